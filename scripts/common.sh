@@ -1,0 +1,110 @@
+# Shared by ./run and ./test: packages, build, and a PostgreSQL 15 cluster of the project's own.
+# shellcheck shell=bash
+
+TORNAK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+PG_BIN=/usr/lib/postgresql/15/bin
+DB_ROLE=Vestu
+DB_PASSWORD='tq618#+='
+# Unprivileged system user that runs the cluster when we are root (PostgreSQL refuses root).
+PG_OS_USER=tornakpg
+
+PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-psql
+  qt6-translations-l10n libgl-dev libpq-dev libzip-dev postgresql-15 postgresql-client-15)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+ensure_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}" "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Instalando paquetes: ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+build() {
+  local dir=$TORNAK_ROOT/build
+  cmake -S "$TORNAK_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$dir" -j"$(nproc)"
+}
+
+# Runs a command as the cluster's owner.
+as_pg() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u "$PG_OS_USER" -- "$@"; else "$@"; fi
+}
+
+ensure_pg_user() {
+  if [ "$(id -u)" -eq 0 ] && ! id "$PG_OS_USER" >/dev/null 2>&1; then
+    useradd --system --home-dir /nonexistent --shell /usr/sbin/nologin "$PG_OS_USER"
+  fi
+}
+
+# pg_init DATADIR: creates the cluster when DATADIR holds none.
+pg_init() {
+  local data=$1
+  ensure_pg_user
+  if [ ! -f "$data/PG_VERSION" ]; then
+    mkdir -p "$data"
+    [ "$(id -u)" -eq 0 ] && chown "$PG_OS_USER" "$data"
+    chmod 700 "$data"
+    as_pg "$PG_BIN/initdb" -D "$data" -U postgres -E UTF8 --locale=C.UTF-8 \
+      --auth-local=trust --auth-host=scram-sha-256 >/dev/null
+  fi
+}
+
+# pg_start DATADIR PORT: starts the cluster listening on 127.0.0.1:PORT, socket inside DATADIR.
+pg_start() {
+  local data=$1 port=$2
+  as_pg "$PG_BIN/pg_ctl" -D "$data" -l "$data/server.log" -w -t 60 \
+    -o "-p $port -k $data -c listen_addresses=localhost -c fsync=${PG_FSYNC:-on}" start >/dev/null
+}
+
+pg_stop() {
+  local data=$1
+  [ -f "$data/postmaster.pid" ] && as_pg "$PG_BIN/pg_ctl" -D "$data" -m fast -w stop >/dev/null || true
+}
+
+# psql as the cluster's superuser through its socket: pg_admin DATADIR PORT [psql args]
+pg_admin() {
+  local data=$1 port=$2; shift 2
+  psql -X -q -v ON_ERROR_STOP=1 -h "$data" -p "$port" -U postgres "$@"
+}
+
+# psql as the program's role over TCP: pg_role PORT DATABASE [psql args]
+pg_role() {
+  local port=$1 db=$2; shift 2
+  PGPASSWORD=$DB_PASSWORD psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" -U "$DB_ROLE" -d "$db" "$@"
+}
+
+# ensure_role DATADIR PORT: the program's role, allowed to create databases (tests copy templates).
+ensure_role() {
+  local data=$1 port=$2
+  if [ -z "$(pg_admin "$data" "$port" -d postgres -tAc "select 1 from pg_roles where rolname='$DB_ROLE'")" ]; then
+    pg_admin "$data" "$port" -d postgres -c "CREATE ROLE \"$DB_ROLE\" LOGIN CREATEDB PASSWORD '$DB_PASSWORD'"
+  fi
+}
+
+db_exists() {
+  local data=$1 port=$2 db=$3
+  [ -n "$(pg_admin "$data" "$port" -d postgres -tAc "select 1 from pg_database where datname='$db'")" ]
+}
+
+# create_db DATADIR PORT NAME SQLFILE...: creates NAME owned by the role and loads the files as the role.
+create_db() {
+  local data=$1 port=$2 db=$3; shift 3
+  pg_admin "$data" "$port" -d postgres -c "CREATE DATABASE \"$db\" OWNER \"$DB_ROLE\" ENCODING 'UTF8' TEMPLATE template0"
+  local f
+  for f in "$@"; do
+    pg_role "$port" "$db" -f "$f" >/dev/null
+  done
+}
+
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()' 2>/dev/null ||
+    echo $((20000 + RANDOM % 20000))
+}
