@@ -27,10 +27,15 @@ ensure_packages() {
   fi
 }
 
+# Build folder; helpers working side by side may set their own.
+TORNAK_BUILD=${TORNAK_BUILD:-$TORNAK_ROOT/build}
+
 build() {
-  local dir=$TORNAK_ROOT/build
+  local dir=$TORNAK_BUILD
   cmake -S "$TORNAK_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$dir" -j"$(nproc)"
+  # TORNAK_TARGETS limits the build to some targets (e.g. while other rooms are half-built).
+  # shellcheck disable=SC2086
+  cmake --build "$dir" -j"$(nproc)" ${TORNAK_TARGETS:+--target $TORNAK_TARGETS}
 }
 
 # Runs a command as the cluster's owner.
