@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace sys {
+
+// Stand-in for the program's help file: windows carry integer help contexts; asking for
+// help says that no help is available here, naming the context.
+class Help
+{
+public:
+    using DisplayHook = std::function<void(QWidget *parent, const QString &title, const QString &text)>;
+
+    static void setHelpFile(const QString &file);
+    static QString helpFile();
+
+    // Shows the help of one context (the message box, or the hook when one is set).
+    static void showContext(int context, QWidget *parent = nullptr);
+    static QString messageFor(int context);
+
+    // Help context of a window: stored on the widget, found on it or its nearest parent
+    // that has one; 0 when none has.
+    static void setContext(QWidget *widget, int context);
+    static int context(const QWidget *widget);
+
+    // F1 in the window shows the help of the focused widget's context.
+    static void installF1(QWidget *window);
+
+    // Replaces the message box (tests); an empty hook restores it.
+    static void setDisplayHook(DisplayHook hook);
+};
+
+} // namespace sys

@@ -1,0 +1,95 @@
+#include "platform/sys/help.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+class TstHelp : public QObject
+{
+    Q_OBJECT
+
+    struct Shown
+    {
+        QWidget *parent = nullptr;
+        QString title;
+        QString text;
+        int count = 0;
+    } m_shown;
+
+private slots:
+    void init()
+    {
+        m_shown = Shown();
+        sys::Help::setDisplayHook([this](QWidget *parent, const QString &title, const QString &text) {
+            m_shown.parent = parent;
+            m_shown.title = title;
+            m_shown.text = text;
+            ++m_shown.count;
+        });
+        sys::Help::setHelpFile(QStringLiteral("Tornak.hlp"));
+    }
+
+    void cleanupTestCase()
+    {
+        sys::Help::setDisplayHook({});
+    }
+
+    void showContextNamesFileAndContext()
+    {
+        QWidget window;
+        sys::Help::showContext(1136, &window);
+        QCOMPARE(m_shown.count, 1);
+        QCOMPARE(m_shown.parent, &window);
+        QCOMPARE(m_shown.title, QStringLiteral("Ayuda"));
+        QVERIFY2(m_shown.text.contains(QStringLiteral("no está disponible")), qPrintable(m_shown.text));
+        QVERIFY(m_shown.text.contains(QLatin1String("Tornak.hlp")));
+        QVERIFY(m_shown.text.contains(QLatin1String("1136")));
+    }
+
+    void contextIsInheritedFromTheWindow()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *edit = new QLineEdit(&window);
+        auto *own = new QLineEdit(&window);
+        layout->addWidget(edit);
+        layout->addWidget(own);
+        QCOMPARE(sys::Help::context(edit), 0);
+        sys::Help::setContext(&window, 45);
+        sys::Help::setContext(own, 1088);
+        QCOMPARE(sys::Help::context(&window), 45);
+        QCOMPARE(sys::Help::context(edit), 45);
+        QCOMPARE(sys::Help::context(own), 1088);
+        QCOMPARE(sys::Help::context(nullptr), 0);
+    }
+
+    void f1ShowsTheFocusedWidgetsContext()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *edit = new QLineEdit(&window);
+        auto *own = new QLineEdit(&window);
+        layout->addWidget(edit);
+        layout->addWidget(own);
+        sys::Help::setContext(&window, 45);
+        sys::Help::setContext(own, 1088);
+        sys::Help::installF1(&window);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_F1);
+        QCOMPARE(m_shown.count, 1);
+        QVERIFY(m_shown.text.contains(QLatin1String("45")));
+
+        own->setFocus();
+        QTest::keyClick(own, Qt::Key_F1);
+        QCOMPARE(m_shown.count, 2);
+        QVERIFY(m_shown.text.contains(QLatin1String("1088")));
+    }
+};
+
+QTEST_MAIN(TstHelp)
+#include "tst_help.moc"

@@ -1,0 +1,139 @@
+#include "platform/sys/process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+class TstProcess : public QObject
+{
+    Q_OBJECT
+
+    static QString sh() { return QStringLiteral("/bin/sh"); }
+
+private slots:
+    void exitCodeAndErrorOutputAreReturned()
+    {
+        const sys::ProcessResult r = sys::Process::run(
+            sh(), {QStringLiteral("-c"), QStringLiteral("echo salida; echo 'fallo del volcado' >&2; exit 3")});
+        QVERIFY(r.started);
+        QVERIFY(!r.crashed);
+        QCOMPARE(r.exitCode, 3);
+        QVERIFY(!r.succeeded());
+        QCOMPARE(r.standardOutput, QByteArray("salida\n"));
+        QCOMPARE(r.standardError, QByteArray("fallo del volcado\n"));
+    }
+
+    void environmentReachesOnlyTheChild()
+    {
+        qunsetenv("PGPASSWORD");
+        sys::Process::Options options;
+        options.environment.insert(QStringLiteral("PGPASSWORD"), QStringLiteral("tq618#+="));
+        const sys::ProcessResult r = sys::Process::run(
+            sh(), {QStringLiteral("-c"), QStringLiteral("printf '%s' \"$PGPASSWORD\"; printf '%s' \"$HOME\" >&2")},
+            options);
+        QVERIFY(r.succeeded());
+        QCOMPARE(r.standardOutput, QByteArray("tq618#+="));
+        // The rest of the program's environment is inherited.
+        QCOMPARE(r.standardError, qgetenv("HOME"));
+        QVERIFY(!qEnvironmentVariableIsSet("PGPASSWORD"));
+    }
+
+    void argumentsArePassedVerbatim_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("blanks") << QStringLiteral("Salva Tornak 5_3_26.slv");
+        QTest::newRow("quotes") << QStringLiteral("a\"b'c");
+        QTest::newRow("command substitution") << QStringLiteral("$(touch hecho)");
+        QTest::newRow("separator") << QStringLiteral("x; touch hecho");
+        QTest::newRow("pattern") << QStringLiteral("*usuario*");
+        QTest::newRow("accents") << QStringLiteral("Año_Señal");
+        QTest::newRow("empty") << QString();
+    }
+
+    void argumentsArePassedVerbatim()
+    {
+        QFETCH(QString, argument);
+        QTemporaryDir dir;
+        sys::Process::Options options;
+        options.workingDirectory = dir.path();
+        const sys::ProcessResult r =
+            sys::Process::run(QStringLiteral("printf"), {QStringLiteral("[%s]"), argument}, options);
+        QVERIFY2(r.succeeded(), qPrintable(r.errorText));
+        QCOMPARE(QString::fromUtf8(r.standardOutput), QStringLiteral("[%1]").arg(argument));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("hecho"))));
+    }
+
+    void runsInTheGivenOrCurrentFolder()
+    {
+        QTemporaryDir dir;
+        sys::Process::Options options;
+        options.workingDirectory = dir.path();
+        sys::ProcessResult r = sys::Process::run(QStringLiteral("pwd"), {}, options);
+        QCOMPARE(QDir(QString::fromLocal8Bit(r.standardOutput.trimmed())).canonicalPath(),
+                 QDir(dir.path()).canonicalPath());
+
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        r = sys::Process::run(QStringLiteral("pwd"), {});
+        QDir::setCurrent(before);
+        QCOMPARE(QDir(QString::fromLocal8Bit(r.standardOutput.trimmed())).canonicalPath(),
+                 QDir(dir.path()).canonicalPath());
+    }
+
+    void missingProgramIsReportedNotRun()
+    {
+        const sys::ProcessResult r =
+            sys::Process::run(QStringLiteral("/no/existe/pg_dump"), {QStringLiteral("-v")});
+        QVERIFY(!r.started);
+        QVERIFY(!r.succeeded());
+        QVERIFY2(r.errorText.startsWith(QLatin1String("No se pudo ejecutar el programa /no/existe/pg_dump")),
+                 qPrintable(r.errorText));
+
+        QVERIFY(!sys::Process::run(QString(), {}).started);
+    }
+
+    void killedProgramIsACrash()
+    {
+        const sys::ProcessResult r =
+            sys::Process::run(sh(), {QStringLiteral("-c"), QStringLiteral("kill -9 $$")});
+        QVERIFY(r.started);
+        QVERIFY(r.crashed);
+        QVERIFY(!r.succeeded());
+        QVERIFY(!r.errorText.isEmpty());
+    }
+
+    void eventsRunWhileWaiting()
+    {
+        bool fired = false;
+        QTimer::singleShot(50, [&fired] { fired = true; });
+        sys::Process::Options options;
+        options.pollInterval = 100;
+        const sys::ProcessResult r =
+            sys::Process::run(QStringLiteral("sleep"), {QStringLiteral("0.6")}, options);
+        QVERIFY(r.succeeded());
+        QVERIFY(fired);
+    }
+
+    void largeOutputDoesNotStallTheChild()
+    {
+        // More than any pipe holds: the child would block forever if nobody read it.
+        const sys::ProcessResult r = sys::Process::run(
+            sh(), {QStringLiteral("-c"), QStringLiteral("head -c 3000000 /dev/zero >&2; head -c 1000000 /dev/zero")});
+        QVERIFY(r.succeeded());
+        QCOMPARE(r.standardError.size(), 3000000);
+        QCOMPARE(r.standardOutput.size(), 1000000);
+    }
+
+    void childReadsNoInput()
+    {
+        // A tool that asks for input gets end of file at once instead of waiting for ever.
+        const sys::ProcessResult r = sys::Process::run(
+            sh(), {QStringLiteral("-c"), QStringLiteral("if read linea; then exit 1; else exit 7; fi")});
+        QCOMPARE(r.exitCode, 7);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstProcess)
+#include "tst_process.moc"
