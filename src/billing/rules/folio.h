@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+namespace billing {
+
+// Receipt numbers: two letters of the 27-letter alphabet A..Z with Ñ between N and O (the series),
+// then six digits 000001..999999; after 999999 comes the next series with 000001 and after ZZ
+// comes AA. Folios are QStrings: Ñ is one character, a folio is 8 characters.
+
+// "ABCDEFGHIJKLMNÑOPQRSTUVWXYZ".
+QString folioAlphabet();
+
+// Number of distinct folios: 27 * 27 series of 999999.
+constexpr qint64 kFolioCycle = qint64(27) * 27 * 999999;
+
+// Two letters of the alphabet followed by six digits other than 000000 (exact, upper case).
+bool isValidFolio(const QString &folio);
+
+// SiguienteSerie: the first folio of the series after the folio's own ("AN…" -> "AÑ000001",
+// "AZ…" -> "BA000001", "ZZ…" -> "AA000001"). A character outside the alphabet is followed by A.
+QString nextSeries(const QString &folio);
+
+// The folio that follows a valid folio ("KM999999" -> "KN000001"); empty for an invalid one.
+QString nextFolio(const QString &folio);
+
+// The folio `steps` places after a valid one (0 gives the folio itself), across series; empty for
+// an invalid folio or negative steps.
+QString folioAfter(const QString &folio, qint64 steps);
+
+// The last folio of `count` receipts numbered from `first` (count >= 1); empty otherwise.
+QString lastFolioForCount(const QString &first, qint64 count);
+
+// The number of receipts between two folios as the digits alone give it: last - first + 1, or
+// (999999 - first) + last + 1 when the digits pass into the next series. The letters are not
+// looked at; 0 when either text has no six digits in characters 3 to 8.
+qint64 expectedFolioCount(const QString &first, const QString &last);
+
+// The check before numbering `rowCount` receipts from the folios typed by the user (upper-cased).
+// error is empty when the numbering may go on; otherwise it is the message to show and nothing
+// changes: "No existen recibos a Foliar" when there is nothing to number, a message for a typed
+// folio that is not two letters and six digits from 000001, and "No Coincide el Folio Final del
+// proceso con el informado. Operación no realizada." when the last folio is not exactly, letters
+// included, the one the count gives.
+struct FolioRange {
+    QString error;
+    QString first; // normalised first folio, to number from
+    QString last;
+};
+FolioRange checkFolioRange(const QString &firstText, const QString &lastText, qint64 rowCount);
+
+// One receipt of the receipts file, the ten columns of recibo separated by TAB, without line end:
+// id, month, contract, folio, billing type, water and sewerage as amountText(), then "0" for the
+// delivery act, payment voucher and cancellation act.
+QString receiptLine(qint64 idRecibo, int idMesAno, qint64 contrato, const QString &folio,
+                    const QString &billingType, double importeAcu, double importeAlc);
+
+} // namespace billing
