@@ -1,0 +1,76 @@
+#pragma once
+// A band: a horizontal strip of the page printed at its place in the report, holding items.
+
+#include "platform/report/items.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace rpt {
+
+enum class BandType { PageHeader, Title, ColumnHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
+
+class Band {
+public:
+    explicit Band(BandType type) : type_(type) {}
+    Band(const Band &) = delete;
+    Band &operator=(const Band &) = delete;
+
+    BandType type() const { return type_; }
+    double height() const { return height_; }
+    void setHeight(double h) { height_ = h; }
+    // Rules drawn across the band at its top and bottom.
+    bool frameTop() const { return frameTop_; }
+    bool frameBottom() const { return frameBottom_; }
+    void setFrame(bool top, bool bottom) { frameTop_ = top; frameBottom_ = bottom; }
+
+    TextItem *addLabel(const QString &name, const QString &text, const QRectF &rect);
+    // A field reference ("Field" or "DataSet.Field") shown through a mask.
+    TextItem *addField(const QString &name, const QString &field, const QRectF &rect, const QString &mask = {});
+    TextItem *addExpression(const QString &name, const QString &expr, const QRectF &rect, const QString &mask = {});
+    TextItem *addSystemData(const QString &name, TextItem::System what, const QRectF &rect,
+                            const QString &prefix = {});
+    ImageItem *addImage(const QString &name, const QRectF &rect, const QImage &image = {});
+    ShapeItem *addShape(const QString &name, ShapeItem::Shape shape, const QRectF &rect);
+
+    const std::vector<std::unique_ptr<Item>> &items() const { return items_; }
+    Item *item(const QString &name) const;
+
+private:
+    template <class T> T *add(T *item, const QString &name, const QRectF &rect);
+
+    BandType type_;
+    double height_ = 20;
+    bool frameTop_ = false, frameBottom_ = false;
+    std::vector<std::unique_ptr<Item>> items_;
+};
+
+// A group breaks on the value of an expression: its header prints before the first row of each
+// value, its footer after the last one, with the footer's SUM and COUNT over that group's rows.
+class Group {
+public:
+    explicit Group(const QString &expression)
+        : expr_(expression), header_(BandType::GroupHeader), footer_(BandType::GroupFooter)
+    {
+        header_.setHeight(0);
+        footer_.setHeight(0);
+    }
+
+    QString expression() const { return expr_; }
+    Band &header() { return header_; }
+    Band &footer() { return footer_; }
+    const Band &header() const { return header_; }
+    const Band &footer() const { return footer_; }
+    // Each group after the first starts on a new page.
+    bool forceNewPage() const { return newPage_; }
+    void setForceNewPage(bool b) { newPage_ = b; }
+
+private:
+    QString expr_;
+    Band header_, footer_;
+    bool newPage_ = false;
+};
+
+} // namespace rpt

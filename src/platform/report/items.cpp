@@ -1,0 +1,31 @@
+#include "platform/report/items.h"
+
+namespace rpt {
+
+TextItem *TextItem::label(const QString &text)
+{
+    auto *t = new TextItem;
+    t->source_ = Source::Label;
+    t->text_ = text;
+    return t;
+}
+
+TextItem *TextItem::expression(const QString &expr, const QString &mask)
+{
+    auto *t = new TextItem;
+    t->source_ = Source::Expression;
+    t->text_ = expr;
+    t->mask_ = mask;
+    return t;
+}
+
+TextItem *TextItem::systemData(System s, const QString &prefix)
+{
+    auto *t = new TextItem;
+    t->source_ = Source::SystemData;
+    t->system_ = s;
+    t->text_ = prefix;
+    return t;
+}
+
+} // namespace rpt

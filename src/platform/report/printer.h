@@ -1,0 +1,72 @@
+#pragma once
+// The page store behind a preview: the prepared pages with their title, status and printer choice,
+// and the registration point for the program's preview window.
+
+#include "platform/report/prepared.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QPrinter;
+class QWidget;
+
+namespace rpt {
+
+class Report;
+
+class ReportPrinter : public QObject {
+    Q_OBJECT
+public:
+    enum class Status { Ready, Busy, Finished };
+
+    explicit ReportPrinter(Report *report = nullptr, QObject *parent = nullptr);
+
+    QString title() const { return pages_.title; }
+    void setTitle(const QString &t) { pages_.title = t; }
+    int pageCount() const { return pages_.pageCount(); }
+    Status status() const { return status_; }
+    const PreparedReport &pages() const { return pages_; }
+    void setPages(const PreparedReport &pages);
+
+    // The report that made the pages; none after detachReport() or load().
+    Report *report() const { return report_; }
+    void detachReport() { report_ = nullptr; }
+
+    // Index in the system's printer list; -1 is the default printer.
+    int printerIndex() const { return printerIndex_; }
+    void setPrinterIndex(int i) { printerIndex_ = i; }
+    QString printerName() const;
+
+    // Prints on `printer` (its page range and copies), or on the printer of the printer index.
+    bool print(QPrinter *printer = nullptr);
+    bool save(const QString &path, QString *error = nullptr) const;
+    // Loading detaches the report; a file that cannot be read changes nothing.
+    bool load(const QString &path, QString *error = nullptr);
+    bool exportText(const QString &path, QString *error = nullptr) const;
+
+    // Set by the engine while it lays pages out.
+    void setStatus(Status s);
+
+signals:
+    void pageAvailable(int pageNumber);
+    void statusChanged();
+
+private:
+    PreparedReport pages_;
+    Report *report_;
+    Status status_ = Status::Ready;
+    int printerIndex_ = -1;
+};
+
+// Makes and shows the program's preview window for the pages; the window frees itself when closed.
+using PreviewFactory = std::function<QWidget *(ReportPrinter *)>;
+void setPreviewFactory(PreviewFactory factory);
+PreviewFactory previewFactory();
+
+// Shows the pages in the registered preview window (or a small built-in viewer) and returns once it
+// is closed.
+void showPreview(ReportPrinter *printer, QWidget *parent = nullptr);
+
+} // namespace rpt
