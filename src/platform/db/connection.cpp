@@ -1,0 +1,367 @@
+#include "platform/db/connection.h"
+
+#include "platform/db/dataset.h"
+#include "platform/db/errors.h"
+
+#include <QFile>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUuid>
+
+#include <libpq-fe.h>
+
+namespace db {
+
+void PgResultDeleter::operator()(PGresult *r) const { PQclear(r); }
+
+namespace {
+QString serverMessage(PGconn *c, PGresult *r)
+{
+    const char *m = r ? PQresultErrorMessage(r) : PQerrorMessage(c);
+    QString s = QString::fromUtf8(m && *m ? m : PQerrorMessage(c)).trimmed();
+    if (s.isEmpty())
+        s = QStringLiteral("Error de la base de datos.");
+    return s;
+}
+} // namespace
+
+Connection::Connection(QObject *parent)
+    : QObject(parent), connName_(QStringLiteral("tornak-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+}
+
+Connection::~Connection()
+{
+    for (const auto &ds : std::as_const(datasets_))
+        if (ds)
+            ds->conn_ = nullptr;
+    if (QSqlDatabase::contains(connName_)) {
+        { QSqlDatabase::database(connName_, false).close(); }
+        QSqlDatabase::removeDatabase(connName_);
+    }
+}
+
+int Connection::port() const
+{
+    if (port_ > 0)
+        return port_;
+    bool ok = false;
+    const int p = qEnvironmentVariable("PGPORT").toInt(&ok);
+    return ok && p > 0 ? p : 5432;
+}
+
+bool Connection::isOpen() const
+{
+    return QSqlDatabase::contains(connName_) && QSqlDatabase::database(connName_, false).isOpen();
+}
+
+void Connection::open()
+{
+    if (isOpen())
+        return;
+    QSqlDatabase db = QSqlDatabase::contains(connName_) ? QSqlDatabase::database(connName_, false)
+                                                        : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName_);
+    if (!db.isValid())
+        throw Error(QStringLiteral("No está disponible el controlador de PostgreSQL (QPSQL)."));
+    db.setHostName(host_.trimmed());
+    db.setPort(port());
+    db.setDatabaseName(dbName_);
+    db.setUserName(user_);
+    db.setPassword(password_);
+    if (!db.open()) {
+        const QString msg = db.lastError().driverText() + QLatin1Char('\n') + db.lastError().databaseText();
+        throw Error(msg.trimmed());
+    }
+    run(QStringLiteral("SET DateStyle TO ISO, DMY; SET client_encoding TO 'UTF8'; "
+                       "SET standard_conforming_strings TO on"));
+}
+
+void Connection::close()
+{
+    for (const auto &ds : std::as_const(datasets_))
+        if (ds)
+            ds->close();
+    if (QSqlDatabase::contains(connName_))
+        QSqlDatabase::database(connName_, false).close();
+    endTransaction(false);
+    emit closed();
+}
+
+QSqlDatabase Connection::database()
+{
+    open();
+    return QSqlDatabase::database(connName_, false);
+}
+
+PGconn *Connection::handle()
+{
+    open();
+    const QVariant h = QSqlDatabase::database(connName_, false).driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        throw Error(QStringLiteral("El controlador de la base de datos no da acceso a libpq."));
+    PGconn *c = *static_cast<PGconn *const *>(h.constData());
+    if (PQstatus(c) != CONNECTION_OK) {
+        PQreset(c);
+        if (PQstatus(c) != CONNECTION_OK)
+            throw Error(serverMessage(c, nullptr));
+    }
+    return c;
+}
+
+void Connection::attach(Dataset *ds)
+{
+    if (!datasets_.contains(ds))
+        datasets_ << ds;
+}
+
+void Connection::detach(Dataset *ds) { datasets_.removeAll(ds); }
+
+void Connection::onTransactionEnd(QObject *owner, std::function<void(bool)> fn)
+{
+    txHooks_.emplace_back(owner, std::move(fn));
+}
+
+void Connection::endTransaction(bool committed)
+{
+    auto hooks = std::move(txHooks_);
+    txHooks_.clear();
+    for (auto &[owner, fn] : hooks)
+        if (owner)
+            fn(committed);
+}
+
+Result Connection::run(const QString &sql, bool allowCopy)
+{
+    PGconn *c = handle();
+    Result r(PQexec(c, sql.toUtf8().constData()), PgResultDeleter());
+    const ExecStatusType st = PQresultStatus(r.get());
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY)
+        return r;
+    if (allowCopy && (st == PGRES_COPY_IN || st == PGRES_COPY_OUT))
+        return r;
+    if (st == PGRES_COPY_IN)
+        PQputCopyEnd(c, "no se esperaba COPY");
+    if (st == PGRES_COPY_IN || st == PGRES_COPY_OUT) {
+        while (PGresult *x = PQgetResult(c))
+            PQclear(x);
+        throw Error(QStringLiteral("Esta sentencia COPY debe ejecutarse con copyIn o copyOut."));
+    }
+    throw Error(serverMessage(c, r.get()));
+}
+
+Result Connection::query(const QString &text, const Params &params)
+{
+    return run(sql::bind(text, params));
+}
+
+int Connection::exec(const QString &text, const Params &params)
+{
+    Result r = run(sql::bind(text, params));
+    return QByteArray(PQcmdTuples(r.get())).toInt();
+}
+
+QString Connection::value(const QString &text, const Params &params)
+{
+    Result r = query(text, params);
+    if (PQntuples(r.get()) < 1 || PQnfields(r.get()) < 1 || PQgetisnull(r.get(), 0, 0))
+        return QString();
+    return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
+}
+
+bool Connection::inTransaction()
+{
+    if (!isOpen())
+        return false;
+    return PQtransactionStatus(handle()) != PQTRANS_IDLE;
+}
+
+void Connection::beginTrans()
+{
+    if (inTransaction())
+        throw Error(QStringLiteral("Ya hay una transacción en curso en esta conexión."));
+    run(QStringLiteral("BEGIN"));
+}
+
+void Connection::commitTrans()
+{
+    if (!inTransaction())
+        throw Error(QStringLiteral("No hay ninguna transacción en curso."));
+    Result r;
+    try {
+        r = run(QStringLiteral("COMMIT"));
+    } catch (...) {
+        endTransaction(false);
+        throw;
+    }
+    const bool rolledBack = qstrcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0;
+    endTransaction(!rolledBack);
+    if (rolledBack)
+        throw Error(QStringLiteral("La transacción se deshizo por un error anterior."));
+}
+
+void Connection::rollbackTrans()
+{
+    if (!inTransaction())
+        throw Error(QStringLiteral("No hay ninguna transacción en curso."));
+    try {
+        run(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+        endTransaction(false);
+        throw;
+    }
+    endTransaction(false);
+}
+
+template <typename Source>
+void Connection::copyInFrom(const QString &statement, Source source)
+{
+    PGconn *c = handle();
+    Result r = run(statement, true);
+    if (PQresultStatus(r.get()) != PGRES_COPY_IN)
+        throw Error(QStringLiteral("La sentencia no es un COPY ... FROM STDIN."));
+    QString failure;
+    QByteArray chunk;
+    try {
+        while (source(chunk)) {
+            if (PQputCopyData(c, chunk.constData(), int(chunk.size())) != 1) {
+                failure = serverMessage(c, nullptr);
+                break;
+            }
+        }
+    } catch (const Error &e) {
+        failure = e.message();
+    }
+    PQputCopyEnd(c, failure.isEmpty() ? nullptr : failure.toUtf8().constData());
+    QString error;
+    while (PGresult *x = PQgetResult(c)) {
+        if (PQresultStatus(x) != PGRES_COMMAND_OK && error.isEmpty())
+            error = serverMessage(c, x);
+        PQclear(x);
+    }
+    if (!failure.isEmpty())
+        throw Error(failure);
+    if (!error.isEmpty())
+        throw Error(error);
+}
+
+void Connection::copyIn(const QString &statement, const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("No se puede abrir el fichero %1: %2").arg(fileName, f.errorString()));
+    copyInFrom(statement, [&f](QByteArray &chunk) {
+        chunk = f.read(256 * 1024);
+        if (chunk.isEmpty() && f.error() != QFileDevice::NoError)
+            throw Error(QStringLiteral("No se puede leer el fichero %1: %2").arg(f.fileName(), f.errorString()));
+        return !chunk.isEmpty();
+    });
+}
+
+void Connection::copyInData(const QString &statement, const QByteArray &data)
+{
+    bool sent = false;
+    copyInFrom(statement, [&](QByteArray &chunk) {
+        if (sent || data.isEmpty())
+            return false;
+        chunk = data;
+        sent = true;
+        return true;
+    });
+}
+
+template <typename Sink>
+void Connection::copyOutTo(const QString &statement, Sink sink)
+{
+    PGconn *c = handle();
+    Result r = run(statement, true);
+    if (PQresultStatus(r.get()) != PGRES_COPY_OUT)
+        throw Error(QStringLiteral("La sentencia no es un COPY ... TO STDOUT."));
+    QString failure;
+    for (;;) {
+        char *buf = nullptr;
+        const int n = PQgetCopyData(c, &buf, 0);
+        if (n > 0) {
+            if (failure.isEmpty()) {
+                try {
+                    sink(buf, n);
+                } catch (const Error &e) {
+                    failure = e.message();
+                }
+            }
+            PQfreemem(buf);
+        } else {
+            break; // -1 done, -2 error: the result below tells
+        }
+    }
+    QString error;
+    while (PGresult *x = PQgetResult(c)) {
+        if (PQresultStatus(x) != PGRES_COMMAND_OK && error.isEmpty())
+            error = serverMessage(c, x);
+        PQclear(x);
+    }
+    if (!failure.isEmpty())
+        throw Error(failure);
+    if (!error.isEmpty())
+        throw Error(error);
+}
+
+void Connection::copyOut(const QString &statement, const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Error(QStringLiteral("No se puede crear el fichero %1: %2").arg(fileName, f.errorString()));
+    copyOutTo(statement, [&f](const char *data, int n) {
+        if (f.write(data, n) != n)
+            throw Error(QStringLiteral("No se puede escribir el fichero %1: %2").arg(f.fileName(), f.errorString()));
+    });
+    if (!f.flush())
+        throw Error(QStringLiteral("No se puede escribir el fichero %1: %2").arg(fileName, f.errorString()));
+}
+
+QByteArray Connection::copyOutData(const QString &statement)
+{
+    QByteArray out;
+    copyOutTo(statement, [&out](const char *data, int n) { out.append(data, n); });
+    return out;
+}
+
+Connection::TableInfo &Connection::table(unsigned oid)
+{
+    TableInfo &t = tables_[oid];
+    if (t.loaded)
+        return t;
+    const Params p{{QStringLiteral("oid"), qlonglong(oid)}};
+    Result r = query(QStringLiteral("SELECT CASE WHEN pg_table_is_visible(c.oid) THEN quote_ident(c.relname) "
+                                    "ELSE quote_ident(n.nspname) || '.' || quote_ident(c.relname) END "
+                                    "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                    "WHERE c.oid = :oid"),
+                     p);
+    if (PQntuples(r.get()) != 1)
+        throw Error(QStringLiteral("No se encuentra la tabla %1.").arg(oid));
+    t.name = QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
+    r = query(QStringLiteral("SELECT attnum, attname FROM pg_attribute WHERE attrelid = :oid AND attnum > 0 "
+                             "AND NOT attisdropped"),
+              p);
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        t.columns.insert(QByteArray(PQgetvalue(r.get(), i, 0)).toInt(), QString::fromUtf8(PQgetvalue(r.get(), i, 1)));
+    r = query(QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                             "AND a.attnum = ANY(i.indkey) WHERE i.indrelid = :oid AND i.indisprimary "
+                             "ORDER BY array_position(i.indkey::int2[], a.attnum)"),
+              p);
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        t.key << QString::fromUtf8(PQgetvalue(r.get(), i, 0));
+    t.loaded = true;
+    return t;
+}
+
+QStringList Connection::primaryKey(unsigned tableOid) { return table(tableOid).key; }
+QString Connection::tableName(unsigned tableOid) { return table(tableOid).name; }
+QString Connection::columnName(unsigned tableOid, int attnum) { return table(tableOid).columns.value(attnum); }
+
+unsigned Connection::tableOid(const QString &tableName)
+{
+    const QString v = value(QStringLiteral("SELECT CAST(:t AS regclass)::oid"), {{QStringLiteral("t"), tableName}});
+    return v.toUInt();
+}
+
+} // namespace db

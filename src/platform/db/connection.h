@@ -1,0 +1,114 @@
+#pragma once
+// A connection to a PostgreSQL database (Qt's QPSQL driver; raw statements through its libpq handle).
+
+#include "platform/db/sqltext.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+
+namespace db {
+
+class Dataset;
+
+struct PgResultDeleter {
+    void operator()(PGresult *r) const;
+};
+using Result = std::shared_ptr<PGresult>;
+
+class Connection : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Connection(QObject *parent = nullptr);
+    ~Connection() override;
+
+    // Settings take effect at the next opening. Port 0 means PGPORT from the environment, else 5432.
+    void setHost(const QString &host) { host_ = host; }
+    void setPort(int port) { port_ = port; }
+    void setDatabaseName(const QString &name) { dbName_ = name; }
+    void setUser(const QString &user) { user_ = user; }
+    void setPassword(const QString &password) { password_ = password; }
+    QString host() const { return host_; }
+    int port() const;
+    QString databaseName() const { return dbName_; }
+    QString user() const { return user_; }
+    QString password() const { return password_; }
+
+    void open();             // opens now (also done by any statement on a closed connection)
+    void close();            // closes every dataset on it, then the connection
+    bool isOpen() const;
+
+    QSqlDatabase database();  // the Qt connection, opened if needed (for QSqlQuery users)
+    PGconn *handle();         // its libpq connection, opened if needed
+
+    // Runs a text of one or more statements with ":name" parameters; a failure in any of them raises
+    // db::Error with the server's message. Returns the rows affected by the last statement.
+    int exec(const QString &text, const Params &params = {});
+    // First column of the first row of a query (null QVariant when no row), as text.
+    QString value(const QString &text, const Params &params = {});
+    // Runs a query and returns its result (raises on failure).
+    Result query(const QString &text, const Params &params = {});
+
+    // Transactions: a second beginTrans while one is open raises; commit/rollback without one raise.
+    void beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+    bool inTransaction();
+
+    // COPY ... FROM STDIN fed from a file or bytes; COPY ... TO STDOUT into a file or bytes.
+    void copyIn(const QString &statement, const QString &fileName);
+    void copyInData(const QString &statement, const QByteArray &data);
+    void copyOut(const QString &statement, const QString &fileName);
+    QByteArray copyOutData(const QString &statement);
+
+    // Table metadata (cached): key column names and the name of a table by its oid.
+    QStringList primaryKey(unsigned tableOid);
+    QString tableName(unsigned tableOid);           // quoted, schema-qualified when not in the search path
+    QString columnName(unsigned tableOid, int attnum);
+    unsigned tableOid(const QString &table);
+
+signals:
+    void closed();
+
+private:
+    friend class Dataset;
+    void attach(Dataset *ds);
+    // Called once with true at the next commit, false at the next rollback or close.
+    void onTransactionEnd(QObject *owner, std::function<void(bool)> fn);
+    void endTransaction(bool committed);
+    std::vector<std::pair<QPointer<QObject>, std::function<void(bool)>>> txHooks_;
+    void detach(Dataset *ds);
+    Result run(const QString &sql, bool allowCopy = false);
+    template <typename Sink>
+    void copyOutTo(const QString &statement, Sink sink);
+    template <typename Source>
+    void copyInFrom(const QString &statement, Source source);
+
+    QString host_ = QStringLiteral("localhost");
+    int port_ = 0;
+    QString dbName_, user_, password_;
+    QString connName_;
+    QList<QPointer<Dataset>> datasets_;
+    struct TableInfo {
+        QString name;
+        QStringList key;
+        QHash<int, QString> columns;
+        bool loaded = false;
+    };
+    QHash<unsigned, TableInfo> tables_;
+    TableInfo &table(unsigned oid);
+};
+
+} // namespace db

@@ -1,0 +1,1528 @@
+#include "platform/db/dataset.h"
+
+#include "platform/db/errors.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <numeric>
+
+namespace db {
+
+namespace {
+
+// PostgreSQL type oids we map.
+enum : unsigned {
+    BOOLOID = 16, INT8OID = 20, INT2OID = 21, INT4OID = 23, TEXTOID = 25, OIDOID = 26, FLOAT4OID = 700,
+    FLOAT8OID = 701, BPCHAROID = 1042, VARCHAROID = 1043, DATEOID = 1082, TIMEOID = 1083, TIMESTAMPOID = 1114,
+    TIMESTAMPTZOID = 1184, NUMERICOID = 1700
+};
+
+FieldType typeOf(unsigned oid)
+{
+    switch (oid) {
+    case BOOLOID: return FieldType::Boolean;
+    case INT8OID: return FieldType::LargeInt;
+    case INT2OID:
+    case INT4OID:
+    case OIDOID: return FieldType::Integer;
+    case FLOAT4OID:
+    case FLOAT8OID: return FieldType::Float;
+    case NUMERICOID: return FieldType::Numeric;
+    case DATEOID: return FieldType::Date;
+    case TIMEOID: return FieldType::Time;
+    case TIMESTAMPOID:
+    case TIMESTAMPTZOID: return FieldType::DateTime;
+    case TEXTOID: return FieldType::Memo;
+    default: return FieldType::String;
+    }
+}
+
+// The value of a fetched cell in the field's stored form.
+QVariant fromText(const char *s, int len, FieldType t)
+{
+    switch (t) {
+    case FieldType::Boolean:
+        return QString(QLatin1Char(s[0] == 't' ? '1' : '0'));
+    case FieldType::Integer:
+        return QByteArray::fromRawData(s, len).toInt();
+    case FieldType::LargeInt:
+        return QByteArray::fromRawData(s, len).toLongLong();
+    case FieldType::Float:
+        return QByteArray::fromRawData(s, len).toDouble();
+    case FieldType::Numeric:
+        return QString::fromLatin1(s, len);
+    case FieldType::Date:
+        return QDate::fromString(QLatin1String(s, len), Qt::ISODate);
+    case FieldType::Time:
+        return QTime::fromString(QLatin1String(s, len), Qt::ISODateWithMs);
+    case FieldType::DateTime: {
+        QString x = QString::fromLatin1(s, len);
+        if (x.size() > 10 && x[10] == QLatin1Char(' '))
+            x[10] = QLatin1Char('T');
+        const int sign = std::max(x.lastIndexOf(QLatin1Char('+')), x.lastIndexOf(QLatin1Char('-')));
+        if (sign > 10 && x.size() - sign == 3)
+            x += QLatin1String(":00");
+        return QDateTime::fromString(x, Qt::ISODateWithMs);
+    }
+    default:
+        return QString::fromUtf8(s, len);
+    }
+}
+
+QStringList splitNames(const QString &names)
+{
+    QStringList out;
+    for (const QString &n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!n.trimmed().isEmpty())
+            out << n.trimmed();
+    return out;
+}
+
+bool isStringType(FieldType t) { return t == FieldType::String || t == FieldType::Memo || t == FieldType::Boolean; }
+
+// Orders two non-null values of one field type.
+int compareValues(const QVariant &a, const QVariant &b, FieldType t, bool caseInsensitive = true)
+{
+    switch (t) {
+    case FieldType::Integer:
+    case FieldType::LargeInt: {
+        const qlonglong x = a.toLongLong(), y = b.toLongLong();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case FieldType::Float:
+    case FieldType::Numeric: {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+        return QVariant::compare(a, b) == QPartialOrdering::Less ? -1 : (QVariant::compare(a, b) == QPartialOrdering::Greater ? 1 : 0);
+    default:
+        return a.toString().compare(b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    }
+}
+
+QString notEditing() { return QStringLiteral("El conjunto de datos no está en modo de edición o inserción."); }
+
+} // namespace
+
+Dataset::Dataset(Connection *conn, const QString &sql, QObject *parent) : QObject(parent), conn_(conn), sql_(sql)
+{
+    if (conn_)
+        conn_->attach(this);
+}
+
+Dataset::~Dataset()
+{
+    if (conn_)
+        conn_->detach(this);
+    if (master_)
+        master_->details_.erase(std::remove(master_->details_.begin(), master_->details_.end(), this),
+                                master_->details_.end());
+}
+
+void Dataset::setConnection(Connection *conn)
+{
+    close();
+    if (conn_)
+        conn_->detach(this);
+    conn_ = conn;
+    if (conn_)
+        conn_->attach(this);
+}
+
+void Dataset::setSql(const QString &sql)
+{
+    close();
+    sql_ = sql;
+}
+
+void Dataset::setParam(const QString &name, const QVariant &value)
+{
+    for (auto it = params_.begin(); it != params_.end(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+            it.value() = value;
+            return;
+        }
+    }
+    params_.insert(name, value);
+}
+
+QVariant Dataset::param(const QString &name) const
+{
+    for (auto it = params_.cbegin(); it != params_.cend(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return QVariant();
+}
+
+QStringList Dataset::paramNames() const { return sql::paramNames(sql_); }
+
+void Dataset::setMaster(Dataset *master)
+{
+    if (master_)
+        master_->details_.erase(std::remove(master_->details_.begin(), master_->details_.end(), this),
+                                master_->details_.end());
+    master_ = master;
+    if (master_)
+        master_->details_.push_back(this);
+}
+
+Params Dataset::boundParams() const
+{
+    Params p;
+    for (const QString &name : paramNames()) {
+        const Field *mf = master_ && master_->isOpen() ? master_->findField(name) : nullptr;
+        if (mf) {
+            p.insert(name, master_->recNo() > 0 || master_->state() == Insert ? mf->value() : QVariant());
+            continue;
+        }
+        bool found = false;
+        for (auto it = params_.cbegin(); it != params_.cend() && !found; ++it)
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+                p.insert(name, it.value());
+                found = true;
+            }
+        if (!found && !master_)
+            throw Error(QStringLiteral("Falta el valor del parámetro %1.").arg(name));
+        if (!found)
+            p.insert(name, QVariant());
+    }
+    return p;
+}
+
+// ---- open / close ---------------------------------------------------------------------------
+
+void Dataset::open()
+{
+    if (isOpen())
+        return;
+    if (!conn_)
+        throw Error(QStringLiteral("El conjunto de datos no tiene conexión."));
+    const Params p = boundParams();
+    Result res = conn_->query(sql_, p);
+    if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
+        throw Error(QStringLiteral("La sentencia no devuelve filas."));
+    lastBound_ = p;
+    readResult(res);
+    if (filtered_ && !filterText_.trimmed().isEmpty()) {
+        try {
+            filterExpr_ = std::make_unique<FilterExpr>(filterText_, [this](const QString &n) {
+                return static_cast<const Field *>(findField(n));
+            });
+        } catch (...) {
+            filtered_ = false;
+            filterExpr_.reset();
+            res_.reset();
+            rows_.clear();
+            throw;
+        }
+    }
+    state_ = Browse;
+    rebuildView();
+    moveTo(view_.empty() ? -1 : 0, true, view_.empty());
+    if (afterOpen)
+        afterOpen(*this);
+    emit stateChanged();
+    notifyRows();
+    scrolled();
+}
+
+void Dataset::readResult(const Result &res)
+{
+    res_ = res;
+    PGresult *r = res.get();
+    nCols_ = PQnfields(r);
+    const int nRows = PQntuples(r);
+    // Data fields in column order (reusing declared ones), then calculated and lookup fields.
+    std::vector<Field *> data;
+    for (int c = 0; c < nCols_; ++c) {
+        const QString name = QString::fromUtf8(PQfname(r, c));
+        Field *f = nullptr;
+        for (auto &x : all_)
+            if (x->kind_ == FieldKind::Data && x->col_ < 0 && x->name_.compare(name, Qt::CaseInsensitive) == 0 &&
+                std::find(data.begin(), data.end(), x.get()) == data.end()) {
+                f = x.get();
+                break;
+            }
+        if (!f) {
+            all_.push_back(std::make_unique<Field>(this, name));
+            f = all_.back().get();
+        }
+        const unsigned oid = PQftype(r, c);
+        f->type_ = typeOf(oid);
+        f->col_ = c;
+        f->tableOid_ = PQftable(r, c);
+        f->tableCol_ = PQftablecol(r, c);
+        const int mod = PQfmod(r, c);
+        if ((oid == VARCHAROID || oid == BPCHAROID) && mod > 4 && f->size_ == 0)
+            f->size_ = mod - 4;
+        if (f->type_ == FieldType::Boolean && f->size_ == 0)
+            f->size_ = 1;
+        f->scale_ = oid == NUMERICOID && mod >= 4 ? ((mod - 4) & 0xffff) : -1;
+        data.push_back(f);
+    }
+    fields_ = data;
+    for (auto &x : all_)
+        if (x->kind_ != FieldKind::Data)
+            fields_.push_back(x.get());
+    for (size_t i = 0; i < fields_.size(); ++i)
+        fields_[i]->index_ = int(i);
+    rows_.assign(size_t(nRows), Row());
+    for (int i = 0; i < nRows; ++i)
+        rows_[size_t(i)].src = i;
+    pending_.clear();
+    calcCache_.clear();
+}
+
+void Dataset::close()
+{
+    if (!isOpen())
+        return;
+    state_ = Inactive;
+    res_.reset();
+    rows_.clear();
+    view_.clear();
+    viewPosValid_ = false;
+    pending_.clear();
+    calcCache_.clear();
+    buf_.clear();
+    assigned_.clear();
+    for (Field *f : fields_)
+        if (f->kind_ == FieldKind::Data)
+            f->col_ = -1;
+    cur_ = -1;
+    eof_ = bof_ = true;
+    lastBound_.reset();
+    emit stateChanged();
+    notifyRows();
+    notifyDetails();
+}
+
+void Dataset::refresh()
+{
+    checkActive();
+    checkBrowseMode();
+    // Come back to the same row: by key when there is one, else by position.
+    QVariantList keyVals;
+    QString keyNames;
+    QList<Field *> keys;
+    try {
+        if (!keyNames_.isEmpty() || canModify())
+            keys = keyFieldList();
+    } catch (const Error &) {
+        keys.clear();
+    }
+    if (recNo() > 0)
+        for (Field *k : keys) {
+            keyVals << k->value();
+            keyNames += (keyNames.isEmpty() ? QString() : QStringLiteral(";")) + k->name();
+        }
+    const int oldRec = recNo();
+    disableControls();
+    try {
+        const Params p = boundParams();
+        Result res = conn_->query(sql_, p);
+        lastBound_ = p;
+        readResult(res);
+        state_ = Browse;
+        rebuildView();
+        moveTo(view_.empty() ? -1 : 0, true, view_.empty());
+        if (!(keyVals.size() && locate(keyNames, keyVals)) && oldRec > 0 && !view_.empty())
+            moveTo(std::min(oldRec, int(view_.size())) - 1, false, false);
+    } catch (...) {
+        enableControls();
+        throw;
+    }
+    rowsDirty_ = currentDirty_ = detailsDirty_ = true;
+    enableControls();
+    scrolled();
+}
+
+void Dataset::checkActive() const
+{
+    if (!isOpen())
+        throw Error(QStringLiteral("El conjunto de datos está cerrado."));
+}
+
+// ---- fields ---------------------------------------------------------------------------------
+
+Field *Dataset::findField(const QString &name) const
+{
+    const QString n = name.trimmed();
+    for (Field *f : fields_)
+        if (f->name_.compare(n, Qt::CaseInsensitive) == 0)
+            return f;
+    if (!isOpen())
+        for (auto &f : all_)
+            if (f->name_.compare(n, Qt::CaseInsensitive) == 0)
+                return f.get();
+    return nullptr;
+}
+
+Field &Dataset::fieldByName(const QString &name) const
+{
+    Field *f = findField(name);
+    if (!f)
+        throw Error(QStringLiteral("%1: no se encuentra el campo '%2'.").arg(objectName(), name));
+    return *f;
+}
+
+Field &Dataset::define(const QString &name)
+{
+    for (auto &f : all_)
+        if (f->name_.compare(name, Qt::CaseInsensitive) == 0)
+            return *f;
+    all_.push_back(std::make_unique<Field>(this, name));
+    all_.back()->declared_ = true;
+    return *all_.back();
+}
+
+Field &Dataset::addCalculated(const QString &name, FieldType type, int size)
+{
+    if (isOpen())
+        throw Error(QStringLiteral("Los campos calculados se definen con el conjunto de datos cerrado."));
+    all_.push_back(std::make_unique<Field>(this, name, FieldKind::Calculated, type));
+    all_.back()->size_ = size;
+    return *all_.back();
+}
+
+Field &Dataset::addLookup(const QString &name, Dataset *lookupDataset, const QString &keyFields,
+                          const QString &lookupKeyFields, const QString &resultField)
+{
+    if (isOpen())
+        throw Error(QStringLiteral("Los campos de búsqueda se definen con el conjunto de datos cerrado."));
+    all_.push_back(std::make_unique<Field>(this, name, FieldKind::Lookup, FieldType::String));
+    all_.back()->setLookup(lookupDataset, keyFields, lookupKeyFields, resultField);
+    return *all_.back();
+}
+
+// ---- values ---------------------------------------------------------------------------------
+
+QVariant Dataset::rowValue(int row, int col) const
+{
+    const Row &r = rows_[size_t(row)];
+    if (!r.vals.isEmpty())
+        return r.vals[col];
+    PGresult *res = res_.get();
+    if (PQgetisnull(res, r.src, col))
+        return QVariant();
+    return fromText(PQgetvalue(res, r.src, col), PQgetlength(res, r.src, col), fields_[size_t(col)]->type_);
+}
+
+QVector<QVariant> Dataset::rowValues(int row) const
+{
+    const Row &r = rows_[size_t(row)];
+    if (!r.vals.isEmpty())
+        return r.vals;
+    QVector<QVariant> v(nCols_);
+    for (int c = 0; c < nCols_; ++c)
+        v[c] = rowValue(row, c);
+    return v;
+}
+
+QVariant Dataset::rowValue(int row, const Field &f) const
+{
+    if (f.kind_ == FieldKind::Data)
+        return f.col_ < 0 ? QVariant() : rowValue(row, f.col_);
+    if (f.kind_ == FieldKind::Lookup)
+        return lookupValue(f, [this, row](const Field &k) { return rowValue(row, k); });
+    return calcValue(row, f);
+}
+
+QVariant Dataset::calcValue(int row, const Field &f) const
+{
+    auto it = calcCache_.find(row);
+    if (it == calcCache_.end()) {
+        QVector<QVariant> vals(int(fields_.size()));
+        if (onCalcFields) {
+            auto *self = const_cast<Dataset *>(this);
+            const State oldState = state_;
+            const int oldRow = calcRow_;
+            QVector<QVariant> *oldBuf = calcBuf_;
+            self->state_ = CalcFields;
+            self->calcRow_ = row;
+            self->calcBuf_ = &vals;
+            try {
+                onCalcFields(*self);
+            } catch (...) {
+                self->state_ = oldState;
+                self->calcRow_ = oldRow;
+                self->calcBuf_ = oldBuf;
+                throw;
+            }
+            self->state_ = oldState;
+            self->calcRow_ = oldRow;
+            self->calcBuf_ = oldBuf;
+        }
+        it = calcCache_.emplace(row, std::move(vals)).first;
+    }
+    return it->second.value(f.index_);
+}
+
+QVariant Dataset::lookupValue(const Field &f, const std::function<QVariant(const Field &)> &get) const
+{
+    Dataset *ld = f.lookupDs_;
+    if (!ld)
+        return QVariant();
+    QVariantList keys;
+    for (const QString &k : splitNames(f.keyFields_)) {
+        const Field *kf = findField(k);
+        if (!kf)
+            return QVariant();
+        keys << get(*kf);
+    }
+    if (!ld->isOpen())
+        ld->open();
+    return ld->lookup(f.lookupKeys_, keys, f.lookupResult_);
+}
+
+QVariant Dataset::currentValue(const Field &f) const
+{
+    switch (state_) {
+    case Inactive:
+        return QVariant();
+    case CalcFields:
+        if (f.kind_ == FieldKind::Data)
+            return calcRow_ >= 0 ? rowValue(calcRow_, f) : buf_.value(f.index_);
+        if (f.kind_ == FieldKind::Lookup && calcRow_ >= 0)
+            return rowValue(calcRow_, f);
+        return calcBuf_ ? calcBuf_->value(f.index_) : QVariant();
+    case Edit:
+    case Insert:
+    case SetKey:
+        if (f.kind_ == FieldKind::Lookup)
+            return lookupValue(f, [this](const Field &k) { return buf_.value(k.index_); });
+        return buf_.value(f.index_);
+    case Browse:
+        break;
+    }
+    if (peekRow_ >= 0)
+        return rowValue(peekRow_, f);
+    if (cur_ < 0 || cur_ >= int(view_.size()))
+        return QVariant();
+    return rowValue(view_[size_t(cur_)], f);
+}
+
+void Dataset::setFieldValue(Field &f, const QVariant &v)
+{
+    if (state_ == CalcFields) {
+        if (f.kind_ == FieldKind::Data || !calcBuf_)
+            throw Error(QStringLiteral("Sólo los campos calculados se asignan al calcular."));
+        (*calcBuf_)[f.index_] = f.convert(v);
+        return;
+    }
+    if (!isEditing())
+        throw Error(notEditing());
+    if (f.kind_ == FieldKind::Lookup) {
+        // Choosing a lookup value sets the key fields from the lookup row.
+        Dataset *ld = f.lookupDs_;
+        const QStringList keys = splitNames(f.keyFields_), lkeys = splitNames(f.lookupKeys_);
+        if (!ld || keys.size() != lkeys.size())
+            return;
+        if (!ld->isOpen())
+            ld->open();
+        for (int i = 0; i < keys.size(); ++i)
+            fieldByName(keys[i]).setValue(v.isNull() ? QVariant() : ld->lookup(f.lookupResult_, {v}, lkeys[i]));
+        return;
+    }
+    const QVariant c = f.convert(v);
+    buf_[f.index_] = c;
+    if (f.kind_ == FieldKind::Data)
+        assigned_[f.index_] = true;
+    else
+        emit fieldChanged(&f);
+    if (f.kind_ == FieldKind::Data) {
+        recalcBuffer();
+        if (!disabled_)
+            emit fieldChanged(&f);
+    }
+}
+
+void Dataset::recalcBuffer()
+{
+    if (!onCalcFields)
+        return;
+    const State old = state_;
+    QVector<QVariant> *oldBuf = calcBuf_;
+    const int oldRow = calcRow_;
+    QVector<QVariant> vals = buf_;
+    state_ = CalcFields;
+    calcBuf_ = &vals;
+    calcRow_ = -1;
+    try {
+        onCalcFields(*this);
+    } catch (...) {
+        state_ = old;
+        calcBuf_ = oldBuf;
+        calcRow_ = oldRow;
+        throw;
+    }
+    state_ = old;
+    calcBuf_ = oldBuf;
+    calcRow_ = oldRow;
+    for (Field *f : fields_)
+        if (f->kind_ == FieldKind::Calculated)
+            buf_[f->index_] = vals[f->index_];
+}
+
+bool Dataset::isModified() const { return isEditing() && std::find(assigned_.begin(), assigned_.end(), true) != assigned_.end(); }
+
+// ---- view, sort, filter ---------------------------------------------------------------------
+
+void Dataset::rebuildView()
+{
+    view_.clear();
+    view_.reserve(rows_.size());
+    if (filtered_ && filterExpr_) {
+        for (int i = 0; i < int(rows_.size()); ++i) {
+            if (rows_[size_t(i)].deleted)
+                continue;
+            if (filterExpr_->matches([this, i](const Field &f) { return rowValue(i, f); }))
+                view_.push_back(i);
+        }
+    } else {
+        for (int i = 0; i < int(rows_.size()); ++i)
+            if (!rows_[size_t(i)].deleted)
+                view_.push_back(i);
+    }
+    applySort();
+    viewPosValid_ = false;
+}
+
+void Dataset::applySort()
+{
+    viewPosValid_ = false;
+    if (sortKeys_.empty() || view_.size() < 2)
+        return;
+    // Extract each key once, then order row positions.
+    const size_t n = view_.size();
+    std::vector<std::vector<QVariant>> keys(sortKeys_.size(), std::vector<QVariant>(n));
+    for (size_t k = 0; k < sortKeys_.size(); ++k) {
+        const bool decimal = sortKeys_[k].field->type_ == FieldType::Numeric;
+        for (size_t i = 0; i < n; ++i) {
+            keys[k][i] = rowValue(view_[i], *sortKeys_[k].field);
+            if (decimal && !keys[k][i].isNull())
+                keys[k][i] = keys[k][i].toDouble();   // convert decimal text once, not per comparison
+        }
+    }
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (size_t k = 0; k < sortKeys_.size(); ++k) {
+            const QVariant &x = keys[k][size_t(a)], &y = keys[k][size_t(b)];
+            const bool xn = x.isNull(), yn = y.isNull();
+            int c;
+            if (xn || yn)
+                c = xn == yn ? 0 : (xn ? -1 : 1);
+            else
+                c = compareValues(x, y, sortKeys_[k].field->type_);
+            if (c != 0)
+                return sortKeys_[k].desc ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    std::vector<int> sorted(n);
+    for (size_t i = 0; i < n; ++i)
+        sorted[i] = view_[size_t(order[i])];
+    view_.swap(sorted);
+}
+
+std::vector<Dataset::SortKey> Dataset::parseSort(const QString &text, bool indexNames) const
+{
+    std::vector<SortKey> keys;
+    const QStringList parts = indexNames ? splitNames(text) : text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        QStringList w = part.simplified().split(QLatin1Char(' '));
+        bool desc = false;
+        if (!indexNames && w.size() > 1) {
+            const QString dir = w.last().toUpper();
+            if (dir == QLatin1String("DESC") || dir == QLatin1String("ASC")) {
+                desc = dir == QLatin1String("DESC");
+                w.removeLast();
+            }
+        }
+        const QString name = w.join(QLatin1Char(' '));
+        if (name.isEmpty())
+            continue;
+        const Field *f = findField(name);
+        if (!f)
+            throw Error(QStringLiteral("No se encuentra el campo '%1'.").arg(name));
+        if (f->kind_ != FieldKind::Data)
+            throw Error(QStringLiteral("El campo '%1' no admite ordenamiento.").arg(f->displayLabel()));
+        keys.push_back({f, desc});
+    }
+    return keys;
+}
+
+void Dataset::setIndexFieldNames(const QString &names)
+{
+    auto keys = parseSort(names, true);
+    checkBrowseMode();
+    const Bookmark bm = bookmark();
+    indexNames_ = names;
+    sortText_ = names;
+    sortKeys_ = std::move(keys);
+    if (!isOpen())
+        return;
+    applySort();
+    if (bm >= 0)
+        moveTo(viewIndexOf(bm), false, false);
+    notifyRows();
+    notifyCurrent();
+}
+
+void Dataset::setSort(const QString &sortText)
+{
+    auto keys = parseSort(sortText, false);
+    checkBrowseMode();
+    const Bookmark bm = bookmark();
+    sortText_ = sortText;
+    indexNames_.clear();
+    sortKeys_ = std::move(keys);
+    if (!isOpen())
+        return;
+    if (sortKeys_.empty())
+        rebuildView();
+    else
+        applySort();
+    if (bm >= 0)
+        moveTo(viewIndexOf(bm), false, false);
+    notifyRows();
+    notifyCurrent();
+}
+
+void Dataset::setFilter(const QString &text)
+{
+    if (filtered_ && isOpen()) {
+        auto expr = text.trimmed().isEmpty() ? nullptr
+                                             : std::make_unique<FilterExpr>(text, [this](const QString &n) {
+                                                   return static_cast<const Field *>(findField(n));
+                                               });
+        checkBrowseMode();
+        filterText_ = text;
+        filterExpr_ = std::move(expr);
+        const Bookmark bm = bookmark();
+        rebuildView();
+        const int at = bm >= 0 ? viewIndexOf(bm) : -1;
+        moveTo(at >= 0 ? at : (view_.empty() ? -1 : 0), at < 0, view_.empty());
+        notifyRows();
+        scrolled();
+        return;
+    }
+    filterText_ = text;
+    filterExpr_.reset();
+}
+
+void Dataset::setFiltered(bool on)
+{
+    if (on == filtered_ && (!on || filterExpr_ || filterText_.trimmed().isEmpty()))
+        return;
+    std::unique_ptr<FilterExpr> expr;
+    if (on && !filterText_.trimmed().isEmpty() && isOpen())
+        expr = std::make_unique<FilterExpr>(filterText_, [this](const QString &n) {
+            return static_cast<const Field *>(findField(n));
+        });
+    if (on && !filterText_.trimmed().isEmpty() && !isOpen()) {
+        // Checked again at open; remember the wish.
+        filtered_ = true;
+        return;
+    }
+    checkBrowseMode();
+    filtered_ = on;
+    filterExpr_ = std::move(expr);
+    if (!isOpen())
+        return;
+    const Bookmark bm = bookmark();
+    rebuildView();
+    const int at = bm >= 0 ? viewIndexOf(bm) : -1;
+    moveTo(at >= 0 ? at : (view_.empty() ? -1 : 0), at < 0, view_.empty());
+    notifyRows();
+    scrolled();
+}
+
+int Dataset::viewIndexOf(int row) const
+{
+    if (!viewPosValid_) {
+        viewPos_.assign(rows_.size(), 0);
+        for (size_t i = 0; i < view_.size(); ++i)
+            viewPos_[size_t(view_[i])] = int(i) + 1;
+        viewPosValid_ = true;
+    }
+    if (row < 0 || row >= int(viewPos_.size()))
+        return -1;
+    return viewPos_[size_t(row)] - 1;
+}
+
+// ---- navigation -----------------------------------------------------------------------------
+
+void Dataset::moveTo(int viewIdx, bool bofFlag, bool eofFlag)
+{
+    cur_ = viewIdx;
+    bof_ = bofFlag || view_.empty();
+    eof_ = eofFlag || view_.empty();
+}
+
+void Dataset::scrolled()
+{
+    notifyCurrent();
+    notifyDetails();
+    if (afterScroll && isOpen())
+        afterScroll(*this);
+}
+
+void Dataset::first()
+{
+    checkActive();
+    checkBrowseMode();
+    moveTo(view_.empty() ? -1 : 0, true, false);
+    scrolled();
+}
+
+void Dataset::last()
+{
+    checkActive();
+    checkBrowseMode();
+    moveTo(int(view_.size()) - 1, false, true);
+    scrolled();
+}
+
+void Dataset::next()
+{
+    checkActive();
+    checkBrowseMode();
+    if (cur_ + 1 >= int(view_.size())) {
+        eof_ = true;
+        bof_ = view_.empty();
+        notifyCurrent();
+        return;
+    }
+    moveTo(cur_ + 1, false, false);
+    scrolled();
+}
+
+void Dataset::prior()
+{
+    checkActive();
+    checkBrowseMode();
+    if (cur_ <= 0) {
+        bof_ = true;
+        eof_ = view_.empty();
+        notifyCurrent();
+        return;
+    }
+    moveTo(cur_ - 1, false, false);
+    scrolled();
+}
+
+int Dataset::recNo() const
+{
+    if (state_ == Inactive || state_ == Insert || cur_ < 0 || cur_ >= int(view_.size()))
+        return 0;
+    return cur_ + 1;
+}
+
+void Dataset::setRecNo(int n)
+{
+    checkActive();
+    checkBrowseMode();
+    if (n < 1 || n > int(view_.size()))
+        return;
+    moveTo(n - 1, false, false);
+    scrolled();
+}
+
+void Dataset::checkBrowseMode()
+{
+    if (state_ == Edit || state_ == Insert) {
+        updateRecord();
+        if (isModified())
+            post();
+        else
+            cancel();
+    }
+}
+
+bool Dataset::locate(const QString &fieldNames, const QVariantList &values, LocateOptions options)
+{
+    checkActive();
+    checkBrowseMode();
+    const QStringList names = splitNames(fieldNames);
+    if (names.size() != values.size())
+        throw Error(QStringLiteral("Locate: el número de campos y de valores no coincide."));
+    std::vector<const Field *> fs;
+    for (const QString &n : names)
+        fs.push_back(&fieldByName(n));
+    const bool partial = options & PartialKey, ci = options & CaseInsensitive;
+    for (size_t i = 0; i < view_.size(); ++i) {
+        bool ok = true;
+        for (size_t k = 0; k < fs.size() && ok; ++k) {
+            const QVariant v = rowValue(view_[i], *fs[k]);
+            const QVariant &want = values[int(k)];
+            if (v.isNull() || want.isNull() || !want.isValid()) {
+                ok = v.isNull() && (want.isNull() || !want.isValid());
+                continue;
+            }
+            const bool textual = isStringType(fs[k]->type_) || partial;
+            if (textual) {
+                const QString have = fs[k]->type_ == FieldType::Float ? fs[k]->format(v) : fs[k]->format(v);
+                const QString w = want.toString();
+                const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
+                const QString plain = isStringType(fs[k]->type_) ? v.toString() : have;
+                ok = partial ? plain.startsWith(w, cs) : plain.compare(w, cs) == 0;
+            } else {
+                QVariant wc;
+                try {
+                    wc = fs[k]->convert(want);
+                } catch (const Error &) {
+                    ok = false;
+                    continue;
+                }
+                ok = compareValues(v, wc, fs[k]->type_) == 0;
+            }
+        }
+        if (ok) {
+            moveTo(int(i), false, false);
+            scrolled();
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant Dataset::lookup(const QString &keyFields, const QVariantList &values, const QString &resultField)
+{
+    checkActive();
+    const QStringList names = splitNames(keyFields);
+    std::vector<const Field *> fs;
+    for (const QString &n : names)
+        fs.push_back(&fieldByName(n));
+    const Field &res = fieldByName(resultField);
+    for (int i = 0; i < int(rows_.size()); ++i) {
+        if (rows_[size_t(i)].deleted)
+            continue;
+        bool ok = fs.size() == size_t(values.size());
+        for (size_t k = 0; k < fs.size() && ok; ++k) {
+            const QVariant v = rowValue(i, *fs[k]);
+            const QVariant &w = values[int(k)];
+            if (v.isNull() || w.isNull())
+                ok = v.isNull() && w.isNull();
+            else if (isStringType(fs[k]->type_))
+                ok = v.toString() == w.toString();
+            else {
+                try {
+                    ok = compareValues(v, fs[k]->convert(w), fs[k]->type_) == 0;
+                } catch (const Error &) {
+                    ok = false;
+                }
+            }
+        }
+        if (ok)
+            return rowValue(i, res);
+    }
+    return QVariant();
+}
+
+// ---- bookmarks and controls -----------------------------------------------------------------
+
+Dataset::Bookmark Dataset::bookmark() const
+{
+    if (!isOpen() || cur_ < 0 || cur_ >= int(view_.size()))
+        return -1;
+    return view_[size_t(cur_)];
+}
+
+bool Dataset::bookmarkValid(Bookmark b) const
+{
+    return isOpen() && b >= 0 && b < int(rows_.size()) && !rows_[size_t(b)].deleted && viewIndexOf(b) >= 0;
+}
+
+void Dataset::gotoBookmark(Bookmark b)
+{
+    checkActive();
+    checkBrowseMode();
+    if (!bookmarkValid(b))
+        throw Error(QStringLiteral("No se encuentra el registro."));
+    moveTo(viewIndexOf(b), false, false);
+    scrolled();
+}
+
+void Dataset::disableControls() { ++disabled_; }
+
+void Dataset::enableControls()
+{
+    if (disabled_ == 0 || --disabled_ > 0)
+        return;
+    const bool rows = rowsDirty_, current = currentDirty_, details = detailsDirty_;
+    rowsDirty_ = currentDirty_ = detailsDirty_ = false;
+    if (rows)
+        emit rowsChanged();
+    if (current || rows)
+        emit currentChanged();
+    if (details)
+        notifyDetails();
+}
+
+void Dataset::notifyRows()
+{
+    calcCache_.clear();
+    if (disabled_)
+        rowsDirty_ = true;
+    else
+        emit rowsChanged();
+}
+
+void Dataset::notifyCurrent()
+{
+    if (disabled_)
+        currentDirty_ = true;
+    else
+        emit currentChanged();
+}
+
+void Dataset::notifyDetails()
+{
+    if (disabled_) {
+        detailsDirty_ = true;
+        return;
+    }
+    const auto details = details_;
+    for (const auto &d : details)
+        if (d)
+            d->masterMoved();
+}
+
+void Dataset::masterMoved()
+{
+    if (!isOpen())
+        return;
+    const Params p = boundParams();
+    if (lastBound_ && *lastBound_ == p)
+        return;
+    if (isEditing())
+        cancel();
+    close();
+    open();
+}
+
+// ---- view access ----------------------------------------------------------------------------
+
+int Dataset::viewCount() const { return int(view_.size()) + (state_ == Insert ? 1 : 0); }
+
+int Dataset::currentViewRow() const
+{
+    if (state_ == Insert)
+        return insertAt_;
+    return cur_;
+}
+
+QVariant Dataset::viewValue(int viewRow, const Field &f) const
+{
+    if (state_ == Insert && viewRow == insertAt_)
+        return currentValue(f);
+    if (state_ == Insert && viewRow > insertAt_)
+        --viewRow;
+    if (state_ == Edit && viewRow == cur_)
+        return currentValue(f);
+    if (viewRow < 0 || viewRow >= int(view_.size()))
+        return QVariant();
+    return rowValue(view_[size_t(viewRow)], f);
+}
+
+Dataset::Bookmark Dataset::viewBookmark(int viewRow) const
+{
+    if (state_ == Insert && viewRow == insertAt_)
+        return -1;
+    if (state_ == Insert && viewRow > insertAt_)
+        --viewRow;
+    return viewRow >= 0 && viewRow < int(view_.size()) ? view_[size_t(viewRow)] : -1;
+}
+
+QString Dataset::viewText(int viewRow, const Field &f) const
+{
+    const Bookmark b = viewBookmark(viewRow);
+    if (b < 0 || (state_ == Edit && b == bookmark()))
+        return f.displayText();
+    const int old = peekRow_;
+    peekRow_ = b;
+    QString t;
+    try {
+        t = f.hasGetText() ? f.displayText() : f.format(rowValue(b, f));
+    } catch (...) {
+        peekRow_ = old;
+        throw;
+    }
+    peekRow_ = old;
+    return t;
+}
+
+void Dataset::addRecordUpdater(QObject *owner, std::function<void()> fn) { updaters_.emplace_back(owner, std::move(fn)); }
+
+void Dataset::updateRecord()
+{
+    for (size_t i = 0; i < updaters_.size(); ++i)
+        if (updaters_[i].first)
+            updaters_[i].second();
+}
+
+void Dataset::moveToViewRow(int viewRow)
+{
+    if (state_ == Insert && viewRow == insertAt_)
+        return;
+    if (state_ == Edit && viewRow == cur_)
+        return;
+    const Bookmark b = viewBookmark(viewRow);
+    if (b < 0)
+        return;
+    checkBrowseMode();
+    const int at = viewIndexOf(b);
+    if (at >= 0 && at != cur_) {
+        moveTo(at, false, false);
+        scrolled();
+    }
+}
+
+// ---- editing --------------------------------------------------------------------------------
+
+bool Dataset::canModify()
+{
+    if (readOnly_ || !isOpen())
+        return false;
+    try {
+        return targetTable() != 0;
+    } catch (const Error &) {
+        return false;
+    }
+}
+
+unsigned Dataset::targetTable()
+{
+    if (updOid_)
+        return updOid_;
+    if (!updateTable_.isEmpty()) {
+        updOid_ = conn_->tableOid(updateTable_);
+        return updOid_;
+    }
+    unsigned oid = 0;
+    for (Field *f : fields_) {
+        if (f->kind_ != FieldKind::Data)
+            continue;
+        if (f->tableOid_ == 0 || (oid && f->tableOid_ != oid))
+            return 0;
+        oid = f->tableOid_;
+    }
+    updOid_ = oid;
+    return oid;
+}
+
+void Dataset::startInsert(bool appendAtEnd)
+{
+    checkActive();
+    checkBrowseMode();
+    if (!canModify())
+        throw Error(QStringLiteral("No se pueden modificar estos datos."));
+    if (beforeInsert)
+        beforeInsert(*this);
+    buf_ = QVector<QVariant>(int(fields_.size()));
+    assigned_ = QVector<bool>(int(fields_.size()), false);
+    insertAt_ = appendAtEnd || cur_ < 0 ? int(view_.size()) : cur_;
+    state_ = Insert;
+    try {
+        if (onNewRecord)
+            onNewRecord(*this);
+        recalcBuffer();
+    } catch (...) {
+        state_ = Browse;
+        buf_.clear();
+        assigned_.clear();
+        notifyRows();
+        emit stateChanged();
+        throw;
+    }
+    emit stateChanged();
+    notifyRows();
+    notifyCurrent();
+    notifyDetails();
+}
+
+void Dataset::insert() { startInsert(false); }
+void Dataset::append() { startInsert(true); }
+
+void Dataset::edit()
+{
+    checkActive();
+    if (isEditing())
+        return;
+    if (view_.empty()) {
+        insert();
+        return;
+    }
+    if (!canModify())
+        throw Error(QStringLiteral("No se pueden modificar estos datos."));
+    if (beforeEdit)
+        beforeEdit(*this);
+    const int row = view_[size_t(cur_)];
+    buf_ = QVector<QVariant>(int(fields_.size()));
+    for (Field *f : fields_)
+        if (f->kind_ != FieldKind::Lookup)
+            buf_[f->index_] = rowValue(row, *f);
+    assigned_ = QVector<bool>(int(fields_.size()), false);
+    state_ = Edit;
+    emit stateChanged();
+}
+
+void Dataset::cancel()
+{
+    if (!isEditing())
+        return;
+    const bool wasInsert = state_ == Insert;
+    state_ = Browse;
+    buf_.clear();
+    assigned_.clear();
+    emit stateChanged();
+    if (wasInsert)
+        notifyRows();
+    notifyCurrent();
+    notifyDetails();
+}
+
+void Dataset::post()
+{
+    if (!isEditing())
+        throw Error(notEditing());
+    updateRecord();
+    if (beforePost)
+        beforePost(*this);
+    QVector<QVariant> vals(nCols_);
+    QVector<bool> assigned(nCols_, false);
+    for (Field *f : fields_)
+        if (f->kind_ == FieldKind::Data) {
+            vals[f->col_] = buf_[f->index_];
+            assigned[f->col_] = assigned_[f->index_];
+        }
+    const bool batch = lockType_ == BatchOptimistic;
+    if (state_ == Insert) {
+        Result ret;
+        if (!batch)
+            ret = writeInsert(vals, assigned);
+        Row r;
+        r.vals = vals;
+        rows_.push_back(std::move(r));
+        const int row = int(rows_.size()) - 1;
+        if (ret)
+            takeReturned(row, ret);
+        if (batch)
+            pending_[row] = Pending{Change::Inserted, {}, assigned, ++seq_};
+        view_.insert(view_.begin() + std::min<size_t>(size_t(insertAt_), view_.size()), row);
+        viewPosValid_ = false;
+        cur_ = std::min(insertAt_, int(view_.size()) - 1);
+        bof_ = eof_ = false;
+    } else {
+        const int row = view_[size_t(cur_)];
+        const QVector<QVariant> orig = rowValues(row);
+        if (batch) {
+            auto it = pending_.find(row);
+            if (it == pending_.end())
+                pending_[row] = Pending{Change::Modified, orig, assigned, ++seq_};
+            else
+                for (int c = 0; c < nCols_; ++c)
+                    it->second.assigned[c] = it->second.assigned[c] || assigned[c];
+        } else if (std::find(assigned.begin(), assigned.end(), true) != assigned.end()) {
+            Result ret = writeUpdate(orig, vals, assigned);
+            rows_[size_t(row)].vals = vals;
+            takeReturned(row, ret);
+        }
+        if (batch)
+            rows_[size_t(row)].vals = vals;
+    }
+    state_ = Browse;
+    buf_.clear();
+    assigned_.clear();
+    emit stateChanged();
+    notifyRows();
+    notifyCurrent();
+    notifyDetails();
+    if (afterPost)
+        afterPost(*this);
+}
+
+void Dataset::deleteRecord()
+{
+    checkActive();
+    if (state_ == Insert) {
+        cancel();
+        return;
+    }
+    if (state_ == Edit)
+        cancel();
+    if (view_.empty() || cur_ < 0)
+        throw Error(QStringLiteral("No hay ningún registro que eliminar."));
+    if (!canModify())
+        throw Error(QStringLiteral("No se pueden modificar estos datos."));
+    if (beforeDelete)
+        beforeDelete(*this);
+    const int row = view_[size_t(cur_)];
+    if (lockType_ == BatchOptimistic) {
+        auto it = pending_.find(row);
+        if (it != pending_.end() && it->second.change == Change::Inserted)
+            pending_.erase(it);
+        else if (it != pending_.end())
+            it->second.change = Change::Deleted;
+        else
+            pending_[row] = Pending{Change::Deleted, rowValues(row), {}, ++seq_};
+    } else {
+        writeDelete(rowValues(row));
+    }
+    rows_[size_t(row)].deleted = true;
+    view_.erase(view_.begin() + cur_);
+    viewPosValid_ = false;
+    if (cur_ >= int(view_.size()))
+        cur_ = int(view_.size()) - 1;
+    bof_ = eof_ = view_.empty();
+    notifyRows();
+    if (afterDelete)
+        afterDelete(*this);
+    scrolled();
+}
+
+// ---- writing --------------------------------------------------------------------------------
+
+QList<Field *> Dataset::keyFieldList()
+{
+    QList<Field *> keys;
+    if (!keyNames_.isEmpty()) {
+        for (const QString &n : splitNames(keyNames_))
+            keys << &fieldByName(n);
+        return keys;
+    }
+    const unsigned oid = targetTable();
+    if (!oid)
+        throw Error(QStringLiteral("No se pueden modificar estos datos."));
+    const QStringList pk = conn_->primaryKey(oid);
+    for (const QString &k : pk) {
+        Field *match = nullptr;
+        for (Field *f : fields_)
+            if (f->kind_ == FieldKind::Data && f->tableOid_ == oid &&
+                conn_->columnName(oid, f->tableCol_) == k)
+                match = f;
+        if (!match)
+            throw Error(QStringLiteral("La consulta no incluye la columna clave %1 de %2.")
+                            .arg(k, conn_->tableName(oid)));
+        keys << match;
+    }
+    if (keys.isEmpty())
+        throw Error(QStringLiteral("La tabla %1 no tiene clave primaria: no se puede actualizar ni eliminar.")
+                        .arg(conn_->tableName(oid)));
+    return keys;
+}
+
+// Column of the target table behind a field, or an empty text when it is not one of its columns.
+static QString columnOf(Connection *c, unsigned oid, const Field &f, unsigned fieldOid, int tableCol)
+{
+    if (fieldOid != oid || tableCol <= 0)
+        return QString();
+    (void)f;
+    return c->columnName(oid, tableCol);
+}
+
+QString Dataset::whereKey(const QVector<QVariant> &orig)
+{
+    const unsigned oid = targetTable();
+    QStringList parts;
+    for (Field *k : keyFieldList()) {
+        QString col = columnOf(conn_, oid, *k, k->tableOid_, k->tableCol_);
+        if (col.isEmpty())
+            col = k->name();
+        const QVariant v = orig.value(k->col_);
+        QVariant lit = v;
+        if (k->type_ == FieldType::Boolean && !v.isNull())
+            lit = v.toString() == QLatin1String("1");
+        parts << (v.isNull() ? sql::ident(col) + QStringLiteral(" IS NULL")
+                             : sql::ident(col) + QStringLiteral(" = ") + sql::literal(lit));
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+QString Dataset::returningList()
+{
+    const unsigned oid = targetTable();
+    QStringList cols;
+    for (Field *f : fields_) {
+        if (f->kind_ != FieldKind::Data)
+            continue;
+        const QString col = columnOf(conn_, oid, *f, f->tableOid_, f->tableCol_);
+        cols << (col.isEmpty() ? QStringLiteral("NULL") : sql::ident(col));
+    }
+    return cols.join(QStringLiteral(", "));
+}
+
+static QVariant writable(const Field &f, const QVariant &v)
+{
+    if (f.type() == FieldType::Boolean && !v.isNull())
+        return v.toString() == QLatin1String("1");
+    return v;
+}
+
+Result Dataset::writeInsert(const QVector<QVariant> &vals, const QVector<bool> &assigned)
+{
+    const unsigned oid = targetTable();
+    if (!oid)
+        throw Error(QStringLiteral("No se pueden modificar estos datos."));
+    QStringList cols, lits;
+    for (Field *f : fields_) {
+        if (f->kind_ != FieldKind::Data || !assigned[f->col_])
+            continue;
+        const QString col = columnOf(conn_, oid, *f, f->tableOid_, f->tableCol_);
+        if (col.isEmpty())
+            continue;
+        cols << sql::ident(col);
+        lits << sql::literal(writable(*f, vals[f->col_]));
+    }
+    const QString text = cols.isEmpty()
+                             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2")
+                                   .arg(conn_->tableName(oid), returningList())
+                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                                   .arg(conn_->tableName(oid), cols.join(QStringLiteral(", ")),
+                                        lits.join(QStringLiteral(", ")), returningList());
+    return conn_->run(text);
+}
+
+Result Dataset::writeUpdate(const QVector<QVariant> &orig, const QVector<QVariant> &vals,
+                            const QVector<bool> &assigned)
+{
+    const unsigned oid = targetTable();
+    QStringList sets;
+    for (Field *f : fields_) {
+        if (f->kind_ != FieldKind::Data || !assigned[f->col_])
+            continue;
+        const QString col = columnOf(conn_, oid, *f, f->tableOid_, f->tableCol_);
+        if (col.isEmpty())
+            continue;
+        sets << sql::ident(col) + QStringLiteral(" = ") + sql::literal(writable(*f, vals[f->col_]));
+    }
+    if (sets.isEmpty())
+        return Result();
+    const QString text = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
+                             .arg(conn_->tableName(oid), sets.join(QStringLiteral(", ")), whereKey(orig),
+                                  returningList());
+    Result r = conn_->run(text);
+    if (PQntuples(r.get()) == 0)
+        throw Error(QStringLiteral("No se encontró el registro para actualizarlo: otro usuario lo cambió o lo "
+                                   "eliminó."));
+    return r;
+}
+
+void Dataset::writeDelete(const QVector<QVariant> &orig)
+{
+    const unsigned oid = targetTable();
+    Result r = conn_->run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(conn_->tableName(oid), whereKey(orig)));
+    if (QByteArray(PQcmdTuples(r.get())).toInt() == 0)
+        throw Error(QStringLiteral("No se encontró el registro para eliminarlo: otro usuario lo cambió o lo "
+                                   "eliminó."));
+}
+
+void Dataset::takeReturned(int row, const Result &r)
+{
+    if (!r || PQntuples(r.get()) < 1)
+        return;
+    Row &target = rows_[size_t(row)];
+    if (target.vals.isEmpty())
+        target.vals = rowValues(row);
+    const unsigned oid = targetTable();
+    for (Field *f : fields_) {
+        if (f->kind_ != FieldKind::Data || f->tableOid_ != oid || f->tableCol_ <= 0)
+            continue;
+        const int c = f->col_;
+        target.vals[c] = PQgetisnull(r.get(), 0, c)
+                             ? QVariant()
+                             : fromText(PQgetvalue(r.get(), 0, c), PQgetlength(r.get(), 0, c), f->type_);
+    }
+    calcCache_.erase(row);
+}
+
+void Dataset::updateBatch()
+{
+    checkActive();
+    checkBrowseMode();
+    if (pending_.empty())
+        return;
+    std::vector<std::pair<int, Pending>> ops(pending_.begin(), pending_.end());
+    std::sort(ops.begin(), ops.end(), [](const auto &a, const auto &b) { return a.second.seq < b.second.seq; });
+    const bool own = !conn_->inTransaction();
+    if (own)
+        conn_->beginTrans();
+    std::vector<std::pair<int, Result>> returned;
+    try {
+        for (const auto &[row, p] : ops) {
+            const QVector<QVariant> vals = rowValues(row);
+            if (p.change == Change::Inserted)
+                returned.emplace_back(row, writeInsert(vals, p.assigned));
+            else if (p.change == Change::Modified)
+                returned.emplace_back(row, writeUpdate(p.original, vals, p.assigned));
+            else if (p.change == Change::Deleted)
+                writeDelete(p.original);
+        }
+        if (own)
+            conn_->commitTrans();
+    } catch (...) {
+        if (own && conn_->inTransaction())
+            conn_->rollbackTrans();
+        throw;
+    }
+    auto finish = [this, sent = pending_, returned](bool committed) {
+        if (!committed)
+            return;
+        for (const auto &[row, p] : sent) {
+            auto it = pending_.find(row);
+            if (it != pending_.end() && it->second.seq == p.seq)
+                pending_.erase(it);
+        }
+        if (isOpen())
+            for (const auto &[row, r] : returned)
+                if (row < int(rows_.size()))
+                    takeReturned(row, r);
+        notifyRows();
+    };
+    if (own)
+        finish(true);
+    else
+        conn_->onTransactionEnd(this, finish);
+}
+
+void Dataset::cancelBatch()
+{
+    checkActive();
+    if (isEditing())
+        cancel();
+    if (pending_.empty())
+        return;
+    const Bookmark bm = bookmark();
+    for (auto &[row, p] : pending_) {
+        Row &r = rows_[size_t(row)];
+        switch (p.change) {
+        case Change::Inserted:
+            r.deleted = true;
+            break;
+        case Change::Modified:
+            r.vals = p.original;
+            break;
+        case Change::Deleted:
+            r.deleted = false;
+            if (!p.original.isEmpty())
+                r.vals = p.original;
+            break;
+        case Change::None:
+            break;
+        }
+    }
+    pending_.clear();
+    rebuildView();
+    const int at = bm >= 0 ? viewIndexOf(bm) : -1;
+    moveTo(at >= 0 ? at : (view_.empty() ? -1 : 0), at < 0, view_.empty());
+    notifyRows();
+    scrolled();
+}
+
+} // namespace db

@@ -1,0 +1,259 @@
+#pragma once
+// A dataset: the rows of a query held in memory (static cursor) with a current row, edit states,
+// client-side sort, filter and bookmarks, and write-back to its table (immediate or batch).
+
+#include "platform/db/connection.h"
+#include "platform/db/field.h"
+#include "platform/db/filterexpr.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace db {
+
+class Dataset : public QObject
+{
+    Q_OBJECT
+public:
+    enum State { Inactive, Browse, Edit, Insert, SetKey, CalcFields };
+    enum LockType { Optimistic, BatchOptimistic };
+    enum LocateOption { NoLocateOptions = 0, PartialKey = 1, CaseInsensitive = 2 };
+    using LocateOptions = int;
+    using Bookmark = int;   // -1: none
+    using Event = std::function<void(Dataset &)>;
+
+    explicit Dataset(Connection *conn = nullptr, const QString &sql = QString(), QObject *parent = nullptr);
+    ~Dataset() override;
+
+    Connection *connection() const { return conn_; }
+    void setConnection(Connection *conn);
+    QString sql() const { return sql_; }
+    void setSql(const QString &sql);                   // closes the dataset
+
+    // ":name" parameters (case-insensitive). With a master, a parameter named like one of the master's
+    // fields takes that field's value at the master's current row; the detail reopens when it moves.
+    void setParam(const QString &name, const QVariant &value);
+    QVariant param(const QString &name) const;
+    QStringList paramNames() const;
+    void setMaster(Dataset *master);
+    Dataset *master() const { return master_; }
+
+    void open();
+    void close();
+    bool isOpen() const { return state_ != Inactive; }
+    void refresh();                                     // reads the rows again, keeping the current row
+    State state() const { return state_; }
+    bool isEditing() const { return state_ == Edit || state_ == Insert || state_ == SetKey; }
+    bool isModified() const;                            // the edit buffer holds assigned values
+
+    // Fields. define() declares (or returns) a field before or after opening, so its display settings
+    // survive reopening; a declared field missing from the query is left out.
+    int fieldCount() const { return int(fields_.size()); }
+    Field &field(int i) const { return *fields_[size_t(i)]; }
+    const std::vector<Field *> &fields() const { return fields_; }
+    Field *findField(const QString &name) const;
+    Field &fieldByName(const QString &name) const;      // raises when there is none
+    Field &define(const QString &name);
+    Field &addCalculated(const QString &name, FieldType type = FieldType::String, int size = 0);
+    Field &addLookup(const QString &name, Dataset *lookupDataset, const QString &keyFields,
+                     const QString &lookupKeyFields, const QString &resultField);
+    QVariant value(const QString &fieldName) const { return fieldByName(fieldName).value(); }
+    void setValue(const QString &fieldName, const QVariant &v) { fieldByName(fieldName).setValue(v); }
+
+    // Navigation over the visible (filtered, sorted) rows. Moving off a modified record posts it.
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    int recNo() const;                                   // 1-based; 0 without a current row
+    void setRecNo(int n);
+    int recordCount() const { return int(view_.size()); }
+    bool isEmpty() const { return view_.empty(); }
+
+    // Editing.
+    void edit();                                         // on an empty dataset: insert
+    void insert();                                       // new record at the current row
+    void append();                                       // new record at the end
+    void post();
+    void cancel();
+    void deleteRecord();                                 // on a record being inserted: cancel
+
+    // Events; any of them may throw (db::Abort stops the operation silently).
+    Event afterOpen, beforeInsert, onNewRecord, beforeEdit, beforePost, afterPost, beforeDelete, afterDelete,
+        afterScroll, onCalcFields;
+
+    // Finds the first visible row whose fields (";"-separated) match the values; moves there when found.
+    bool locate(const QString &fieldNames, const QVariantList &values, LocateOptions options = NoLocateOptions);
+    bool locate(const QString &fieldName, const QVariant &value, LocateOptions options = NoLocateOptions)
+    {
+        return locate(fieldName, QVariantList{value}, options);
+    }
+    // The result field of the first row matching, without moving (null when none).
+    QVariant lookup(const QString &keyFields, const QVariantList &values, const QString &resultField);
+
+    // Client-side order: "f1;f2" ascending, or sort text "f1 DESC, f2 ASC". sort() gives back the text set.
+    void setIndexFieldNames(const QString &names);
+    QString indexFieldNames() const { return indexNames_; }
+    void setSort(const QString &sortText);
+    QString sort() const { return sortText_; }
+
+    // Client-side filter (see FilterExpr). An invalid text raises db::Error and changes nothing.
+    void setFilter(const QString &text);
+    QString filter() const { return filterText_; }
+    void setFiltered(bool on);
+    bool isFiltered() const { return filtered_; }
+
+    // Bookmarks stay valid across sort and filter changes until the dataset is closed.
+    Bookmark bookmark() const;
+    bool bookmarkValid(Bookmark b) const;
+    void gotoBookmark(Bookmark b);                        // raises when the row is gone or hidden
+
+    // While disabled (nesting), views and detail datasets are not told about changes.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return disabled_ > 0; }
+
+    // Writing. Single-table queries write to their table; name it for joins. Keys default to the
+    // table's primary key.
+    void setUpdateTable(const QString &table) { updateTable_ = table; updOid_ = 0; }
+    void setKeyFields(const QString &fieldNames) { keyNames_ = fieldNames; }
+    void setReadOnly(bool r) { readOnly_ = r; }
+    bool isReadOnly() const { return readOnly_; }
+    bool canModify();
+    void setLockType(LockType t) { lockType_ = t; }
+    LockType lockType() const { return lockType_; }
+    // Batch mode: posted changes wait here. updateBatch sends them in one transaction (or in the
+    // caller's, where they stay pending until it commits); cancelBatch drops them.
+    void updateBatch();
+    void cancelBatch();
+    bool hasPendingChanges() const { return !pending_.empty(); }
+
+    // Row access for views, without moving the cursor. View rows include a record being inserted.
+    int viewCount() const;
+    int currentViewRow() const;
+    QVariant viewValue(int viewRow, const Field &f) const;
+    void moveToViewRow(int viewRow);
+    Bookmark viewBookmark(int viewRow) const;           // -1 for the record being inserted
+    QString viewText(int viewRow, const Field &f) const; // display text (get-text hooks see that row)
+
+    // Controls holding typed text register here; post() asks them to write it into the fields first.
+    void addRecordUpdater(QObject *owner, std::function<void()> fn);
+    void updateRecord();
+
+signals:
+    void stateChanged();
+    void rowsChanged();                  // rows or their order changed
+    void currentChanged();               // the current row moved
+    void fieldChanged(db::Field *field); // a value of the current record changed
+
+private:
+    friend class Field;
+    friend class Connection;
+
+    struct Row {
+        int src = -1;              // row of the fetched result while the values are untouched
+        bool deleted = false;
+        QVector<QVariant> vals;    // own values (data fields only) once written
+    };
+    enum class Change { None, Modified, Inserted, Deleted };
+    struct Pending {
+        Change change = Change::None;
+        QVector<QVariant> original;   // values as last read from the database
+        QVector<bool> assigned;       // columns to write
+        long seq = 0;
+    };
+    struct SortKey {
+        const Field *field;
+        bool desc;
+    };
+
+    void checkActive() const;
+    void checkBrowseMode();
+    void readResult(const Result &res);
+    QVariant rowValue(int row, int col) const;
+    QVariant rowValue(int row, const Field &f) const;
+    QVector<QVariant> rowValues(int row) const;
+    QVariant currentValue(const Field &f) const;
+    void setFieldValue(Field &f, const QVariant &v);
+    QVariant calcValue(int row, const Field &f) const;
+    QVariant lookupValue(const Field &f, const std::function<QVariant(const Field &)> &get) const;
+    void recalcBuffer();
+    void rebuildView();
+    void applySort();
+    std::vector<SortKey> parseSort(const QString &text, bool indexNames) const;
+    int viewIndexOf(int row) const;
+    void moveTo(int viewIdx, bool bofFlag, bool eofFlag);
+    void scrolled();
+    void notifyRows();
+    void notifyCurrent();
+    void notifyDetails();
+    void masterMoved();
+    Params boundParams() const;
+    void startInsert(bool append);
+
+    // Writing
+    unsigned targetTable();
+    QList<Field *> keyFieldList();
+    Result writeInsert(const QVector<QVariant> &vals, const QVector<bool> &assigned);
+    Result writeUpdate(const QVector<QVariant> &orig, const QVector<QVariant> &vals, const QVector<bool> &assigned);
+    void writeDelete(const QVector<QVariant> &orig);
+    QString whereKey(const QVector<QVariant> &orig);
+    QString returningList();
+    void takeReturned(int row, const Result &r);
+    void finishBatch(const std::map<int, Pending> &sent, bool committed);
+
+    QPointer<Connection> conn_;
+    QString sql_;
+    Params params_;
+    QPointer<Dataset> master_;
+    std::vector<QPointer<Dataset>> details_;
+    std::optional<Params> lastBound_;
+
+    State state_ = Inactive;
+    Result res_;
+    int nCols_ = 0;
+    std::vector<std::unique_ptr<Field>> all_;
+    std::vector<Field *> fields_;
+    std::vector<Row> rows_;
+    std::vector<int> view_;
+    mutable std::vector<int> viewPos_;   // row -> view index (+1), rebuilt lazily
+    mutable bool viewPosValid_ = false;
+    int cur_ = -1;
+    bool eof_ = true, bof_ = true;
+
+    QVector<QVariant> buf_;      // current record while editing (all fields)
+    QVector<bool> assigned_;
+    int insertAt_ = -1;          // view index of the record being inserted
+    mutable int peekRow_ = -1;   // row shown through Field::value while a view asks for text
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> updaters_;
+    int calcRow_ = -1;           // row whose calculated fields are being computed
+    QVector<QVariant> *calcBuf_ = nullptr;
+    mutable std::map<int, QVector<QVariant>> calcCache_;
+
+    QString indexNames_, sortText_;
+    std::vector<SortKey> sortKeys_;
+    QString filterText_;
+    bool filtered_ = false;
+    std::unique_ptr<FilterExpr> filterExpr_;
+
+    int disabled_ = 0;
+    bool rowsDirty_ = false, currentDirty_ = false, detailsDirty_ = false;
+
+    QString updateTable_, keyNames_;
+    unsigned updOid_ = 0;
+    bool readOnly_ = false;
+    LockType lockType_ = Optimistic;
+    std::map<int, Pending> pending_;
+    long seq_ = 0;
+};
+
+} // namespace db

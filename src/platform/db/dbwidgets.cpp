@@ -1,0 +1,650 @@
+#include "platform/db/dbwidgets.h"
+
+#include "platform/db/editmask.h"
+#include "platform/db/errors.h"
+
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyle>
+
+namespace db {
+
+namespace {
+Field *fieldOf(DataSource *src, const QString &name)
+{
+    if (!src || !src->dataset() || name.isEmpty())
+        return nullptr;
+    return src->dataset()->findField(name);
+}
+} // namespace
+
+// ---- DBEdit ---------------------------------------------------------------------------------
+
+DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textEdited, this, [this](const QString &t) {
+        if (loading_)
+            return;
+        if (upper_ && t != t.toUpper()) {
+            const int pos = cursorPosition();
+            setText(t.toUpper());
+            setCursorPosition(pos);
+        }
+        dirty_ = true;   // before edit(): its notifications must not reload the text being typed
+        const bool ok = guard([this] {
+            if (!src_ || !src_->edit())
+                throw Abort();
+        });
+        if (!ok) {
+            dirty_ = false;
+            load();
+        }
+    });
+}
+
+DBEdit::DBEdit(DataSource *src, const QString &fieldName, QWidget *parent) : DBEdit(parent) { bind(src, fieldName); }
+
+void DBEdit::bind(DataSource *src, const QString &fieldName)
+{
+    if (src_)
+        disconnect(src_, nullptr, this, nullptr);
+    src_ = src;
+    fieldName_ = fieldName;
+    if (src) {
+        connect(src, &DataSource::currentChanged, this, &DBEdit::load);
+        connect(src, &DataSource::rowsChanged, this, &DBEdit::load);
+        connect(src, &DataSource::stateChanged, this, &DBEdit::load);
+        connect(src, &DataSource::fieldChanged, this, [this](Field *f) {
+            if (f == field())
+                load();
+        });
+        auto hook = [this] { commit(); };
+        connect(src, &DataSource::datasetChanged, this, [this, hook] {
+            if (src_ && src_->dataset())
+                src_->dataset()->addRecordUpdater(this, hook);
+            load();
+        });
+        if (src->dataset())
+            src->dataset()->addRecordUpdater(this, hook);
+    }
+    load();
+}
+
+Field *DBEdit::field() const { return fieldOf(src_, fieldName_); }
+
+void DBEdit::load()
+{
+    if (dirty_ && src_ && src_->dataset() && src_->dataset()->isEditing())
+        return;
+    dirty_ = false;
+    loading_ = true;
+    Field *f = field();
+    const QString m = f ? f->editMask() : QString();
+    const QString qm = m.isEmpty() ? QString() : mask::toQtInputMask(m);
+    if (inputMask() != qm)
+        setInputMask(qm);
+    if (f && f->size() > 0 && m.isEmpty())
+        setMaxLength(f->size());
+    setReadOnly(!f || f->isReadOnly() || f->kind() == FieldKind::Calculated);
+    QString t;
+    try {
+        if (f && src_->dataset()->isOpen())
+            t = hasFocus() || src_->dataset()->isEditing() ? f->editText() : f->displayText();
+    } catch (...) {
+        t.clear();
+    }
+    setText(t);
+    setModified(false);
+    loading_ = false;
+}
+
+void DBEdit::commit()
+{
+    if (!dirty_)
+        return;
+    Field *f = field();
+    if (!f)
+        return;
+    QString t = inputMask().isEmpty() ? text() : displayText();
+    if (!inputMask().isEmpty()) {
+        const QChar blank = mask::blank(f->editMask());
+        t.replace(blank, QLatin1Char(' '));
+    }
+    f->setEditText(t);   // raises MaskError on a text that does not fit
+    dirty_ = false;
+}
+
+void DBEdit::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    if (dirty_ && !guard([this] { commit(); }))
+        return;
+    load();
+}
+
+void DBEdit::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape && dirty_) {
+        dirty_ = false;
+        load();
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+// ---- DBLabel --------------------------------------------------------------------------------
+
+DBLabel::DBLabel(QWidget *parent) : QLabel(parent) {}
+DBLabel::DBLabel(DataSource *src, const QString &fieldName, QWidget *parent) : QLabel(parent) { bind(src, fieldName); }
+
+void DBLabel::bind(DataSource *src, const QString &fieldName)
+{
+    if (src_)
+        disconnect(src_, nullptr, this, nullptr);
+    src_ = src;
+    fieldName_ = fieldName;
+    if (src) {
+        connect(src, &DataSource::currentChanged, this, &DBLabel::load);
+        connect(src, &DataSource::rowsChanged, this, &DBLabel::load);
+        connect(src, &DataSource::fieldChanged, this, &DBLabel::load);
+        connect(src, &DataSource::datasetChanged, this, &DBLabel::load);
+    }
+    load();
+}
+
+void DBLabel::load()
+{
+    Field *f = fieldOf(src_, fieldName_);
+    QString t;
+    try {
+        if (f && src_->dataset()->isOpen())
+            t = f->displayText();
+    } catch (...) {
+    }
+    setText(t);
+}
+
+// ---- DBComboBox -----------------------------------------------------------------------------
+
+DBComboBox::DBComboBox(QWidget *parent) : QComboBox(parent)
+{
+    connect(this, &QComboBox::activated, this, [this](int i) {
+        guard([this, i] {
+            Field *f = fieldOf(src_, fieldName_);
+            if (!f || !src_->edit())
+                return;
+            f->setValue(itemText(i));
+        });
+        load();
+    });
+}
+
+void DBComboBox::bind(DataSource *src, const QString &fieldName)
+{
+    if (src_)
+        disconnect(src_, nullptr, this, nullptr);
+    src_ = src;
+    fieldName_ = fieldName;
+    if (src) {
+        connect(src, &DataSource::currentChanged, this, &DBComboBox::load);
+        connect(src, &DataSource::rowsChanged, this, &DBComboBox::load);
+        connect(src, &DataSource::fieldChanged, this, &DBComboBox::load);
+        connect(src, &DataSource::stateChanged, this, &DBComboBox::load);
+    }
+    load();
+}
+
+void DBComboBox::load()
+{
+    if (loading_)
+        return;
+    loading_ = true;
+    Field *f = fieldOf(src_, fieldName_);
+    const QString t = f && src_->dataset()->isOpen() ? f->asString() : QString();
+    setCurrentIndex(findText(t));
+    if (isEditable())
+        setEditText(t);
+    loading_ = false;
+}
+
+void DBComboBox::showPopup()
+{
+    dropped_ = true;
+    QComboBox::showPopup();
+}
+
+void DBComboBox::hidePopup()
+{
+    dropped_ = false;
+    QComboBox::hidePopup();
+}
+
+// ---- DBLookupComboBox -----------------------------------------------------------------------
+
+DBLookupComboBox::DBLookupComboBox(QWidget *parent) : QComboBox(parent)
+{
+    connect(this, &QComboBox::activated, this, [this](int i) {
+        guard([this, i] {
+            Field *f = fieldOf(src_, fieldName_);
+            if (!f || !src_->edit())
+                return;
+            f->setValue(itemData(i));
+        });
+        load();
+    });
+}
+
+void DBLookupComboBox::bind(DataSource *src, const QString &fieldName, Dataset *list, const QString &keyField,
+                            const QString &listField)
+{
+    if (src_)
+        disconnect(src_, nullptr, this, nullptr);
+    if (list_)
+        disconnect(list_, nullptr, this, nullptr);
+    src_ = src;
+    list_ = list;
+    fieldName_ = fieldName;
+    keyField_ = keyField;
+    listField_ = listField;
+    if (src) {
+        connect(src, &DataSource::currentChanged, this, &DBLookupComboBox::load);
+        connect(src, &DataSource::rowsChanged, this, &DBLookupComboBox::load);
+        connect(src, &DataSource::fieldChanged, this, &DBLookupComboBox::load);
+        connect(src, &DataSource::stateChanged, this, &DBLookupComboBox::load);
+    }
+    if (list)
+        connect(list, &Dataset::rowsChanged, this, &DBLookupComboBox::reloadList);
+    reloadList();
+}
+
+void DBLookupComboBox::reloadList()
+{
+    loading_ = true;
+    clear();
+    if (list_ && list_->isOpen()) {
+        const Field *k = list_->findField(keyField_), *t = list_->findField(listField_);
+        if (k && t)
+            for (int r = 0; r < list_->recordCount(); ++r)
+                addItem(list_->viewText(r, *t), list_->viewValue(r, *k));
+    }
+    loading_ = false;
+    load();
+}
+
+void DBLookupComboBox::load()
+{
+    if (loading_)
+        return;
+    loading_ = true;
+    Field *f = fieldOf(src_, fieldName_);
+    int idx = -1;
+    if (f && src_->dataset()->isOpen()) {
+        const QVariant v = f->value();
+        for (int i = 0; i < count() && idx < 0 && !v.isNull(); ++i)
+            if (itemData(i).toString() == v.toString())
+                idx = i;
+    }
+    setCurrentIndex(idx);
+    loading_ = false;
+}
+
+void DBLookupComboBox::showPopup()
+{
+    dropped_ = true;
+    QComboBox::showPopup();
+}
+
+void DBLookupComboBox::hidePopup()
+{
+    dropped_ = false;
+    QComboBox::hidePopup();
+}
+
+// ---- DatasetModel ---------------------------------------------------------------------------
+
+DatasetModel::DatasetModel(DataSource *src, QObject *parent) : QAbstractTableModel(parent), src_(src)
+{
+    connect(src, &DataSource::rowsChanged, this, &DatasetModel::reset);
+    connect(src, &DataSource::stateChanged, this, &DatasetModel::reset);
+    connect(src, &DataSource::datasetChanged, this, &DatasetModel::reset);
+    connect(src, &DataSource::fieldChanged, this, [this] {
+        Dataset *ds = src_ ? src_->dataset() : nullptr;
+        if (!ds)
+            return;
+        const int r = ds->currentViewRow();
+        if (r >= 0)
+            emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+    });
+}
+
+void DatasetModel::reset()
+{
+    beginResetModel();
+    eff_.clear();
+    endResetModel();
+}
+
+void DatasetModel::setColumns(const QList<Column> &cols)
+{
+    beginResetModel();
+    cols_ = cols;
+    eff_.clear();
+    endResetModel();
+}
+
+QList<DatasetModel::Column> DatasetModel::effective() const
+{
+    if (!eff_.isEmpty() || !src_ || !src_->dataset())
+        return eff_;
+    if (!cols_.isEmpty()) {
+        for (const Column &c : cols_)
+            if (c.visible)
+                eff_ << c;
+        return eff_;
+    }
+    for (Field *f : src_->dataset()->fields())
+        if (f->isVisible())
+            eff_ << Column{f->name(), QString(), 0, true};
+    return eff_;
+}
+
+Field *DatasetModel::fieldAt(int column) const
+{
+    const QList<Column> cols = effective();
+    if (column < 0 || column >= cols.size() || !src_ || !src_->dataset())
+        return nullptr;
+    return src_->dataset()->findField(cols[column].field);
+}
+
+int DatasetModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !src_ || !src_->dataset() || !src_->isEnabled())
+        return 0;
+    return src_->dataset()->viewCount();
+}
+
+int DatasetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(effective().size());
+}
+
+QVariant DatasetModel::data(const QModelIndex &index, int role) const
+{
+    Field *f = fieldAt(index.column());
+    if (!f)
+        return QVariant();
+    try {
+        if (role == Qt::DisplayRole)
+            return src_->dataset()->viewText(index.row(), *f);
+        if (role == Qt::EditRole) {
+            const QVariant v = src_->dataset()->viewValue(index.row(), *f);
+            return f->format(v);
+        }
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(f->alignment() | Qt::AlignVCenter);
+    } catch (...) {
+    }
+    return QVariant();
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, o, role);
+    const QList<Column> cols = effective();
+    if (section < 0 || section >= cols.size())
+        return QVariant();
+    if (!cols[section].title.isEmpty())
+        return cols[section].title;
+    Field *f = fieldAt(section);
+    return f ? f->displayLabel() : cols[section].field;
+}
+
+Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags fl = QAbstractTableModel::flags(index);
+    Field *f = fieldAt(index.column());
+    if (editable_ && f && !f->isReadOnly() && f->kind() != FieldKind::Calculated)
+        fl |= Qt::ItemIsEditable;
+    return fl;
+}
+
+bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole)
+        return false;
+    Field *f = fieldAt(index.column());
+    if (!f)
+        return false;
+    return guard([&] {
+        Dataset *ds = src_->dataset();
+        ds->moveToViewRow(index.row());
+        if (!src_->edit())
+            throw Abort();
+        f->setEditText(value.toString());
+    });
+}
+
+// ---- DBGrid ---------------------------------------------------------------------------------
+
+DBGrid::DBGrid(QWidget *parent) : QTableView(parent)
+{
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setSectionsClickable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DBGrid::titleClicked);
+    setRowSelect(true);
+    setMultiSelect(false);
+    setEditing(false);
+}
+
+void DBGrid::setDataSource(DataSource *src)
+{
+    src_ = src;
+    delete model_;
+    model_ = new DatasetModel(src, this);
+    model_->setEditable(editing_);
+    setModel(model_);
+    auto widths = [this] {
+        for (int c = 0; c < model_->columnCount(); ++c) {
+            Field *f = model_->fieldAt(c);
+            int w = c < model_->columns().size() ? model_->columns()[c].width : 0;
+            if (w <= 0 && f)
+                w = std::max(f->displayWidth(), int(f->displayLabel().size())) * fontMetrics().averageCharWidth() + 12;
+            if (w > 0)
+                setColumnWidth(c, w);
+        }
+        syncCurrent();
+    };
+    connect(model_, &QAbstractItemModel::modelReset, this, widths);
+    connect(src, &DataSource::currentChanged, this, &DBGrid::syncCurrent);
+    widths();
+}
+
+void DBGrid::addColumn(const QString &field, const QString &title, int width)
+{
+    if (!model_)
+        return;
+    auto cols = model_->columns();
+    cols << DatasetModel::Column{field, title, width, true};
+    model_->setColumns(cols);
+}
+
+void DBGrid::clearColumns()
+{
+    if (model_)
+        model_->setColumns({});
+}
+
+void DBGrid::setEditing(bool on)
+{
+    editing_ = on;
+    if (model_)
+        model_->setEditable(on);
+    setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed
+                       : QAbstractItemView::NoEditTriggers);
+}
+
+void DBGrid::setRowSelect(bool on) { setSelectionBehavior(on ? SelectRows : SelectItems); }
+
+void DBGrid::setMultiSelect(bool on)
+{
+    setSelectionMode(on ? ExtendedSelection : SingleSelection);
+    order_.clear();
+}
+
+QList<Dataset::Bookmark> DBGrid::selectedRows() const
+{
+    if (selectionMode() != ExtendedSelection || !src_ || !src_->dataset())
+        return {};
+    QList<Dataset::Bookmark> out;
+    for (Dataset::Bookmark b : order_)
+        if (src_->dataset()->bookmarkValid(b) && !out.contains(b))
+            out << b;
+    return out;
+}
+
+void DBGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    if (!src_ || !src_->dataset())
+        return;
+    Dataset *ds = src_->dataset();
+    QSet<int> still;
+    for (const QModelIndex &i : selectionModel()->selectedRows())
+        still.insert(ds->viewBookmark(i.row()));
+    order_.erase(std::remove_if(order_.begin(), order_.end(), [&](int b) { return !still.contains(b); }),
+                 order_.end());
+    for (const QModelIndex &i : selected.indexes()) {
+        const auto b = ds->viewBookmark(i.row());
+        if (b >= 0 && !order_.contains(b) && still.contains(b))
+            order_ << b;
+    }
+}
+
+void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (syncing_ || !current.isValid() || !src_ || !src_->dataset())
+        return;
+    if (current.row() == src_->dataset()->currentViewRow())
+        return;
+    syncing_ = true;
+    guard([&] { src_->dataset()->moveToViewRow(current.row()); });
+    syncing_ = false;
+    syncCurrent();
+}
+
+void DBGrid::syncCurrent()
+{
+    if (syncing_ || !src_ || !src_->dataset() || !model_)
+        return;
+    const int r = src_->dataset()->currentViewRow();
+    if (r < 0 || r >= model_->rowCount())
+        return;
+    const QModelIndex cur = currentIndex();
+    if (cur.isValid() && cur.row() == r)
+        return;
+    syncing_ = true;
+    const QModelIndex target = model_->index(r, cur.isValid() ? cur.column() : 0);
+    selectionModel()->setCurrentIndex(target, selectionMode() == ExtendedSelection
+                                                  ? QItemSelectionModel::NoUpdate
+                                                  : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(target);
+    syncing_ = false;
+}
+
+// ---- DBNavigator ----------------------------------------------------------------------------
+
+DBNavigator::DBNavigator(QWidget *parent) : QWidget(parent)
+{
+    auto *lay = new QHBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    static const char *hints[] = {"Primer artículo", "Artículo anterior", "Artículo siguiente", "Ultimo artículo",
+                                  "Adicionar artículo", "Eliminar artículo", "Modificar artículo",
+                                  "Aceptar cambios en el artículo actual", "Cancelar cambios en el artículo actual",
+                                  "Actualizar datos"};
+    static const QStyle::StandardPixmap icons[] = {
+        QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward, QStyle::SP_MediaSeekForward,
+        QStyle::SP_MediaSkipForward, QStyle::SP_FileDialogNewFolder, QStyle::SP_TrashIcon,
+        QStyle::SP_FileDialogDetailedView, QStyle::SP_DialogApplyButton, QStyle::SP_DialogCancelButton,
+        QStyle::SP_BrowserReload};
+    for (int i = 0; i < 10; ++i) {
+        auto *b = new QToolButton(this);
+        b->setToolTip(QString::fromUtf8(hints[i]));
+        b->setIcon(style()->standardIcon(icons[i]));
+        b->setAutoRaise(true);
+        lay->addWidget(b);
+        buttons_[i] = b;
+        connect(b, &QToolButton::clicked, this, [this, i] { guard([this, i] { click(Button(i)); }); });
+    }
+    lay->addStretch();
+    updateButtons();
+}
+
+void DBNavigator::setDataSource(DataSource *src)
+{
+    if (src_)
+        disconnect(src_, nullptr, this, nullptr);
+    src_ = src;
+    if (src) {
+        connect(src, &DataSource::stateChanged, this, &DBNavigator::updateButtons);
+        connect(src, &DataSource::currentChanged, this, &DBNavigator::updateButtons);
+        connect(src, &DataSource::rowsChanged, this, &DBNavigator::updateButtons);
+    }
+    updateButtons();
+}
+
+void DBNavigator::setVisibleButtons(const QList<Button> &buttons)
+{
+    for (int i = 0; i < 10; ++i)
+        buttons_[i]->setVisible(buttons.contains(Button(i)));
+}
+
+void DBNavigator::click(Button b)
+{
+    Dataset *ds = src_ ? src_->dataset() : nullptr;
+    if (!ds)
+        return;
+    bool abort = false;
+    if (beforeAction)
+        beforeAction(b, abort);
+    if (!abort) {
+        switch (b) {
+        case First: ds->first(); break;
+        case Prior: ds->prior(); break;
+        case Next: ds->next(); break;
+        case Last: ds->last(); break;
+        case Insert: ds->insert(); break;
+        case Delete: ds->deleteRecord(); break;
+        case Edit: ds->edit(); break;
+        case Post: ds->post(); break;
+        case Cancel: ds->cancel(); break;
+        case Refresh: ds->refresh(); break;
+        }
+    }
+    emit clicked(b);
+}
+
+void DBNavigator::updateButtons()
+{
+    Dataset *ds = src_ ? src_->dataset() : nullptr;
+    const bool open = ds && ds->isOpen() && src_->isEnabled();
+    const bool editing = open && ds->isEditing();
+    const bool browse = open && !editing;
+    const bool empty = !open || ds->isEmpty();
+    buttons_[First]->setEnabled(browse && !ds->bof());
+    buttons_[Prior]->setEnabled(browse && !ds->bof());
+    buttons_[Next]->setEnabled(browse && !ds->eof());
+    buttons_[Last]->setEnabled(browse && !ds->eof());
+    buttons_[Insert]->setEnabled(browse);
+    buttons_[Delete]->setEnabled(browse && !empty);
+    buttons_[Edit]->setEnabled(browse && !empty);
+    buttons_[Post]->setEnabled(editing);
+    buttons_[Cancel]->setEnabled(editing);
+    buttons_[Refresh]->setEnabled(browse);
+}
+
+} // namespace db

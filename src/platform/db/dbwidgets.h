@@ -1,0 +1,187 @@
+#pragma once
+// Data-aware controls: edit, label, combo boxes, grid and navigator bound to a DataSource field.
+
+#include "platform/db/datasource.h"
+
+#include <QAbstractTableModel>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QToolButton>
+#include <QWidget>
+
+#include <functional>
+
+namespace db {
+
+// Line edit bound to a field: follows the current row, honours the field's edit mask and read-only
+// flag, and writes the typed text when it loses the focus or the record is posted.
+class DBEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit DBEdit(QWidget *parent = nullptr);
+    DBEdit(DataSource *src, const QString &fieldName, QWidget *parent = nullptr);
+    void bind(DataSource *src, const QString &fieldName);
+    Field *field() const;
+    void setUpperCase(bool on) { upper_ = on; }
+    void commit();          // writes pending typed text into the field (raises on a bad text)
+
+protected:
+    void focusOutEvent(QFocusEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    void load();
+    QPointer<DataSource> src_;
+    QString fieldName_;
+    bool upper_ = false, dirty_ = false, loading_ = false;
+};
+
+// Label showing a field's display text at the current row.
+class DBLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit DBLabel(QWidget *parent = nullptr);
+    DBLabel(DataSource *src, const QString &fieldName, QWidget *parent = nullptr);
+    void bind(DataSource *src, const QString &fieldName);   // empty name: shows nothing
+
+private:
+    void load();
+    QPointer<DataSource> src_;
+    QString fieldName_;
+};
+
+// Combo box whose fixed items are the field's possible texts; choosing one writes it.
+class DBComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit DBComboBox(QWidget *parent = nullptr);
+    void bind(DataSource *src, const QString &fieldName);
+    bool isDroppedDown() const { return dropped_; }
+    void showPopup() override;
+    void hidePopup() override;
+
+private:
+    void load();
+    QPointer<DataSource> src_;
+    QString fieldName_;
+    bool loading_ = false, dropped_ = false;
+};
+
+// Combo box listing `listField` of the rows of a list dataset; choosing one writes its `keyField`
+// into the bound field.
+class DBLookupComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit DBLookupComboBox(QWidget *parent = nullptr);
+    void bind(DataSource *src, const QString &fieldName, Dataset *list, const QString &keyField,
+              const QString &listField);
+    bool isListOpen() const { return dropped_; }
+    void showPopup() override;
+    void hidePopup() override;
+    void reloadList();
+
+private:
+    void load();
+    QPointer<DataSource> src_;
+    QPointer<Dataset> list_;
+    QString fieldName_, keyField_, listField_;
+    bool loading_ = false, dropped_ = false;
+};
+
+// Table model over a dataset's visible rows; columns are fields.
+class DatasetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit DatasetModel(DataSource *src, QObject *parent = nullptr);
+    struct Column {
+        QString field;
+        QString title;     // empty: the field's display label
+        int width = 0;     // pixels; 0: from the field's display width
+        bool visible = true;
+    };
+    void setColumns(const QList<Column> &cols);
+    const QList<Column> &columns() const { return cols_; }
+    Field *fieldAt(int column) const;
+    void setEditable(bool e) { editable_ = e; }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    void reset();
+
+private:
+    QList<Column> effective() const;
+    QPointer<DataSource> src_;
+    QList<Column> cols_;
+    mutable QList<Column> eff_;
+    bool editable_ = false;
+};
+
+// Grid over a DataSource: columns with titles and widths, title clicks, multi-row selection as
+// bookmarks in selection order, in-grid editing on or off.
+class DBGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit DBGrid(QWidget *parent = nullptr);
+    void setDataSource(DataSource *src);
+    DataSource *dataSource() const { return src_; }
+    DatasetModel *datasetModel() const { return model_; }
+    void addColumn(const QString &field, const QString &title = QString(), int width = 0);
+    void clearColumns();
+    Field *columnField(int column) const { return model_ ? model_->fieldAt(column) : nullptr; }
+    void setEditing(bool on);
+    bool isEditing() const { return editing_; }
+    void setRowSelect(bool on);
+    void setMultiSelect(bool on);
+    QList<Dataset::Bookmark> selectedRows() const;   // in the order they were selected
+
+signals:
+    void titleClicked(int column);
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+
+private:
+    void syncCurrent();
+    QPointer<DataSource> src_;
+    DatasetModel *model_ = nullptr;
+    bool editing_ = false, syncing_ = false;
+    QList<Dataset::Bookmark> order_;
+};
+
+// Navigator buttons over a DataSource.
+class DBNavigator : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Button { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh };
+    explicit DBNavigator(QWidget *parent = nullptr);
+    void setDataSource(DataSource *src);
+    void setVisibleButtons(const QList<Button> &buttons);
+    QToolButton *button(Button b) const { return buttons_[b]; }
+    // Runs before a button acts; setting abort skips the button's own action.
+    std::function<void(Button, bool &abort)> beforeAction;
+    void click(Button b);
+
+signals:
+    void clicked(db::DBNavigator::Button button);
+
+private:
+    void updateButtons();
+    QPointer<DataSource> src_;
+    QToolButton *buttons_[10] = {};
+};
+
+} // namespace db

@@ -1,0 +1,446 @@
+#include "platform/db/field.h"
+
+#include "platform/db/dataset.h"
+#include "platform/db/editmask.h"
+#include "platform/db/errors.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace db {
+
+Field::Field(Dataset *ds, const QString &name, FieldKind kind, FieldType type)
+    : ds_(ds), name_(name), kind_(kind), type_(type)
+{
+}
+
+bool Field::isNumeric() const
+{
+    return type_ == FieldType::Integer || type_ == FieldType::LargeInt || isFloat();
+}
+
+bool Field::isDateTimeKind() const
+{
+    return type_ == FieldType::Date || type_ == FieldType::Time || type_ == FieldType::DateTime;
+}
+
+int Field::displayWidth() const
+{
+    if (width_ > 0)
+        return width_;
+    switch (type_) {
+    case FieldType::Boolean: return 5;
+    case FieldType::Integer: return 10;
+    case FieldType::LargeInt: return 15;
+    case FieldType::Float:
+    case FieldType::Numeric: return 12;
+    case FieldType::Date: return 10;
+    case FieldType::Time: return 8;
+    case FieldType::DateTime: return 19;
+    case FieldType::Memo: return size_ > 0 ? std::min(size_, 40) : 40;
+    default: return size_ > 0 ? std::min(size_, 60) : 20;
+    }
+}
+
+Qt::Alignment Field::alignment() const
+{
+    if (hasAlign_)
+        return align_;
+    return isNumeric() ? Qt::AlignRight : Qt::AlignLeft;
+}
+
+Field &Field::setLookup(Dataset *lookupDataset, const QString &keyFields, const QString &lookupKeyFields,
+                        const QString &resultField)
+{
+    lookupDs_ = lookupDataset;
+    keyFields_ = keyFields;
+    lookupKeys_ = lookupKeyFields;
+    lookupResult_ = resultField;
+    return *this;
+}
+
+QVariant Field::value() const { return ds_->currentValue(*this); }
+bool Field::isNull() const { return value().isNull(); }
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return QString();
+    switch (type_) {
+    case FieldType::Float:
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case FieldType::Date:
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case FieldType::DateTime: {
+        const QDateTime d = v.toDateTime();
+        return d.time() == QTime(0, 0) ? d.toString(QStringLiteral("dd/MM/yyyy"))
+                                        : d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    case FieldType::Time:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    default:
+        return v.toString();
+    }
+}
+
+int Field::asInteger() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return 0;
+    if (isFloat())
+        return int(std::llround(v.toDouble()));
+    bool ok = false;
+    const int i = v.toInt(&ok);
+    if (!ok)
+        throw Error(QStringLiteral("'%1' no es un valor entero válido.").arg(v.toString()));
+    return i;
+}
+
+qlonglong Field::asLargeInt() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const qlonglong i = v.toLongLong(&ok);
+    if (!ok)
+        throw Error(QStringLiteral("'%1' no es un valor entero válido.").arg(v.toString()));
+    return i;
+}
+
+double Field::asFloat() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok)
+        throw Error(QStringLiteral("'%1' no es un número válido.").arg(v.toString()));
+    return d;
+}
+
+QDate Field::asDate() const { return asDateTime().date(); }
+
+QDateTime Field::asDateTime() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return QDateTime();
+    if (type_ == FieldType::Date)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    if (type_ == FieldType::DateTime)
+        return v.toDateTime();
+    const QVariant c = Field(nullptr, name_, FieldKind::Data, FieldType::DateTime).convert(v);
+    return c.toDateTime();
+}
+
+QString Field::format(const QVariant &v) const
+{
+    if (v.isNull())
+        return QString();
+    return formatValue(v, type_, displayFormat_);
+}
+
+QString Field::displayText() const
+{
+    if (getText_)
+        return getText_(*this, true);
+    return format(value());
+}
+
+QString Field::editText() const
+{
+    if (getText_)
+        return getText_(*this, false);
+    const QVariant v = value();
+    if (v.isNull())
+        return QString();
+    if (type_ == FieldType::Date && !editMask_.isEmpty()) {
+        // Follow the mask's year width ("99/99/00" edits two-digit years).
+        const QString body = editMask_.section(QLatin1Char(';'), 0, 0).remove(QLatin1Char('!'));
+        return v.toDate().toString(body.size() <= 8 ? QStringLiteral("dd/MM/yy") : QStringLiteral("dd/MM/yyyy"));
+    }
+    if (type_ == FieldType::Float)
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    return Field::asString();
+}
+
+void Field::setValue(const QVariant &v) { ds_->setFieldValue(*this, v); }
+
+void Field::setEditText(const QString &text)
+{
+    QString t = text;
+    if (!editMask_.isEmpty()) {
+        if (mask::isEmpty(editMask_, text)) {
+            setValue(QVariant());
+            return;
+        }
+        if (!mask::isComplete(editMask_, text))
+            throw MaskError(QStringLiteral("El campo no está correctamente escrito."));
+        t = mask::stripped(editMask_, text);
+    }
+    if (t.trimmed().isEmpty() && type_ != FieldType::String && type_ != FieldType::Memo) {
+        setValue(QVariant());
+        return;
+    }
+    setValue(t);
+}
+
+QDate parseDate(const QString &text, bool *ok)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{1,4})\\s*$"));
+    const auto m = re.match(text);
+    QDate d;
+    if (m.hasMatch()) {
+        int y = m.captured(3).toInt();
+        if (m.captured(3).size() <= 2) {
+            // Two-digit years fall within 50 years of today.
+            const int now = QDate::currentDate().year();
+            const int century = now / 100 * 100;
+            y += century;
+            if (y > now + 50)
+                y -= 100;
+            else if (y <= now - 50)
+                y += 100;
+        }
+        d = QDate(y, m.captured(2).toInt(), m.captured(1).toInt());
+    }
+    if (ok)
+        *ok = d.isValid();
+    return d;
+}
+
+QVariant Field::convert(const QVariant &v) const
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    const bool isText = v.metaType().id() == QMetaType::QString;
+    const QString s = isText ? v.toString().trimmed() : QString();
+    if (isText && s.isEmpty() && type_ != FieldType::String && type_ != FieldType::Memo)
+        return QVariant();
+    auto fail = [&](const QString &what) -> QVariant {
+        throw Error(QStringLiteral("'%1' no es %2.").arg(v.toString(), what));
+    };
+    bool ok = false;
+    switch (type_) {
+    case FieldType::Boolean: {
+        if (v.metaType().id() == QMetaType::Bool)
+            return QString(QLatin1Char(v.toBool() ? '1' : '0'));
+        const QString x = v.toString().trimmed().toLower();
+        if (x == QLatin1String("1") || x == QLatin1String("t") || x == QLatin1String("true"))
+            return QStringLiteral("1");
+        if (x == QLatin1String("0") || x == QLatin1String("f") || x == QLatin1String("false"))
+            return QStringLiteral("0");
+        return fail(QStringLiteral("un valor lógico válido (1 o 0)"));
+    }
+    case FieldType::Integer: {
+        const int i = isText ? s.toInt(&ok) : v.toInt(&ok);
+        if (!ok || (!isText && v.metaType().id() == QMetaType::Double && v.toDouble() != double(i)))
+            return fail(QStringLiteral("un valor entero válido"));
+        return i;
+    }
+    case FieldType::LargeInt: {
+        const qlonglong i = isText ? s.toLongLong(&ok) : v.toLongLong(&ok);
+        if (!ok)
+            return fail(QStringLiteral("un valor entero válido"));
+        return i;
+    }
+    case FieldType::Float: {
+        const double d = isText ? s.toDouble(&ok) : v.toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            return fail(QStringLiteral("un número válido"));
+        return d;
+    }
+    case FieldType::Numeric: {
+        static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+        if (isText || v.metaType().id() == QMetaType::QByteArray) {
+            const QString x = isText ? s : QString::fromLatin1(v.toByteArray()).trimmed();
+            if (!re.match(x).hasMatch())
+                return fail(QStringLiteral("un número válido"));
+            return x;
+        }
+        const int id = v.metaType().id();
+        if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt || id == QMetaType::ULongLong)
+            return v.toString();
+        const double d = v.toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            return fail(QStringLiteral("un número válido"));
+        return scale_ >= 0 ? QString::number(d, 'f', scale_)
+                           : QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    case FieldType::Date: {
+        if (v.metaType().id() == QMetaType::QDate)
+            return v;
+        if (v.metaType().id() == QMetaType::QDateTime)
+            return v.toDateTime().date();
+        QDate d = parseDate(s, &ok);
+        if (!ok)
+            d = QDate::fromString(s, Qt::ISODate);
+        if (!d.isValid())
+            return fail(QStringLiteral("una fecha válida"));
+        return d;
+    }
+    case FieldType::Time: {
+        if (v.metaType().id() == QMetaType::QTime)
+            return v;
+        if (v.metaType().id() == QMetaType::QDateTime)
+            return v.toDateTime().time();
+        QTime t = QTime::fromString(s, QStringLiteral("H:mm:ss"));
+        if (!t.isValid())
+            t = QTime::fromString(s, QStringLiteral("H:mm"));
+        if (!t.isValid())
+            return fail(QStringLiteral("una hora válida"));
+        return t;
+    }
+    case FieldType::DateTime: {
+        if (v.metaType().id() == QMetaType::QDateTime)
+            return v;
+        if (v.metaType().id() == QMetaType::QDate)
+            return QDateTime(v.toDate(), QTime(0, 0));
+        const int sp = s.indexOf(QLatin1Char(' '));
+        const QDate d = parseDate(sp < 0 ? s : s.left(sp), &ok);
+        QTime t(0, 0);
+        if (sp >= 0) {
+            const QString ts = s.mid(sp + 1).trimmed();
+            t = QTime::fromString(ts, QStringLiteral("H:mm:ss"));
+            if (!t.isValid())
+                t = QTime::fromString(ts, QStringLiteral("H:mm"));
+        }
+        if (!ok || !t.isValid()) {
+            const QDateTime iso = QDateTime::fromString(s, Qt::ISODate);
+            if (iso.isValid())
+                return iso;
+            return fail(QStringLiteral("una fecha válida"));
+        }
+        return QDateTime(d, t);
+    }
+    case FieldType::String:
+    case FieldType::Memo:
+    case FieldType::Other:
+        break;
+    }
+    if (v.metaType().id() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    return v.toString();
+}
+
+namespace {
+
+// "0.00", "#,##0.00", "0": decimals after the point, thousands separators when "," appears.
+QString formatNumber(double d, const QString &fmt, const QString &exact)
+{
+    const QString section = fmt.section(QLatin1Char(';'), d < 0 ? 1 : 0, d < 0 ? 1 : 0).isEmpty()
+                                ? fmt.section(QLatin1Char(';'), 0, 0)
+                                : fmt.section(QLatin1Char(';'), d < 0 ? 1 : 0, d < 0 ? 1 : 0);
+    const int dot = section.indexOf(QLatin1Char('.'));
+    int minDec = 0, maxDec = 0;
+    if (dot >= 0)
+        for (int i = dot + 1; i < section.size(); ++i) {
+            if (section[i] == QLatin1Char('0'))
+                ++minDec, ++maxDec;
+            else if (section[i] == QLatin1Char('#'))
+                ++maxDec;
+            else
+                break;
+        }
+    const bool thousands = section.left(dot < 0 ? section.size() : dot).contains(QLatin1Char(','));
+    QString s;
+    if (!exact.isEmpty()) {
+        // Exact decimal text: round half away from zero at maxDec without going through double.
+        QString x = exact;
+        const bool neg = x.startsWith(QLatin1Char('-'));
+        if (neg || x.startsWith(QLatin1Char('+')))
+            x.remove(0, 1);
+        QString ip = x.section(QLatin1Char('.'), 0, 0), fp = x.section(QLatin1Char('.'), 1);
+        if (ip.isEmpty())
+            ip = QStringLiteral("0");
+        if (fp.size() > maxDec) {
+            const bool up = fp[maxDec] >= QLatin1Char('5');
+            fp.truncate(maxDec);
+            if (up) {
+                QString digits = ip + fp;
+                int i = digits.size() - 1;
+                while (i >= 0 && digits[i] == QLatin1Char('9'))
+                    digits[i--] = QLatin1Char('0');
+                if (i < 0)
+                    digits.prepend(QLatin1Char('1'));
+                else
+                    digits[i] = QChar(digits[i].unicode() + 1);
+                ip = digits.left(digits.size() - maxDec);
+                fp = digits.right(maxDec);
+            }
+        }
+        while (fp.size() < minDec)
+            fp += QLatin1Char('0');
+        while (fp.size() > minDec && fp.endsWith(QLatin1Char('0')))
+            fp.chop(1);
+        bool zero = true;
+        for (QChar c : ip + fp)
+            zero = zero && (c == QLatin1Char('0'));
+        s = (neg && !zero ? QStringLiteral("-") : QString()) + ip + (fp.isEmpty() ? QString() : QLatin1Char('.') + fp);
+    } else {
+        s = QString::number(d, 'f', maxDec);
+        if (maxDec > minDec && s.contains(QLatin1Char('.'))) {
+            while (s.endsWith(QLatin1Char('0')) && s.size() - s.indexOf(QLatin1Char('.')) - 1 > minDec)
+                s.chop(1);
+            if (s.endsWith(QLatin1Char('.')))
+                s.chop(1);
+        }
+    }
+    if (thousands) {
+        const bool neg = s.startsWith(QLatin1Char('-'));
+        QString ip = s.mid(neg ? 1 : 0).section(QLatin1Char('.'), 0, 0);
+        const QString rest = s.contains(QLatin1Char('.')) ? QLatin1Char('.') + s.section(QLatin1Char('.'), 1) : QString();
+        for (int i = ip.size() - 3; i > 0; i -= 3)
+            ip.insert(i, QLatin1Char(','));
+        s = (neg ? QStringLiteral("-") : QString()) + ip + rest;
+    }
+    return s;
+}
+
+QString qtDateFormat(QString f)
+{
+    // dd/mm/yyyy hh:nn:ss -> Qt: months are MM, minutes mm.
+    f.replace(QLatin1String("nn"), QLatin1String("\x01"));
+    f.replace(QLatin1Char('m'), QLatin1Char('M'));
+    f.replace(QLatin1String("\x01"), QLatin1String("mm"));
+    f.replace(QLatin1String("hh"), QLatin1String("HH"));
+    return f;
+}
+
+} // namespace
+
+QString formatValue(const QVariant &v, FieldType type, const QString &fmt)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        return fmt.isEmpty() ? v.toString() : formatNumber(v.toDouble(), fmt, v.toString());
+    case FieldType::Float:
+        return fmt.isEmpty() ? QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest)
+                             : formatNumber(v.toDouble(), fmt, QString());
+    case FieldType::Numeric:
+        return fmt.isEmpty() ? v.toString() : formatNumber(v.toDouble(), fmt, v.toString());
+    case FieldType::Date:
+        return v.toDate().toString(fmt.isEmpty() ? QStringLiteral("dd/MM/yyyy") : qtDateFormat(fmt));
+    case FieldType::Time:
+        return v.toTime().toString(fmt.isEmpty() ? QStringLiteral("HH:mm:ss") : qtDateFormat(fmt));
+    case FieldType::DateTime:
+        if (!fmt.isEmpty())
+            return v.toDateTime().toString(qtDateFormat(fmt));
+        return v.toDateTime().time() == QTime(0, 0) ? v.toDateTime().toString(QStringLiteral("dd/MM/yyyy"))
+                                                     : v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    default:
+        return v.toString();
+    }
+}
+
+} // namespace db

@@ -1,0 +1,537 @@
+// Dataset layer against the test cluster: parameters, states, write-back, batch, sort/filter, COPY.
+
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/errors.h"
+#include "testdb.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using db::Dataset;
+
+class TstDataset : public QObject
+{
+    Q_OBJECT
+
+private:
+    testdb::Params p_;
+    std::unique_ptr<db::Connection> conn_;
+
+    std::unique_ptr<db::Connection> connect()
+    {
+        auto c = std::make_unique<db::Connection>();
+        c->setHost(p_.host);
+        c->setPort(p_.port);
+        c->setDatabaseName(p_.database);
+        c->setUser(p_.user);
+        c->setPassword(p_.password);
+        return c;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        p_ = testdb::fresh(QStringLiteral("tst_platform_db_dataset"), QStringLiteral("template1"));
+    }
+
+    void init()
+    {
+        conn_ = connect();
+        // A fresh fixture for every test.
+        testdb::exec(p_, QStringLiteral("DROP TABLE IF EXISTS ruta, cliente, ms, tx, cp, sinclave;"));
+        testdb::exec(p_, QStringLiteral(
+            "CREATE TABLE ruta (idruta int PRIMARY KEY, nombre varchar(30));"
+            "INSERT INTO ruta VALUES (1, 'Norte'), (2, 'Sur');"
+            "CREATE TABLE cliente (id int PRIMARY KEY, idruta int, nombre varchar(35), "
+            "  activo boolean NOT NULL DEFAULT true, importe numeric(19,2), fecha date, nota text DEFAULT 'x');"
+            "INSERT INTO cliente VALUES (1, 1, 'Ana', true, 10.50, '2024-01-31', null),"
+            "  (2, 1, 'beto', false, 2.25, '2023-12-01', null), (3, 2, 'Carla', true, null, null, null),"
+            "  (4, 2, 'O''Neil', false, 100, '2024-02-29', null), (5, 1, 'Ángel', true, 0.01, '2022-06-15', null);"));
+    }
+
+    void parametersAndMasterDetail()
+    {
+        Dataset rutas(conn_.get(), QStringLiteral("select * from ruta order by idruta"));
+        Dataset cli(conn_.get(), QStringLiteral("select * from cliente where idRuta = :IDRUTA and id > :min "
+                                                "and nombre <> ':x' order by id"));
+        cli.setParam(QStringLiteral("Min"), 0);
+        QCOMPARE(cli.paramNames(), QStringList({"IDRUTA", "min"}));
+        cli.setMaster(&rutas);
+        rutas.open();
+        cli.open();
+        QCOMPARE(cli.recordCount(), 3);
+        rutas.next();
+        QCOMPARE(cli.recordCount(), 2);
+        QCOMPARE(cli.value("ID").toInt(), 3);
+        cli.setParam(QStringLiteral("MIN"), 3);
+        cli.refresh();
+        QCOMPARE(cli.recordCount(), 1);
+
+        Dataset noParam(conn_.get(), QStringLiteral("select * from cliente where id = :id"));
+        try {
+            noParam.open();
+            QFAIL("a missing parameter must raise");
+        } catch (const db::Error &e) {
+            QVERIFY(e.message().contains(QStringLiteral("id")));
+        }
+    }
+
+    void statesAndWriteBack()
+    {
+        Dataset ds(conn_.get(), QStringLiteral("select * from cliente order by id"));
+        QStringList events;
+        ds.beforeInsert = [&](Dataset &) { events << "beforeInsert"; };
+        ds.onNewRecord = [&](Dataset &d) {
+            events << "newRecord";
+            d.setValue("id", conn_->value("select max(id) + 1 from cliente").toInt());
+        };
+        ds.beforeEdit = [&](Dataset &) { events << "beforeEdit"; };
+        ds.beforePost = [&](Dataset &) { events << "beforePost"; };
+        ds.beforeDelete = [&](Dataset &d) {
+            events << "beforeDelete";
+            if (d.value("nombre").toString() == "Carla")
+                throw db::Abort();
+        };
+        ds.open();
+        QCOMPARE(ds.state(), Dataset::Browse);
+        const int before = ds.recordCount();
+
+        // Cancelled insert leaves nothing.
+        ds.append();
+        QCOMPARE(ds.state(), Dataset::Insert);
+        QCOMPARE(ds.value("id").toInt(), 6);
+        ds.cancel();
+        QCOMPARE(ds.state(), Dataset::Browse);
+        QCOMPARE(ds.recordCount(), before);
+        QCOMPARE(testdb::value(p_, "select count(*) from cliente"), QString::number(before));
+
+        // Post writes only assigned columns: the flag keeps its default and the text its default.
+        ds.append();
+        ds.setValue("nombre", "Diego");
+        ds.post();
+        QCOMPARE(ds.state(), Dataset::Browse);
+        QCOMPARE(ds.recordCount(), before + 1);
+        QCOMPARE(testdb::value(p_, "select activo::text || nota from cliente where id = 6"), QString("truex"));
+        QCOMPARE(ds.value("activo").toString(), QString("1"));   // default read back
+        QCOMPARE(ds.value("nota").toString(), QString("x"));
+
+        // Update by key.
+        QVERIFY(ds.locate("id", 2));
+        ds.edit();
+        QCOMPARE(ds.state(), Dataset::Edit);
+        ds.setValue("nombre", "Beto");
+        ds.post();
+        QCOMPARE(testdb::value(p_, "select nombre from cliente where id = 2"), QString("Beto"));
+
+        // Delete; Abort from the event stops it silently.
+        QVERIFY(ds.locate("id", 3));
+        QVERIFY_THROWS_EXCEPTION(db::Abort, ds.deleteRecord());
+        QCOMPARE(testdb::value(p_, "select count(*) from cliente where id = 3"), QString("1"));
+        QVERIFY(ds.locate("id", 6));
+        ds.deleteRecord();
+        QCOMPARE(testdb::value(p_, "select count(*) from cliente where id = 6"), QString("0"));
+        QCOMPARE(ds.recordCount(), before);
+
+        // A row deleted by someone else: the update and the delete report it.
+        QVERIFY(ds.locate("id", 5));
+        testdb::exec(p_, "insert into cliente (id, nombre) values (7, 'Temp')");
+        ds.refresh();
+        QVERIFY(ds.locate("id", 7));
+        testdb::exec(p_, "delete from cliente where id = 7");
+        ds.edit();
+        ds.setValue("nombre", "Otro");
+        QVERIFY_THROWS_EXCEPTION(db::Error, ds.post());
+        QCOMPARE(ds.state(), Dataset::Edit);
+        ds.cancel();
+        QVERIFY_THROWS_EXCEPTION(db::Error, ds.deleteRecord());
+
+        QCOMPARE(events.mid(0, 4), QStringList({"beforeInsert", "newRecord", "beforeInsert", "newRecord"}));
+        QVERIFY(events.contains("beforeEdit") && events.contains("beforePost"));
+
+        // Delete of a record being inserted cancels it.
+        ds.insert();
+        ds.deleteRecord();
+        QCOMPARE(ds.state(), Dataset::Browse);
+    }
+
+    void flagsAsTexts()
+    {
+        Dataset ds(conn_.get(), QStringLiteral("select id, activo from cliente where id in (1, 2) order by id"));
+        ds.open();
+        QCOMPARE(ds.value("activo").toString(), QString("1"));
+        ds.next();
+        QCOMPARE(ds.fieldByName("ACTIVO").asString(), QString("0"));
+        ds.edit();
+        ds.setValue("activo", "1");
+        ds.post();
+        QCOMPARE(testdb::value(p_, "select activo::text from cliente where id = 2"), QString("true"));
+        ds.edit();
+        ds.setValue("activo", "0");
+        ds.post();
+        QCOMPARE(testdb::value(p_, "select activo::text from cliente where id = 2"), QString("false"));
+        ds.edit();
+        QVERIFY_THROWS_EXCEPTION(db::Error, ds.setValue("activo", "sí"));
+        ds.cancel();
+    }
+
+    void numericStaysExact()
+    {
+        testdb::exec(p_, "update cliente set importe = 12345678901234567.89 where id = 1");
+        Dataset ds(conn_.get(), QStringLiteral("select * from cliente where id = 1"));
+        ds.open();
+        QCOMPARE(ds.fieldByName("importe").asString(), QString("12345678901234567.89"));
+        ds.fieldByName("importe").setDisplayFormat("#,##0.00");
+        QCOMPARE(ds.fieldByName("importe").displayText(), QString("12,345,678,901,234,567.89"));
+        ds.edit();
+        ds.setValue("nombre", "Ana María");
+        ds.post();
+        QCOMPARE(testdb::value(p_, "select importe::text from cliente where id = 1"), QString("12345678901234567.89"));
+        ds.edit();
+        ds.setValue("importe", "98765432109876543.21");
+        ds.post();
+        QCOMPARE(testdb::value(p_, "select importe::text from cliente where id = 1"), QString("98765432109876543.21"));
+        ds.edit();
+        ds.setValue("importe", 0.1 + 0.2);   // a double is kept to the column's scale
+        ds.post();
+        QCOMPARE(testdb::value(p_, "select importe::text from cliente where id = 1"), QString("0.30"));
+        ds.edit();
+        QVERIFY_THROWS_EXCEPTION(db::Error, ds.setValue("importe", "12,5"));
+        ds.cancel();
+    }
+
+    void multiStatementFailureIsReported()
+    {
+        testdb::exec(p_, "create table ms (a int)");
+        try {
+            conn_->exec("insert into ms values (1); insert into ms values (2); insert into ms values ('x'); "
+                        "insert into ms values (4)");
+            QFAIL("the failing third statement must be reported");
+        } catch (const db::Error &e) {
+            QVERIFY2(e.message().contains("integer"), qPrintable(e.message()));
+        }
+        QCOMPARE(testdb::value(p_, "select count(*) from ms"), QString("0"));
+        // Named parameters in such texts are literals, never glued text.
+        conn_->exec("insert into ms values (:v); insert into ms select :v + 1 where :t = 'O''x'",
+                    {{"V", 5}, {"t", "O'x"}});
+        QCOMPARE(testdb::column(p_, "select a from ms order by a"), QStringList({"5", "6"}));
+    }
+
+    void transactions()
+    {
+        testdb::exec(p_, "create table tx (a int)");
+        conn_->beginTrans();
+        QVERIFY(conn_->inTransaction());
+        QVERIFY_THROWS_EXCEPTION(db::Error, conn_->beginTrans());
+        conn_->exec("insert into tx values (1)");
+        conn_->rollbackTrans();
+        QCOMPARE(testdb::value(p_, "select count(*) from tx"), QString("0"));
+        conn_->beginTrans();
+        conn_->exec("insert into tx values (2)");
+        conn_->commitTrans();
+        QCOMPARE(testdb::value(p_, "select count(*) from tx"), QString("1"));
+        QVERIFY_THROWS_EXCEPTION(db::Error, conn_->commitTrans());
+        // A failed statement spoils the transaction: commit reports it.
+        conn_->beginTrans();
+        QVERIFY_THROWS_EXCEPTION(db::Error, conn_->exec("insert into tx values ('y')"));
+        QVERIFY_THROWS_EXCEPTION(db::Error, conn_->commitTrans());
+        QVERIFY(!conn_->inTransaction());
+    }
+
+    void copyRoundTrip()
+    {
+        testdb::exec(p_, "create table cp (a int, b text)");
+        QTemporaryDir dir;
+        const QByteArray data = QByteArray("1\tcon\\ttab y \\\\ barra\n2\t\\N\n3\tÑandú\n");
+        QFile in(dir.filePath("in.copy"));
+        QVERIFY(in.open(QIODevice::WriteOnly));
+        in.write(data);
+        in.close();
+        conn_->beginTrans();
+        conn_->copyIn("COPY cp FROM STDIN", in.fileName());
+        conn_->rollbackTrans();
+        QCOMPARE(testdb::value(p_, "select count(*) from cp"), QString("0"));   // inside the transaction
+        conn_->copyIn("COPY cp FROM STDIN", in.fileName());
+        QCOMPARE(testdb::value(p_, "select b from cp where a = 1"), QString("con\ttab y \\ barra"));
+        QVERIFY(testdb::value(p_, "select b from cp where a = 2").isNull());
+        QCOMPARE(testdb::value(p_, "select b from cp where a = 3"), QString("Ñandú"));
+        conn_->copyOut("COPY (select * from cp order by a) TO STDOUT", dir.filePath("out.copy"));
+        QFile out(dir.filePath("out.copy"));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(out.readAll(), data);
+        // Bad rows are reported and load nothing.
+        QVERIFY_THROWS_EXCEPTION(db::Error, conn_->copyInData("COPY cp FROM STDIN", "9\tok\nx\tbad\n"));
+        QCOMPARE(testdb::value(p_, "select count(*) from cp"), QString("3"));
+        QVERIFY_THROWS_EXCEPTION(db::Error, conn_->copyIn("COPY cp FROM STDIN", dir.filePath("missing")));
+        QCOMPARE(conn_->copyOutData("COPY (select 1, 'a,b') TO STDOUT WITH (FORMAT csv)"), QByteArray("1,\"a,b\"\n"));
+    }
+
+    void closeReopens()
+    {
+        Dataset ds(conn_.get(), QStringLiteral("select * from ruta"));
+        ds.open();
+        conn_->close();
+        QVERIFY(!ds.isOpen());
+        QVERIFY(!conn_->isOpen());
+        QCOMPARE(conn_->value("select count(*) from ruta"), QString("2"));
+        QVERIFY(conn_->isOpen());
+        QCOMPARE(conn_->value("show DateStyle"), QString("ISO, DMY"));
+        ds.open();
+        QCOMPARE(ds.recordCount(), 2);
+    }
+
+    void portFromEnvironment()
+    {
+        db::Connection c;
+        qputenv("PGPORT", "6543");
+        QCOMPARE(c.port(), 6543);
+        qunsetenv("PGPORT");
+        QCOMPARE(c.port(), 5432);
+        c.setPort(p_.port);
+        QCOMPARE(c.port(), p_.port);
+    }
+
+    void locate()
+    {
+        Dataset ds(conn_.get(), QStringLiteral("select * from cliente where id <= 5 order by id"));
+        ds.open();
+        QVERIFY(ds.locate("nombre", "car", Dataset::PartialKey | Dataset::CaseInsensitive));
+        QCOMPARE(ds.value("id").toInt(), 3);
+        QVERIFY(!ds.locate("nombre", "car", Dataset::PartialKey));       // case-sensitive
+        QCOMPARE(ds.value("id").toInt(), 3);                              // did not move
+        QVERIFY(ds.locate("idruta;NOMBRE", {2, "o'neil"}, Dataset::CaseInsensitive));
+        QCOMPARE(ds.value("id").toInt(), 4);
+        QVERIFY(ds.locate("fecha", QDate(2022, 6, 15)));
+        QVERIFY(ds.locate("fecha", "31/01/2024"));
+        QCOMPARE(ds.value("id").toInt(), 1);
+        QVERIFY(ds.locate("importe", QVariant()));
+        QCOMPARE(ds.value("id").toInt(), 3);
+    }
+
+    void filterExpressions_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("ids");   // empty: invalid text
+        QTest::newRow("text") << "nombre = 'Carla'" << "3";
+        QTest::newRow("field case") << "NOMBRE = 'carla'" << "3";
+        QTest::newRow("quote") << "Nombre = 'O''Neil'" << "4";
+        QTest::newRow("like end") << "nombre LIKE 'B%'" << "2";
+        QTest::newRow("like both") << "nombre like '%a%'" << "1,3";
+        QTest::newRow("number") << "importe > 2.25" << "1,4";
+        QTest::newRow("number eq") << "importe = 100" << "4";
+        QTest::newRow("arith") << "importe * 2 + 1 >= 22" << "1,4";
+        QTest::newRow("date range") << "fecha >= '01/01/2024' AND fecha <= '29/02/2024'" << "1,4";
+        QTest::newRow("or not") << "NOT (idruta = 1) OR id = 1" << "1,3,4";
+        QTest::newRow("is null") << "importe IS NULL" << "3";
+        QTest::newRow("is not null") << "fecha is not null and activo = '0'" << "2,4";
+        QTest::newRow("= null") << "importe = NULL" << "3";
+        QTest::newRow("flag number") << "activo = 1" << "1,3,5";
+        QTest::newRow("unknown field") << "nada = 1" << "";
+        QTest::newRow("open quote") << "nombre = 'Ana" << "";
+        QTest::newRow("no value") << "nombre =" << "";
+        QTest::newRow("not a condition") << "nombre" << "";
+        QTest::newRow("bad date") << "fecha = '31/02/2024'" << "";
+        QTest::newRow("paren") << "(id = 1" << "";
+        QTest::newRow("trailing") << "id = 1 id" << "";
+    }
+
+    void filterExpressions()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, ids);
+        Dataset ds(conn_.get(), QStringLiteral("select * from cliente where id <= 5 order by id"));
+        ds.open();
+        ds.setFilter(filter);
+        if (ids.isEmpty()) {
+            try {
+                ds.setFiltered(true);
+                QFAIL("invalid filter accepted");
+            } catch (const db::Error &e) {
+                QVERIFY2(e.message().startsWith("Filtro incorrecto"), qPrintable(e.message()));
+            }
+            QVERIFY(!ds.isFiltered());
+            QCOMPARE(ds.recordCount(), 5);
+            return;
+        }
+        ds.setFiltered(true);
+        QStringList got;
+        for (ds.first(); !ds.eof(); ds.next())
+            got << ds.value("id").toString();
+        QCOMPARE(got.join(","), ids);
+    }
+
+    void sortFilterAndBookmarks()
+    {
+        Dataset ds(conn_.get(), QStringLiteral("select * from cliente where id <= 5 order by id"));
+        ds.addCalculated("doble", db::FieldType::Float);
+        ds.onCalcFields = [](Dataset &d) { d.setValue("doble", d.fieldByName("importe").asFloat() * 2); };
+        ds.open();
+        QVERIFY(ds.locate("id", 4));
+        const auto bm = ds.bookmark();
+        QCOMPARE(ds.value("doble").toDouble(), 200.0);
+
+        ds.setIndexFieldNames("nombre");
+        QCOMPARE(ds.sort(), QString("nombre"));
+        QCOMPARE(ds.value("id").toInt(), 4);     // stays on its row
+        QStringList names;
+        for (ds.first(); !ds.eof(); ds.next())
+            names << ds.value("nombre").toString();
+        QCOMPARE(names, QStringList({"Ana", "beto", "Carla", "O'Neil", "Ángel"}));
+
+        ds.setSort("importe DESC, id");
+        QCOMPARE(ds.sort(), QString("importe DESC, id"));
+        ds.first();
+        QCOMPARE(ds.value("id").toInt(), 4);
+        ds.last();
+        QCOMPARE(ds.value("id").toInt(), 3);   // null last when descending
+        QVERIFY_THROWS_EXCEPTION(db::Error, ds.setIndexFieldNames("doble"));
+        QCOMPARE(ds.sort(), QString("importe DESC, id"));
+
+        ds.setFilter("idruta = 2");
+        ds.setFiltered(true);
+        QCOMPARE(ds.recordCount(), 2);
+        ds.gotoBookmark(bm);
+        QCOMPARE(ds.value("id").toInt(), 4);
+        ds.first();
+        QCOMPARE(ds.value("id").toInt(), 4);   // filtered rows keep the sort
+        QVERIFY(ds.locate("id", 1) == false);
+        ds.setFiltered(false);
+        ds.gotoBookmark(bm);
+        QCOMPARE(ds.value("nombre").toString(), QString("O'Neil"));
+
+        ds.setFilter("idruta = 1");
+        ds.setFiltered(true);
+        QVERIFY(!ds.bookmarkValid(bm));
+        QVERIFY_THROWS_EXCEPTION(db::Error, ds.gotoBookmark(bm));
+        // An invalid text while filtered changes nothing.
+        QVERIFY_THROWS_EXCEPTION(db::Error, ds.setFilter("idruta = "));
+        QCOMPARE(ds.filter(), QString("idruta = 1"));
+        QCOMPARE(ds.recordCount(), 3);
+    }
+
+    void eofBofAndControls()
+    {
+        Dataset ds(conn_.get(), QStringLiteral("select * from ruta order by idruta"));
+        int scrolls = 0;
+        QObject::connect(&ds, &Dataset::currentChanged, [&] { ++scrolls; });
+        ds.open();
+        QVERIFY(ds.bof() && !ds.eof());
+        QCOMPARE(ds.recNo(), 1);
+        ds.next();
+        ds.next();
+        QVERIFY(ds.eof());
+        QCOMPARE(ds.recNo(), 2);
+        ds.prior();
+        ds.prior();
+        QVERIFY(ds.bof());
+        ds.disableControls();
+        const int before = scrolls;
+        ds.last();
+        ds.first();
+        QCOMPARE(scrolls, before);
+        ds.enableControls();
+        QVERIFY(scrolls > before);
+    }
+
+    void batchMode()
+    {
+        Dataset ds(conn_.get(), QStringLiteral("select * from ruta order by idruta"));
+        ds.setLockType(Dataset::BatchOptimistic);
+        ds.open();
+        ds.append();
+        ds.setValue("idruta", 10);
+        ds.setValue("nombre", "Este");
+        ds.post();
+        ds.first();
+        ds.edit();
+        ds.setValue("nombre", "Norte 2");
+        ds.post();
+        QVERIFY(ds.hasPendingChanges());
+        QCOMPARE(testdb::value(p_, "select count(*) from ruta"), QString("2"));
+        ds.cancelBatch();
+        QVERIFY(!ds.hasPendingChanges());
+        QCOMPARE(ds.recordCount(), 2);
+        QCOMPARE(ds.value("nombre").toString(), QString("Norte"));
+
+        ds.append();
+        ds.setValue("idruta", 10);
+        ds.setValue("nombre", "Este");
+        ds.post();
+        ds.first();
+        ds.deleteRecord();
+        // In the caller's transaction, changes stay pending until it commits.
+        conn_->beginTrans();
+        ds.updateBatch();
+        conn_->rollbackTrans();
+        QVERIFY(ds.hasPendingChanges());
+        QCOMPARE(testdb::column(p_, "select idruta from ruta order by 1"), QStringList({"1", "2"}));
+        conn_->beginTrans();
+        ds.updateBatch();
+        conn_->commitTrans();
+        QVERIFY(!ds.hasPendingChanges());
+        QCOMPARE(testdb::column(p_, "select idruta from ruta order by 1"), QStringList({"2", "10"}));
+
+        // A failing batch rolls back everything and keeps it pending.
+        ds.append();
+        ds.setValue("idruta", 11);
+        ds.post();
+        ds.append();
+        ds.setValue("idruta", 2);   // duplicate key
+        ds.post();
+        QVERIFY_THROWS_EXCEPTION(db::Error, ds.updateBatch());
+        QVERIFY(ds.hasPendingChanges());
+        QCOMPARE(testdb::value(p_, "select count(*) from ruta where idruta = 11"), QString("0"));
+        ds.cancelBatch();
+    }
+
+    void readOnlyJoinsAndNamedTable()
+    {
+        Dataset j(conn_.get(), QStringLiteral("select c.id, c.nombre, r.nombre as ruta from cliente c "
+                                              "join ruta r on r.idruta = c.idruta order by c.id"));
+        j.open();
+        QVERIFY_THROWS_EXCEPTION(db::Error, j.edit());
+        j.setUpdateTable("cliente");
+        j.edit();
+        j.setValue("nombre", "Ana Luisa");
+        j.post();
+        QCOMPARE(testdb::value(p_, "select nombre from cliente where id = 1"), QString("Ana Luisa"));
+
+        testdb::exec(p_, "create table sinclave (a int, b text); insert into sinclave values (1, 'u')");
+        Dataset nk(conn_.get(), QStringLiteral("select * from sinclave"));
+        nk.open();
+        nk.edit();
+        nk.setValue("b", "v");
+        QVERIFY_THROWS_EXCEPTION(db::Error, nk.post());
+        nk.cancel();
+        nk.setKeyFields("a");
+        nk.edit();
+        nk.setValue("b", "v");
+        nk.post();
+        QCOMPARE(testdb::value(p_, "select b from sinclave"), QString("v"));
+    }
+
+    void lookupAndDisplay()
+    {
+        Dataset rutas(conn_.get(), QStringLiteral("select * from ruta"));
+        Dataset ds(conn_.get(), QStringLiteral("select id, idruta, fecha, importe from cliente where id = 4"));
+        ds.addLookup("ruta", &rutas, "idruta", "idruta", "nombre");
+        ds.define("fecha").setDisplayFormat("dd/mm/yyyy").setEditMask("!99/99/00;1;_");
+        ds.define("importe").setDisplayFormat("0.00").setDisplayLabel("Importe");
+        ds.open();
+        QCOMPARE(ds.value("ruta").toString(), QString("Sur"));
+        QCOMPARE(ds.fieldByName("fecha").displayText(), QString("29/02/2024"));
+        QCOMPARE(ds.fieldByName("fecha").editText(), QString("29/02/24"));
+        QCOMPARE(ds.fieldByName("importe").displayText(), QString("100.00"));
+        QCOMPARE(ds.fieldByName("IMPORTE").displayLabel(), QString("Importe"));
+        ds.edit();
+        QVERIFY_THROWS_EXCEPTION(db::MaskError, ds.fieldByName("fecha").setEditText("31/1 /  "));
+        ds.fieldByName("fecha").setEditText("01/03/24");
+        QCOMPARE(ds.value("fecha").toDate(), QDate(2024, 3, 1));
+        ds.setValue("ruta", "Norte");   // a lookup value sets its key
+        QCOMPARE(ds.value("idruta").toInt(), 1);
+        ds.cancel();
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDataset)
+#include "tst_dataset.moc"

@@ -1,0 +1,123 @@
+// Data-aware controls and the general error handler.
+
+#include "platform/db/dbwidgets.h"
+#include "platform/db/errors.h"
+#include "testdb.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+class TstDbWidgets : public QObject
+{
+    Q_OBJECT
+
+private:
+    testdb::Params p_;
+    QStringList shown_;
+
+private slots:
+    void initTestCase()
+    {
+        p_ = testdb::fresh(QStringLiteral("tst_platform_db_widgets"), QStringLiteral("template1"));
+        testdb::exec(p_, "CREATE TABLE lector (id int PRIMARY KEY, nombre varchar(35), fecha date);"
+                         "INSERT INTO lector VALUES (1, 'ana', '2024-01-31'), (2, 'beto', null)");
+        db::errors::setDisplay([this](const QString &m) { shown_ << m; });
+    }
+
+    void init() { shown_.clear(); }
+
+    void typedTextIsPosted()
+    {
+        db::Connection c;
+        c.setHost(p_.host);
+        c.setPort(p_.port);
+        c.setDatabaseName(p_.database);
+        c.setUser(p_.user);
+        c.setPassword(p_.password);
+        db::Dataset ds(&c, "select * from lector order by id");
+        ds.define("fecha").setEditMask("!99/99/00;1;_");
+        db::DataSource src(&ds);
+        QWidget w;
+        auto *name = new db::DBEdit(&src, "Nombre", &w);
+        name->setUpperCase(true);
+        auto *date = new db::DBEdit(&src, "fecha", &w);
+        auto *label = new db::DBLabel(&src, "nombre", &w);
+        auto *grid = new db::DBGrid(&w);
+        grid->setDataSource(&src);
+        ds.open();
+        QCOMPARE(name->text(), QString("ana"));
+        QCOMPARE(grid->model()->rowCount(), 2);
+
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, "luisa");
+        QCOMPARE(ds.state(), db::Dataset::Edit);
+        QCOMPARE(name->text(), QString("LUISA"));
+        ds.post();   // the edit's pending text goes in first
+        QCOMPARE(testdb::value(p_, "select nombre from lector where id = 1"), QString("LUISA"));
+        QCOMPARE(label->text(), QString("LUISA"));
+
+        // A date that does not fit the mask: the handler shows the mask message, nothing is written.
+        ds.next();
+        QCOMPARE(grid->currentIndex().row(), 1);
+        date->setFocus();
+        date->setCursorPosition(0);
+        QTest::keyClicks(date, "3112");
+        QVERIFY(!db::guard([&] { ds.post(); }));
+        QCOMPARE(shown_, QStringList({"El campo no está correctamente escrito."}));
+        QCOMPARE(ds.state(), db::Dataset::Edit);
+        QTest::keyClicks(date, "24");
+        ds.post();
+        QCOMPARE(testdb::value(p_, "select fecha::text from lector where id = 2"), QString("2024-12-31"));
+    }
+
+    void guardAndNotify()
+    {
+        QVERIFY(db::guard([] {}));
+        QVERIFY(!db::guard([] { throw db::Error("Fallo de prueba."); }));
+        QVERIFY(!db::guard([] { throw db::Abort(); }));   // silent
+        QVERIFY(!db::guard([] { throw std::runtime_error("otro"); }));
+        QCOMPARE(shown_, QStringList({"Fallo de prueba.", "otro"}));
+
+        QPushButton b;
+        int after = 0;
+        db::connectGuarded(&b, &QPushButton::clicked, &b, [&](bool) {
+            throw db::Error("Desde un botón.");
+        });
+        QObject::connect(&b, &QPushButton::clicked, [&] { ++after; });
+        b.click();
+        QCOMPARE(shown_.last(), QString("Desde un botón."));
+        QCOMPARE(after, 1);   // the other slots still ran
+    }
+
+    void navigatorHook()
+    {
+        db::Connection c;
+        c.setHost(p_.host);
+        c.setPort(p_.port);
+        c.setDatabaseName(p_.database);
+        c.setUser(p_.user);
+        c.setPassword(p_.password);
+        db::Dataset ds(&c, "select * from lector order by id");
+        db::DataSource src(&ds);
+        db::DBNavigator nav;
+        nav.setDataSource(&src);
+        ds.open();
+        QList<db::DBNavigator::Button> seen;
+        nav.beforeAction = [&](db::DBNavigator::Button b, bool &abort) {
+            seen << b;
+            abort = b == db::DBNavigator::Delete;
+        };
+        nav.button(db::DBNavigator::Next)->click();
+        QCOMPARE(ds.recNo(), 2);
+        nav.button(db::DBNavigator::Delete)->click();
+        QCOMPARE(ds.recordCount(), 2);
+        QCOMPARE(seen, QList<db::DBNavigator::Button>({db::DBNavigator::Next, db::DBNavigator::Delete}));
+        nav.button(db::DBNavigator::Next)->click();   // past the last row
+        QVERIFY(ds.eof());
+        QVERIFY(!nav.button(db::DBNavigator::Next)->isEnabled());
+    }
+};
+
+QTEST_MAIN(TstDbWidgets)
+#include "tst_dbwidgets.moc"
