@@ -1,0 +1,101 @@
+#pragma once
+// The program's preview window: pages, zoom, page jump, save as text or prepared report, open a
+// prepared report, print graphically or as plain text. Non-modal; frees itself when closed.
+
+#include <QSpinBox>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QScrollArea;
+class QToolBar;
+class QToolButton;
+
+namespace rpt {
+class ReportPrinter;
+}
+
+namespace reports {
+
+class PageView;
+
+// Page-jump box: takes any page number typed (the window decides), swallows "+" and "-".
+class PageJumpBox : public QSpinBox {
+    Q_OBJECT
+public:
+    using QSpinBox::QSpinBox;
+    QString typedText() const;
+
+signals:
+    void enterReleased();
+
+protected:
+    QValidator::State validate(QString &input, int &pos) const override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+};
+
+class TfrmPrevRpt : public QWidget {
+    Q_OBJECT
+public:
+    enum { HelpContext = 1171 };
+
+    explicit TfrmPrevRpt(rpt::ReportPrinter *printer, QWidget *parent = nullptr);
+
+    // Plain-text printing of the pages ("Impresión txt", Ctrl+T); nothing happens while unset.
+    static std::function<void(rpt::ReportPrinter *printer, QWidget *window)> imprimeTxt;
+
+    rpt::ReportPrinter *reportPrinter() const { return printer_; }
+    int currentPage() const;
+    int pageCount() const;
+    int zoom() const;
+    PageView *QRPreview1 = nullptr;
+    QScrollArea *scroll = nullptr;
+
+    QToolButton *ToolButton1 = nullptr, *ToolButton2 = nullptr, *ToolButton3 = nullptr, *ToolButton4 = nullptr,
+                *ToolButton6 = nullptr, *ToolButton7 = nullptr, *ToolButton8 = nullptr, *ToolButton10 = nullptr,
+                *ToolButton11 = nullptr, *ToolButton13 = nullptr, *ToolButton14 = nullptr, *ToolButton16 = nullptr,
+                *ToolButton9 = nullptr, *ToolButton18 = nullptr;
+    PageJumpBox *SEIr = nullptr;
+
+    // Page notice of the report printer: caption, jump limit and buttons.
+    void pageAvailable(int pageNumber);
+    void ActualizaBotones();
+
+    void firstPage();
+    void previousPage();
+    void nextPage();
+    void lastPage();
+    void goToPage(int page);
+    void zoomToWidth();
+    void zoomToPage();
+    void zoom100();
+    void zoomIn();
+    void zoomOut();
+    void openReport();
+    void saveReport();
+    void printReport();
+    void printText();
+    void startPageJump();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    bool handleKey(QKeyEvent *e);
+    void pageJump();
+    void scrollBy(bool horizontal, int direction);
+    QToolButton *addButton(QToolBar *bar, const QString &name, const QIcon &icon, const QString &hint);
+
+    rpt::ReportPrinter *printer_;
+    QToolBar *bar_ = nullptr;
+    bool fresh_ = false;
+};
+
+// Registers TfrmPrevRpt as the window the report engine previews in.
+void registerPreview();
+
+} // namespace reports

@@ -1,0 +1,196 @@
+#include "reports/reportbase.h"
+
+#include "platform/db/field.h"
+
+namespace reports {
+
+namespace {
+
+QImage &logoSlot()
+{
+    static QImage logo;
+    return logo;
+}
+
+std::function<ReportHeader()> &headerSlot()
+{
+    static std::function<ReportHeader()> f;
+    return f;
+}
+
+QString text(const db::Dataset &ds, const char *field)
+{
+    if (!ds.isOpen() || ds.isEmpty())
+        return QString();
+    const db::Field *f = ds.findField(QString::fromLatin1(field));
+    return f ? f->asString() : QString();
+}
+
+// Page width inside the margins, layout units (Letter less 2 x 10 mm).
+const double kWidth = rpt::mm(215.9 - 20);
+
+} // namespace
+
+ReportHeader readReportHeader(const db::Dataset &ofic, const db::Dataset &maxIdMesAno)
+{
+    ReportHeader h;
+    h.empresa = text(ofic, "Empresa");
+    h.ueb = text(ofic, "UEB");
+    h.municipio = text(ofic, "Municipio");
+    h.idOficina = text(ofic, "IdOficina");
+    h.mesAno = text(maxIdMesAno, "MesAno");
+    return h;
+}
+
+void TfrmQR::setCurrentLogo(const QImage &logo)
+{
+    logoSlot() = logo;
+}
+
+QImage TfrmQR::currentLogo()
+{
+    return logoSlot();
+}
+
+void TfrmQR::setHeaderProvider(std::function<ReportHeader()> provider)
+{
+    headerSlot() = std::move(provider);
+}
+
+TfrmQR::TfrmQR(db::Connection *conec)
+    : Q(conec),
+      PageHeaderBand1(QRep.band(rpt::BandType::PageHeader)),
+      TitleBand1(QRep.band(rpt::BandType::Title)),
+      ColumnHeaderBand1(QRep.band(rpt::BandType::ColumnHeader)),
+      DetailBand1(QRep.band(rpt::BandType::Detail)),
+      SummaryBand1(QRep.band(rpt::BandType::Summary)),
+      qSource_(Q, QStringLiteral("Q"))
+{
+    Q.setObjectName(QStringLiteral("Q"));
+    QRep.page().size = QPageSize(QPageSize::Letter);
+    QRep.page().orientation = QPageLayout::Portrait;
+    QRep.page().marginsMm = QMarginsF(10, 10, 10, 10);
+    QRep.setFont(QFont(QStringLiteral("Arial"), 10));
+    QRep.setPrintFirstPageHeader(true);
+    QRep.setPrintLastPageFooter(true);
+    QRep.setPrintIfEmpty(true);
+    QRep.setMainSource(QStringLiteral("Q"), &qSource_);
+
+    // Page header: logo at the left, the office on two lines, the work month at the right.
+    PageHeaderBand1.setHeight(44);
+    PageHeaderBand1.setFrame(false, true);
+    QRImage1 = PageHeaderBand1.addImage(QStringLiteral("QRImage1"), QRectF(0, 0, 56, 40));
+    const double x = 64;
+    PageHeaderBand1.addLabel(QStringLiteral("QRLabelEmpresa"), QStringLiteral("Empresa de Acueductos y Alcantarillado:"),
+                             QRectF(x, 2, 250, 17));
+    empresa_ = PageHeaderBand1.addLabel(QStringLiteral("OficEmpresa"), QString(), QRectF(x + 252, 2, 250, 17));
+    mesAnoTrabajo_ = PageHeaderBand1.addLabel(QStringLiteral("MaxIdMesAnoMesAno"), QString(),
+                                              QRectF(kWidth - 170, 2, 170, 17));
+    mesAnoTrabajo_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    PageHeaderBand1.addLabel(QStringLiteral("QRLabelUEB"), QStringLiteral("UEB:"), QRectF(x, 22, 34, 17));
+    ueb_ = PageHeaderBand1.addLabel(QStringLiteral("OficUEB"), QString(), QRectF(x + 36, 22, 230, 17));
+    PageHeaderBand1.addLabel(QStringLiteral("QRLabelMunicipio"), QStringLiteral("Municipio:"),
+                             QRectF(x + 272, 22, 66, 17));
+    municipio_ = PageHeaderBand1.addLabel(QStringLiteral("OficMunicipio"), QString(), QRectF(x + 340, 22, 170, 17));
+    PageHeaderBand1.addLabel(QStringLiteral("QRLabelOficina"), QStringLiteral("Oficina:"), QRectF(x + 516, 22, 52, 17));
+    idOficina_ = PageHeaderBand1.addLabel(QStringLiteral("OficIdOficina"), QString(), QRectF(x + 570, 22, 100, 17));
+
+    TitleBand1.setHeight(30);
+    TitleBand1.setFrame(false, true);
+    Titulo = TitleBand1.addLabel(QStringLiteral("Titulo"), QStringLiteral("Titulo"), QRectF(0, 6, kWidth, 20));
+    Titulo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QFont titleFont(QStringLiteral("Arial"), 11);
+    titleFont.setBold(true);
+    Titulo->setFont(titleFont);
+
+    ColumnHeaderBand1.setHeight(22);
+    ColumnHeaderBand1.setFrame(false, true);
+    DetailBand1.setHeight(18);
+
+    SummaryBand1.setHeight(20);
+    qrlcp = SummaryBand1.addLabel(QStringLiteral("qrlcp"), QStringLiteral("qrlcp"), QRectF(0, 2, 40, 14));
+    qrlcp->setFont(QFont(QStringLiteral("Arial"), 8));
+    qrlcp->setColor(Qt::white);
+}
+
+TfrmQR::~TfrmQR() = default;
+
+void TfrmQR::setHeader(const ReportHeader &h)
+{
+    header_ = h;
+    empresa_->setText(h.empresa);
+    ueb_->setText(h.ueb);
+    municipio_->setText(h.municipio);
+    idOficina_->setText(h.idOficina);
+    mesAnoTrabajo_->setText(h.mesAno);
+}
+
+void TfrmQR::addQuery(const QString &name, db::Dataset *query)
+{
+    auto src = std::make_unique<rpt::DatasetSource>(*query, name);
+    QRep.addSource(name, src.get());
+    extras_.emplace_back(query, std::move(src));
+}
+
+void TfrmQR::setParam(const QString &name, const QVariant &value)
+{
+    auto apply = [&](db::Dataset &ds) {
+        for (const QString &p : ds.paramNames())
+            if (p.compare(name, Qt::CaseInsensitive) == 0)
+                ds.setParam(p, value);
+    };
+    for (auto &e : extras_)
+        apply(*e.first);
+    apply(Q);
+}
+
+void TfrmQR::openQueries()
+{
+    for (auto &e : extras_)
+        e.first->close();
+    Q.close();
+    for (auto &e : extras_)
+        e.first->open();
+    Q.open();
+}
+
+void TfrmQR::setMesAno(const QString &text)
+{
+    if (rpt::TextItem *l = QRep.textItem(QStringLiteral("MesAno")))
+        l->setText(text);
+}
+
+void TfrmQR::placeEndMark()
+{
+    double bottom = 0;
+    for (const auto &item : SummaryBand1.items())
+        if (item.get() != qrlcp)
+            bottom = qMax(bottom, item->geometry().bottom());
+    QRectF r = qrlcp->geometry();
+    r.moveTop(bottom + 2);
+    qrlcp->setGeometry(r);
+    SummaryBand1.setHeight(qMax(SummaryBand1.height(), r.bottom() + 2));
+}
+
+bool TfrmQR::prepare()
+{
+    if (const auto &provider = headerSlot())
+        setHeader(provider());
+    placeEndMark();
+    return QRep.prepare();
+}
+
+bool TfrmQR::launch(const QString &mesAno, QWidget *parent)
+{
+    if (QRImage1)
+        QRImage1->setImage(currentLogo());
+    if (!mesAno.isNull())
+        setMesAno(mesAno);
+    if (const auto &provider = headerSlot())
+        setHeader(provider());
+    openQueries();
+    placeEndMark();
+    return QRep.preview(parent);
+}
+
+} // namespace reports
