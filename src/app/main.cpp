@@ -1,7 +1,9 @@
-#include <QApplication>
+#include "app/arranque.h"
+#include "platform/db/errors.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    return 0;
+    db::Application aplicacion(argc, argv);
+    aplicacion.setApplicationName(QStringLiteral("Tornak"));
+    return app::Inicia(aplicacion);
 }

@@ -1,0 +1,64 @@
+#include "app/arranque.h"
+
+#include "app/acceso.h"
+#include "app/mainwindow.h"
+#include "app/startupwindows.h"
+#include "data/datos.h"
+#include "forms/messages.h"
+#include "platform/db/errors.h"
+#include "platform/sys/help.h"
+#include "platform/sys/singleinstance.h"
+#include "platform/sys/spanish.h"
+#include "platform/sys/waitwindow.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <memory>
+
+namespace app {
+
+int Inicia(QApplication &aplicacion, const OpcionesInicio &opciones)
+{
+    sys::installSpanish(aplicacion);
+
+    // One copy per user; the lock goes with the process.
+    sys::SingleInstance guardia(QStringLiteral("Tornak"), opciones.carpetaBloqueo);
+    if (!guardia.acquire()) {
+        const QString texto = sys::SingleInstance::alreadyRunningMessage();
+        if (forms::Messages::informHook)
+            forms::Messages::informHook(texto);
+        else
+            QMessageBox::information(nullptr, QStringLiteral("Tornak"), texto);
+        return 0;
+    }
+
+    auto presentacion = std::make_unique<TfrmPresentacion>();
+    presentacion->Muestra();
+    sys::Help::setHelpFile(QStringLiteral("Tornak.hlp"));
+
+    auto principal = std::make_unique<TfrmMain>();
+    std::unique_ptr<TfrmDatos> datos;
+    try {
+        datos = std::make_unique<TfrmDatos>(principal->Servidor, nullptr, opciones.baseDatos);
+    } catch (...) {
+        // Without the main connection the program cannot go on.
+        db::errors::handleCurrent();
+        return 1;
+    }
+    auto *espera = new TfrmEspera(principal.get());
+    sys::setWaitWindow(espera);
+    auto form1 = std::make_unique<TForm1>();
+
+    MuestraAcceso(datos.get(), true);
+    if (!LoginAceptado)
+        return 0;
+
+    presentacion.reset();
+    principal->show();
+    const int codigo = aplicacion.exec();
+    sys::setWaitWindow(nullptr);
+    return codigo;
+}
+
+} // namespace app

@@ -1,0 +1,94 @@
+#pragma once
+// The data module: the connections, the datasets shared by the windows, the globals of the run,
+// new-record ids, combo filling and the audit row.
+
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/datasource.h"
+
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+
+class QComboBox;
+
+// Globals of the run.
+extern int IdMesAnoActual;      // IdMesAno of the work month (0 when there is none)
+extern int TipoUsuarioActual;   // IdTipo of the logged-in user; 0 is the administrator
+extern bool LoginAceptado;      // the login accepted a user
+
+// Holds the record id of one combo-box entry (stored as the entry's item data).
+struct TInteger {
+    TInteger() = default;
+    explicit TInteger(int v) : Value(v) {}
+    int Value = 0;
+};
+Q_DECLARE_METATYPE(TInteger)
+
+// The id carried by entry `index` of a combo filled by LlenaCombo (0 when it carries none).
+int IdDeCombo(const QComboBox *combo, int index);
+
+class TfrmDatos : public QObject
+{
+    Q_OBJECT
+public:
+    // The fixed role and password of every connection.
+    static const QString UsuarioBD;
+    static const QString ClaveBD;
+
+    // Opens the main connection to `database` on `servidor` (raises db::Error when it cannot).
+    explicit TfrmDatos(const QString &servidor, QObject *parent = nullptr,
+                       const QString &database = QStringLiteral("Tornak"),
+                       const QString &databaseIO = QStringLiteral("Exportar"));
+    ~TfrmDatos() override;
+
+    QString Servidor() const { return servidor_; }
+
+    // Connections: main database and export database (opened only by the monthly export).
+    db::Connection *Conec = nullptr;
+    db::Connection *ConecIO = nullptr;
+
+    // Shared datasets.
+    db::Dataset *Ofic, *Meses, *MesAno, *MaxIdMesAno, *Ruta, *Lector, *TipoMetro, *Directivo, *Cont, *Metro,
+        *Tarifa, *Metro_Tarifas, *ServicioAcu, *ServicioAlc, *Entrega, *Pago, *PagoAdel, *PagoAdelCont, *Cancel,
+        *Cancel_D, *Recibo, *Usuario, *TipoUsuario, *QCausas;
+
+    // Data sources exposed to windows.
+    db::DataSource *dsRuta, *dsCont, *dsMetro, *DSMesAno, *DSEntrega, *DSPago, *DSPagoAdel, *DSPagoAdelCont,
+        *DSCancel, *DSCancel_D, *DSMaxIdMesAno, *DSMetro_Tarifas, *DSCausas;
+
+    // Name of the program user accepted at login (shown in the status bar).
+    QString UsuarioActual;
+
+    // Largest value of the first column of `sql` plus one; 1 when the table is empty.
+    int NuevoId(const QString &sql);
+
+    // Fills an enabled combo from `ds`: one entry per row with the text field, carrying a
+    // TInteger of the key field. The list is not cleared first.
+    void LlenaCombo(QComboBox *combo, db::Dataset *ds, const QString &campoId, const QString &campoTexto,
+                    bool seleccionaPrimero);
+
+    // Shows the wait window and paints it (it stays until the caller hides it).
+    void MuestraEspera();
+
+    // Reopens the month, office and service datasets (sets IdMesAnoActual).
+    void RefrescaDatos();
+
+    // Writes an audit row (server time and database user); the detail is cut to its column.
+    void Bitacora(const QString &accion, const QString &detalles);
+
+    // The statement text that makes sure the audit table, its trigger functions and triggers exist.
+    static QString TextoNuevaBitacora();
+    // Runs it on the main connection (raises on failure).
+    void NuevaBitacora();
+
+private:
+    db::Dataset *crea(const QString &name, const QString &sql);
+    db::DataSource *fuente(db::Dataset *ds, const QString &name);
+    void defineCampos();
+    void defineEventos();
+    QString servidor_;
+};
+
+// The one data module of the program (set while it exists).
+extern TfrmDatos *frmDatos;

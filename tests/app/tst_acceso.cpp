@@ -1,0 +1,384 @@
+// Login and start-up.
+
+#include "app/acceso.h"
+#include "app/arranque.h"
+#include "app/edusuario.h"
+#include "app/mainwindow.h"
+#include "app/passwords.h"
+#include "data/datos.h"
+#include "forms/messages.h"
+#include "platform/db/dbwidgets.h"
+#include "platform/db/errors.h"
+#include "platform/sys/singleinstance.h"
+#include "testdb.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+class TstAcceso : public QObject
+{
+    Q_OBJECT
+
+    testdb::Params p_;
+    TfrmDatos *d_ = nullptr;
+    QTemporaryDir dir_;
+    QStringList mensajes_, errores_;
+
+    int entradas() { return testdb::value(p_, "select count(*) from usuario_bitacora where accion = 'Entrar'").toInt(); }
+
+    // A login dialog over a fresh user list, shown as at start.
+    app::TfrmAcceso *dialogo()
+    {
+        d_->Usuario->close();
+        auto *dlg = new app::TfrmAcceso(d_);
+        dlg->show();
+        return dlg;
+    }
+    static void elige(app::TfrmAcceso *dlg, const QString &usuario, const QString &clave)
+    {
+        const int i = dlg->cbUsuario->findText(usuario, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        QVERIFY2(i >= 0, qPrintable(usuario));
+        dlg->cbUsuario->setCurrentIndex(i);
+        emit dlg->cbUsuario->activated(i);
+        dlg->Clave->setText(clave);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("PGPORT", QByteArray::number(testdb::server().port));
+        p_ = testdb::freshDemo(QStringLiteral("tst_app_acceso"));
+        QVERIFY(QDir::setCurrent(dir_.path()));
+        d_ = new TfrmDatos(p_.host, nullptr, p_.database);
+        forms::Messages::informHook = [this](const QString &t) { mensajes_ << t; };
+        db::errors::setDisplay([this](const QString &t) { errores_ << t; });
+        app::TfrmAcceso::cambioForzado = nullptr;
+    }
+    void cleanupTestCase() { delete d_; }
+    void init()
+    {
+        mensajes_.clear();
+        errores_.clear();
+        LoginAceptado = false;
+        TipoUsuarioActual = -1;
+    }
+
+    void aceptado_data()
+    {
+        QTest::addColumn<QString>("usuario");
+        QTest::addColumn<QString>("clave");
+        QTest::addColumn<int>("tipo");
+        QTest::newRow("administrador") << "Administrador" << "Acueducto2025" << 0;
+        QTest::newRow("operador") << "operador" << "Lectura7913" << 1;
+    }
+    void aceptado()
+    {
+        QFETCH(QString, usuario);
+        QFETCH(QString, clave);
+        QFETCH(int, tipo);
+        const int antes = entradas();
+        std::unique_ptr<app::TfrmAcceso> dlg(dialogo());
+        QVERIFY(!LoginAceptado);
+        elige(dlg.get(), usuario, clave);
+        dlg->btnAceptar->click();
+        QVERIFY(mensajes_.isEmpty());
+        QVERIFY(errores_.isEmpty());
+        QVERIFY(LoginAceptado);
+        QCOMPARE(TipoUsuarioActual, tipo);
+        QCOMPARE(d_->UsuarioActual, usuario);
+        QCOMPARE(dlg->result(), int(QDialog::Accepted));
+        QCOMPARE(entradas(), antes + 1);
+        QCOMPARE(testdb::value(p_, "select detalles || usuario from usuario_bitacora order by id desc limit 1"),
+                 QStringLiteral("Inicia sesiónVestu"));
+    }
+
+    void rechazado_data()
+    {
+        QTest::addColumn<QString>("usuario");
+        QTest::addColumn<QString>("clave");
+        QTest::newRow("vacía") << "Administrador" << "";
+        QTest::newRow("incorrecta") << "Administrador" << "Acueducto2024";
+        QTest::newRow("la de otro usuario") << "operador" << "Acueducto2025";
+    }
+    void rechazado()
+    {
+        QFETCH(QString, usuario);
+        QFETCH(QString, clave);
+        const int antes = entradas();
+        std::unique_ptr<app::TfrmAcceso> dlg(dialogo());
+        elige(dlg.get(), usuario, clave);
+        dlg->btnAceptar->click();
+        QCOMPARE(mensajes_, QStringList{QStringLiteral("Contraseña no válida")});
+        QVERIFY(!LoginAceptado);
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(dlg->Clave->selectedText(), clave);
+        QCOMPARE(entradas(), antes);
+    }
+
+    void usuariosQueSoloDifierenEnMayusculas()
+    {
+        // Each entry checks its own row: "OPERADOR" is not the row of "operador".
+        testdb::exec(p_, "insert into usuario values ('OPERADOR', '" + app::CodificaClave("Medidor4821") +
+                             "', '0', current_date)");
+        std::unique_ptr<app::TfrmAcceso> dlg(dialogo());
+        elige(dlg.get(), "OPERADOR", "Medidor4821");
+        dlg->btnAceptar->click();
+        QVERIFY(mensajes_.isEmpty());
+        QCOMPARE(TipoUsuarioActual, 0);
+        testdb::exec(p_, "delete from usuario where usuario = 'OPERADOR'");
+    }
+
+    void primerUsuarioElegido()
+    {
+        // Without touching the list the first user is shown and checked.
+        std::unique_ptr<app::TfrmAcceso> dlg(dialogo());
+        QCOMPARE(dlg->cbUsuario->currentIndex(), 0);
+        const QString primero = dlg->cbUsuario->currentText();
+        dlg->Clave->setText(primero == "Administrador" ? "Acueducto2025" : "Lectura7913");
+        dlg->btnAceptar->click();
+        QVERIFY(LoginAceptado);
+        QCOMPARE(d_->UsuarioActual, primero);
+    }
+
+    void caducidad_data()
+    {
+        QTest::addColumn<int>("diasAtras");
+        QTest::addColumn<bool>("cambia");
+        QTest::addColumn<bool>("caducada");
+        QTest::addColumn<bool>("aceptado");
+        QTest::newRow("último día válido") << 90 << false << false << true;
+        QTest::newRow("caducada sin cambio") << 91 << false << true << false;
+        QTest::newRow("caducada con cambio") << 91 << true << true << true;
+    }
+    void caducidad()
+    {
+        QFETCH(int, diasAtras);
+        QFETCH(bool, cambia);
+        QFETCH(bool, caducada);
+        QFETCH(bool, aceptado);
+        testdb::exec(p_, "update usuario set fechacambio = current_date - " + QString::number(diasAtras) +
+                             " where usuario = 'Administrador'");
+        bool llamado = false, enEdicion = false;
+        app::TfrmAcceso::cambioForzado = [&](TfrmDatos &d, QWidget *) {
+            llamado = true;
+            enEdicion = d.Usuario->state() == db::Dataset::Edit &&
+                        d.Usuario->value("Usuario").toString() == QLatin1String("Administrador");
+            return cambia;
+        };
+        std::unique_ptr<app::TfrmAcceso> dlg(dialogo());
+        elige(dlg.get(), "Administrador", "Acueducto2025");
+        dlg->btnAceptar->click();
+        app::TfrmAcceso::cambioForzado = nullptr;
+        testdb::exec(p_, "update usuario set fechacambio = current_date");
+
+        QCOMPARE(llamado, caducada);
+        QCOMPARE(enEdicion, caducada);
+        QCOMPARE(mensajes_, caducada ? QStringList{QStringLiteral("La clave ha caducado y debe cambiarla por otra que "
+                                                                  "nunca se haya utilizado por ningún usuario.")}
+                                     : QStringList());
+        QCOMPARE(LoginAceptado, aceptado);
+        QCOMPARE(dlg->isVisible(), !aceptado);
+        QVERIFY(!d_->Usuario->isEditing());
+    }
+
+    void reglasDelCambio_data()
+    {
+        QTest::addColumn<bool>("enEdicion");
+        QTest::addColumn<QString>("anterior");
+        QTest::addColumn<QString>("nueva");
+        QTest::addColumn<QString>("confirmacion");
+        QTest::addColumn<bool>("forzado");
+        QTest::addColumn<QString>("mensaje");
+        QTest::addColumn<bool>("historia");
+        QTest::newRow("anterior mal") << true << "Lectura7914" << "Nueva2468x" << "Nueva2468x" << false
+                                      << "La clave anterior no es correcta" << false;
+        QTest::newRow("no coinciden") << true << "Lectura7913" << "Nueva2468x" << "Nueva2468y" << false
+                                      << "La clave nueva y la de confirmación no coinciden." << false;
+        QTest::newRow("reglas") << true << "Lectura7913" << "nueva1234x" << "nueva1234x" << false
+                                << "La contraseña no cumple con los parámetros establecidos." << false;
+        QTest::newRow("ya usada por otro") << true << "Lectura7913" << "Acueducto2025" << "Acueducto2025" << false
+                                           << "Ya fue utilizada esa clave. Debe escribir una diferente." << false;
+        QTest::newRow("forzada igual") << true << "Lectura7913" << "Lectura7913" << "Lectura7913" << true
+                                       << "La clave debe ser cambiada ya que ha caducado." << false;
+        QTest::newRow("igual sin forzar") << true << "Lectura7913" << "Lectura7913" << "Lectura7913" << false << ""
+                                          << false;
+        QTest::newRow("nueva") << true << "Lectura7913" << "Nueva2468x" << "Nueva2468x" << false << "" << true;
+        QTest::newRow("usuario nuevo") << false << "" << "Nueva2468x" << "Nueva2468x" << false << "" << true;
+    }
+    void reglasDelCambio()
+    {
+        QFETCH(bool, enEdicion);
+        QFETCH(QString, anterior);
+        QFETCH(QString, nueva);
+        QFETCH(QString, confirmacion);
+        QFETCH(bool, forzado);
+        QFETCH(QString, mensaje);
+        QFETCH(bool, historia);
+        app::CambioClave c;
+        c.usuario = "operador";
+        c.anterior = anterior;
+        c.nueva = nueva;
+        c.confirmacion = confirmacion;
+        c.claveGuardada = app::CodificaClave("Lectura7913");
+        c.enEdicion = enEdicion;
+        c.cambioForzado = forzado;
+        bool conHistoria = true;
+        QCOMPARE(app::CompruebaCambioClave(*d_->Conec, c, &conHistoria), mensaje);
+        QCOMPARE(conHistoria, historia);
+    }
+
+    void cambioEnUnaTransaccion()
+    {
+        db::Dataset *u = d_->Usuario;
+        u->close();
+        u->open();
+        const QString historia = "select count(*) from usuario_claves";
+        const int antes = testdb::value(p_, historia).toInt();
+        testdb::exec(p_, "update usuario set fechacambio = current_date - 10 where usuario = 'operador'");
+        u->refresh();
+
+        // The row cannot be written (its new name is taken): neither it nor the history row stays.
+        QVERIFY(u->locate("Usuario", "operador"));
+        u->edit();
+        u->setValue("Usuario", "Administrador");
+        bool fallo = false;
+        try {
+            app::GuardaClave(*d_, "Administrador", "Nueva2468x", true, QDate::currentDate(), [u] { u->post(); });
+        } catch (const db::Error &) {
+            fallo = true;
+        }
+        QVERIFY(fallo);
+        QVERIFY(!d_->Conec->inTransaction());
+        u->cancel();
+        QCOMPARE(testdb::value(p_, historia).toInt(), antes);
+        QCOMPARE(testdb::value(p_, "select fechacambio = current_date - 10 from usuario where usuario = 'operador'"),
+                 QStringLiteral("t"));
+
+        // Saved: both rows.
+        u->refresh();
+        QVERIFY(u->locate("Usuario", "operador"));
+        u->edit();
+        app::GuardaClave(*d_, "operador", "Nueva2468x", true, QDate::currentDate(), [u] { u->post(); });
+        QCOMPARE(testdb::value(p_, historia).toInt(), antes + 1);
+        QCOMPARE(testdb::value(p_, "select (clave = '" + app::CodificaClave("Nueva2468x") +
+                                       "' and fechacambio = current_date)::text from usuario where usuario = 'operador'"),
+                 QStringLiteral("true"));
+        testdb::exec(p_, "update usuario set clave = '" + app::CodificaClave("Lectura7913") +
+                             "' where usuario = 'operador'");
+    }
+
+    void cambioForzadoConElEditor()
+    {
+        // The expired administrator changes the password in the user editor and gets in.
+        testdb::exec(p_, "update usuario set fechacambio = current_date - 200 where usuario = 'Administrador'");
+        app::TfrmAcceso::CambioForzado hook = [](TfrmDatos &, QWidget *parent) {
+            app::TfrmEdUsuario editor(parent);
+            editor.CambioForzado = true;
+            QTimer::singleShot(0, &editor, [&editor] {
+                QVERIFY(!editor.Usuario->isEnabled());
+                QVERIFY(editor.ClaveA->isEnabled());
+                editor.ClaveA->setText("Acueducto2025");
+                editor.Clave->setText("Caudal8642q");
+                editor.CClave->setText("Caudal8642q");
+                editor.BitBtn1->click();
+            });
+            editor.exec();
+            return !editor.CambioForzado;
+        };
+        app::TfrmAcceso::cambioForzado = hook;
+        std::unique_ptr<app::TfrmAcceso> dlg(dialogo());
+        elige(dlg.get(), "Administrador", "Acueducto2025");
+        dlg->btnAceptar->click();
+        app::TfrmAcceso::cambioForzado = nullptr;
+        QVERIFY(errores_.isEmpty());
+        QVERIFY(LoginAceptado);
+        QCOMPARE(testdb::value(p_, "select (clave = '" + app::CodificaClave("Caudal8642q") +
+                                       "' and fechacambio = current_date)::text from usuario where usuario = "
+                                       "'Administrador'"),
+                 QStringLiteral("true"));
+        QCOMPARE(testdb::value(p_, "select usuario from usuario_claves where clave = '" +
+                                       app::CodificaClave("Caudal8642q") + "'"),
+                 QStringLiteral("Administrador"));
+        testdb::exec(p_, "update usuario set clave = '" + app::CodificaClave("Acueducto2025") +
+                             "' where usuario = 'Administrador'");
+    }
+
+    void cancelar()
+    {
+        std::unique_ptr<app::TfrmAcceso> dlg(dialogo());
+        dlg->btnCancelar->setEnabled(false);
+        QTest::keyClick(dlg.get(), Qt::Key_Escape);
+        QVERIFY(dlg->isVisible());
+        dlg->btnCancelar->setEnabled(true);
+        LoginAceptado = true;
+        dlg->btnCancelar->click();
+        QVERIFY(!dlg->isVisible());
+        QVERIFY(!LoginAceptado);
+        QCOMPARE(dlg->result(), int(QDialog::Rejected));
+    }
+
+    void creacionHaceElEsquemaDeAuditoria()
+    {
+        testdb::exec(p_, "drop trigger ins_bitacora on bitacora; drop trigger ins_usuario_bitacora on usuario_bitacora");
+        delete new app::TfrmAcceso(d_);
+        QVERIFY(errores_.isEmpty());
+        QCOMPARE(testdb::value(p_, "select count(*) from pg_trigger where tgname in ('ins_bitacora', "
+                                   "'ins_usuario_bitacora')"),
+                 QStringLiteral("2"));
+        QVERIFY(QFile::exists("Server.txt"));
+
+        // A failing statement is reported and the dialog is still made.
+        testdb::exec(p_, "alter table bitacora rename to bitacora_x");
+        std::unique_ptr<app::TfrmAcceso> dlg(dialogo());
+        testdb::exec(p_, "alter table bitacora_x rename to bitacora");
+        QCOMPARE(errores_.size(), 1);
+        QVERIFY(dlg->cbUsuario->count() >= 2);
+    }
+
+    void segundaCopiaRechazada()
+    {
+        QTemporaryDir lock;
+        sys::SingleInstance primera(QStringLiteral("Tornak"), lock.path());
+        QVERIFY(primera.acquire());
+        app::OpcionesInicio o;
+        o.baseDatos = p_.database;
+        o.carpetaBloqueo = lock.path();
+        QCOMPARE(app::Inicia(*qApp, o), 0);
+        QCOMPARE(mensajes_, QStringList{QStringLiteral("El programa ya está corriendo ...")});
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<app::TfrmMain *>(w));
+        QVERIFY(errores_.isEmpty());
+        QCOMPARE(frmDatos, d_);
+    }
+
+    void sinBaseDeDatosTerminaAntesDelAcceso()
+    {
+        QFile f("Server.txt");
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(p_.host.toUtf8() + "\n");
+        f.close();
+        QTemporaryDir lock;
+        app::OpcionesInicio o;
+        o.baseDatos = "tst_app_no_existe";
+        o.carpetaBloqueo = lock.path();
+        QVERIFY(app::Inicia(*qApp, o) != 0);
+        QCOMPARE(errores_.size(), 1);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<app::TfrmAcceso *>(w) && !qobject_cast<app::TfrmMain *>(w));
+        QVERIFY(!LoginAceptado);
+        QCOMPARE(frmDatos, d_);
+        // The lock went with the start: the next start can take it.
+        sys::SingleInstance otra(QStringLiteral("Tornak"), lock.path());
+        QVERIFY(otra.acquire());
+    }
+};
+
+QTEST_MAIN(TstAcceso)
+#include "tst_acceso.moc"
