@@ -1,0 +1,24 @@
+#pragma once
+// Building blocks of the catalog editors: a form of labelled data-aware edits inside FirstControl.
+
+#include <QString>
+
+class QFormLayout;
+class TfrmBaseEdita;
+
+namespace db {
+class DBEdit;
+class Dataset;
+}
+
+namespace catalogos {
+
+// The form layout of an editor's FirstControl (made on first use).
+QFormLayout *formulario(TfrmBaseEdita *editor);
+// Adds the row `etiqueta` + an edit bound to `campo` (named after it); `mayusculas` types capitals.
+db::DBEdit *agregaCampo(TfrmBaseEdita *editor, const QString &etiqueta, const QString &campo,
+                        bool mayusculas = false);
+// Binds the editor's DataSource1 to `ds`.
+void enlaza(TfrmBaseEdita *editor, db::Dataset *ds);
+
+} // namespace catalogos
