@@ -1,6 +1,7 @@
 #include "app/arranque.h"
 
 #include "app/acceso.h"
+#include "app/acciones.h"
 #include "app/mainwindow.h"
 #include "app/startupwindows.h"
 #include "data/datos.h"
@@ -46,6 +47,7 @@ int Inicia(QApplication &aplicacion, const OpcionesInicio &opciones)
         db::errors::handleCurrent();
         return 1;
     }
+    new Acciones(*principal, *datos);
     auto *espera = new TfrmEspera(principal.get());
     sys::setWaitWindow(espera);
     auto form1 = std::make_unique<TForm1>();

@@ -1,0 +1,95 @@
+#include "app/acciones.h"
+
+#include "app/mainwindow.h"
+#include "data/datos.h"
+#include "forms/basemostrar.h"
+#include "forms/catalogs/causasmetrosrotos.h"
+#include "forms/catalogs/contrasena.h"
+#include "forms/catalogs/eddirectivo.h"
+#include "forms/catalogs/edlector.h"
+#include "forms/catalogs/edmetrotarifas.h"
+#include "forms/catalogs/edruta.h"
+#include "forms/catalogs/edtipometro.h"
+#include "forms/catalogs/logo.h"
+#include "forms/catalogs/rutacont.h"
+#include "forms/messages.h"
+#include "platform/db/dataset.h"
+#include "platform/db/errors.h"
+#include "reports/prevrpt.h"
+#include "reports/reportbase.h"
+
+namespace app {
+
+namespace {
+
+// Shows a window made for the occasion modally and frees it.
+template <typename Window, typename... Args>
+void muestraModal(Args &&...args)
+{
+    Window w(std::forward<Args>(args)...);
+    w.exec();
+}
+
+} // namespace
+
+Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal), principal_(principal), datos_(datos)
+{
+    // Every preview of the program goes through its own window; reports take the office header and
+    // the logo of the main window.
+    reports::registerPreview();
+    reports::TfrmQR::setCurrentLogo(principal.Logo().toImage());
+    reports::TfrmQR::setHeaderProvider([this] {
+        if (!datos_.Ofic->isOpen())
+            datos_.Ofic->open();
+        if (!datos_.MaxIdMesAno->isOpen())
+            datos_.MaxIdMesAno->open();
+        return reports::readReportHeader(*datos_.Ofic, *datos_.MaxIdMesAno);
+    });
+    TfrmBaseMostrar::onInsertStarted = [this] { principal_.Insertando = true; };
+
+    auto browse = [this](Catalogo &c, auto makeEditor, db::Dataset *ds, const QString &caption, int help) {
+        return [this, &c, makeEditor, ds, caption, help] {
+            if (!c.browse) {
+                c.browse = std::make_unique<TfrmBaseMostrar>();
+                c.editor.reset(makeEditor());
+            }
+            TfrmBaseMostrar::Mostrar(c.browse.get(), c.editor.get(), ds, caption, nullptr, help);
+        };
+    };
+    auto rutas = browse(rutas_, [] { return new TfrmEdRuta; }, datos.Ruta,
+                        QStringLiteral("Rutas de la Oficina"), 13);
+    principal.setManejador(principal.AccRuta, [this, rutas] {
+        rutas();
+        datos_.Ruta->close();
+    });
+    principal.setManejador(principal.AccLector,
+                           browse(lectores_, [] { return new TfrmEdLector; }, datos.Lector,
+                                  QStringLiteral("Lectores Cobradores de la Oficina"), 14));
+    principal.setManejador(principal.AccTipoMetro,
+                           browse(tiposMetro_, [] { return new TfrmEdTipoMetro; }, datos.TipoMetro,
+                                  QStringLiteral("Tipos de Metro Contadores."), 15));
+    principal.setManejador(principal.AccDirectivo,
+                           browse(directivos_, [] { return new TfrmEdDirectivo; }, datos.Directivo,
+                                  QStringLiteral("Directivos de la Oficina"), 16));
+    principal.setManejador(principal.AccMetro_Tarifas,
+                           browse(tarifas_, [] { return new TfrmEdMetro_Tarifas; }, datos.Metro_Tarifas,
+                                  QStringLiteral("Tarifas Sistema Metrado"), 17));
+    principal.setManejador(principal.AccMetroRotura, [this] { muestraModal<TCausas>(&principal_, datos_.Conec); });
+    principal.setManejador(principal.AccLogo, [this] { muestraModal<TfrmLogo>(&principal_); });
+    principal.setManejador(principal.AccContrato, [this] {
+        datos_.Ruta->open();
+        {
+            TfrmRutaCont ventana(&principal_, &datos_);
+            ventana.exec();
+        }
+        datos_.Ruta->close();
+    });
+
+    // The tariff blocks are reached through their access gate, a double click on the picture.
+    connect(principal.Image2, &Imagen::dobleClic, this,
+            [this] { db::guard([this] { muestraModal<TfrmTarifas>(&principal_); }); });
+}
+
+Acciones::~Acciones() = default;
+
+} // namespace app

@@ -1,0 +1,121 @@
+// The main window's actions open the windows of the other rooms.
+
+#include "app/acciones.h"
+#include "app/mainwindow.h"
+#include "data/datos.h"
+#include "forms/basemostrar.h"
+#include "forms/catalogs/contrasena.h"
+#include "forms/messages.h"
+#include "platform/db/errors.h"
+#include "testdb.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+class TstAcciones : public QObject
+{
+    Q_OBJECT
+
+    TfrmDatos *d_ = nullptr;
+    QTemporaryDir dir_;
+    QStringList mensajes_;
+
+    // Runs `accion` and returns the caption of the modal window it opened (closed right away).
+    QString abreYCierra(const std::function<void()> &accion)
+    {
+        QString titulo;
+        QTimer::singleShot(0, [&] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                titulo = w->windowTitle();
+                w->close();
+            }
+        });
+        accion();
+        return titulo;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("PGPORT", QByteArray::number(testdb::server().port));
+        QVERIFY(QDir::setCurrent(dir_.path()));
+        QFile f("Server.txt");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(testdb::server().host.toUtf8());
+        f.close();
+        const testdb::Params p = testdb::freshDemo(QStringLiteral("tst_app_acciones"));
+        d_ = new TfrmDatos(p.host, nullptr, p.database);
+        forms::Messages::informHook = [this](const QString &t) { mensajes_ << t; };
+        db::errors::setDisplay([this](const QString &t) { mensajes_ << t; });
+        TipoUsuarioActual = 0;
+    }
+    void cleanupTestCase() { delete d_; }
+
+    void catalogsOpenTheirBrowseWindows_data()
+    {
+        QTest::addColumn<QString>("accion");
+        QTest::addColumn<QString>("titulo");
+        QTest::newRow("rutas") << "AccRuta" << "Rutas de la Oficina";
+        QTest::newRow("lectores") << "AccLector" << "Lectores Cobradores de la Oficina";
+        QTest::newRow("tipos") << "AccTipoMetro" << "Tipos de Metro Contadores.";
+        QTest::newRow("directivos") << "AccDirectivo" << "Directivos de la Oficina";
+        QTest::newRow("tarifas") << "AccMetro_Tarifas" << "Tarifas Sistema Metrado";
+    }
+    void catalogsOpenTheirBrowseWindows()
+    {
+        QFETCH(QString, accion);
+        QFETCH(QString, titulo);
+        app::TfrmMain w;
+        new app::Acciones(w, *d_);
+        auto *a = w.findChild<QAction *>(accion);
+        QVERIFY(a);
+        QVERIFY(a->isEnabled());
+        QCOMPARE(abreYCierra([a] { a->trigger(); }), titulo);
+        QVERIFY(mensajes_.isEmpty());
+    }
+
+    void windowsOfTheirOwn()
+    {
+        app::TfrmMain w;
+        new app::Acciones(w, *d_);
+        QVERIFY(!abreYCierra([&] { w.AccMetroRotura->trigger(); }).isEmpty());
+        QVERIFY(!abreYCierra([&] { w.AccLogo->trigger(); }).isEmpty());
+        QVERIFY(!abreYCierra([&] { w.AccContrato->trigger(); }).isEmpty());
+        QVERIFY(!d_->Ruta->isOpen());   // closed again after the routes window
+    }
+
+    void tariffGateOnThePicture()
+    {
+        app::TfrmMain w;
+        new app::Acciones(w, *d_);
+        bool gate = false;
+        QTimer::singleShot(0, [&] {
+            if (auto *t = qobject_cast<TfrmTarifas *>(QApplication::activeModalWidget())) {
+                gate = true;
+                t->close();
+            }
+        });
+        emit w.Image2->dobleClic();
+        QVERIFY(gate);
+    }
+
+    void browseInsertMarksTheMainWindow()
+    {
+        app::TfrmMain w;
+        new app::Acciones(w, *d_);
+        QVERIFY(!w.Insertando);
+        TfrmBaseMostrar::onInsertStarted();
+        QVERIFY(w.Insertando);
+    }
+};
+
+QTEST_MAIN(TstAcciones)
+#include "tst_acciones.moc"
