@@ -1,0 +1,466 @@
+#include "billing/contracts/contractmeter.h"
+
+#include "billing/rules/money.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/errors.h"
+
+namespace billing {
+
+namespace {
+
+QString text(const db::Dataset &ds, const char *name)
+{
+    return ds.fieldByName(QLatin1String(name)).asString();
+}
+
+int integer(const db::Dataset &ds, const char *name)
+{
+    return ds.fieldByName(QLatin1String(name)).asInteger();
+}
+
+std::optional<qint64> reading(const db::Dataset &ds, const char *name)
+{
+    const db::Field &f = ds.fieldByName(QLatin1String(name));
+    if (f.isNull())
+        return std::nullopt;
+    return f.asLargeInt();
+}
+
+QVariant nullable(const std::optional<qint64> &v)
+{
+    return v ? QVariant(*v) : QVariant();
+}
+
+// A field's value for a statement: null stays null, booleans as true/false.
+QVariant value(const db::Dataset &ds, const char *name)
+{
+    return ds.fieldByName(QLatin1String(name)).value();
+}
+
+QVariant flag(const db::Dataset &ds, const char *name)
+{
+    const db::Field &f = ds.fieldByName(QLatin1String(name));
+    if (f.isNull())
+        return QVariant();
+    return QVariant(f.asString() == QLatin1String("1"));
+}
+
+ContractFields contractFields(const db::Dataset &cont)
+{
+    ContractFields c;
+    c.idRuta = text(cont, "idRuta");
+    c.consecutivo = text(cont, "Consecutivo");
+    c.nucleo = text(cont, "Nucleo");
+    c.personas = integer(cont, "NPersonas");
+    c.nombre = text(cont, "Nombre");
+    c.direccion = text(cont, "Direccion");
+    c.servAcu = text(cont, "ServAcu");
+    c.servAlc = text(cont, "ServAlc");
+    return c;
+}
+
+void ensureEditing(db::Dataset &ds)
+{
+    if (!ds.isEditing())
+        ds.edit();
+}
+
+} // namespace
+
+ContractMeterLogic::ContractMeterLogic(db::Connection &conn, db::Dataset &cont, db::Dataset &metro)
+    : conn_(conn), cont_(cont), metro_(metro)
+{
+}
+
+QString ContractMeterLogic::noMeterText()
+{
+    return QStringLiteral("El Contrato no tiene un Metro Contador actual.");
+}
+
+void ContractMeterLogic::inform(const QString &text) const
+{
+    if (prompts_.inform)
+        prompts_.inform(text);
+}
+
+bool ContractMeterLogic::confirm(const QString &text) const
+{
+    return prompts_.confirm && prompts_.confirm(text);
+}
+
+bool ContractMeterLogic::hasMeterRow() const
+{
+    return metro_.isOpen() && (metro_.state() == db::Dataset::Insert || !metro_.isEmpty());
+}
+
+bool ContractMeterLogic::hasCurrentMeter() const
+{
+    return hasMeterRow() && integer(metro_, "idMetro") > 0 && integer(metro_, "idMesAnoFin") == 0;
+}
+
+bool ContractMeterLogic::changesAllowed()
+{
+    const QString refusal = readOffice(conn_).state.contractChangeRefusal();
+    if (refusal.isEmpty())
+        return true;
+    inform(refusal);
+    return false;
+}
+
+MeterRow ContractMeterLogic::meterRow() const
+{
+    MeterRow m;
+    m.isNew = metro_.state() == db::Dataset::Insert;
+    m.modelChosen = !metro_.fieldByName(QStringLiteral("idTipoMetro")).isNull()
+        && !text(metro_, "idTipoMetro").isEmpty();
+    m.broken = text(metro_, "roto") == QLatin1String("1");
+    m.current = reading(metro_, "LecturaActual");
+    m.previous = reading(metro_, "LecturaAnterior");
+    m.previousPersons = integer(metro_, "NPersonasAnterior");
+    m.consumption = metro_.fieldByName(QStringLiteral("Consumo")).asFloat();
+    m.amount = metro_.fieldByName(QStringLiteral("Importe")).asFloat();
+    m.brokenMonths = integer(metro_, "MesesRoto");
+    return m;
+}
+
+ContractMeterLogic::SaveResult ContractMeterLogic::save()
+{
+    SaveResult out;
+    if (!changesAllowed())
+        return out;
+    ensureEditing(cont_);
+
+    // Billing type from the meter.
+    const bool current = hasCurrentMeter();
+    const bool broken = current && text(metro_, "roto") == QLatin1String("1");
+    cont_.setValue(QStringLiteral("TipoFacturado"), billingTypeForSave(current, broken));
+
+    // Water suspended on a metered contract: no consumption this month.
+    const QString servAcu = text(cont_, "ServAcu");
+    const QString billingType = text(cont_, "TipoFacturado");
+    if (current && servAcu == QLatin1String("P")) {
+        const MeterRow m = withSuspendedWater(meterRow(), servAcu, billingType);
+        ensureEditing(metro_);
+        metro_.setValue(QStringLiteral("LecturaActual"), nullable(m.current));
+        metro_.setValue(QStringLiteral("Consumo"), m.consumption);
+        metro_.setValue(QStringLiteral("Importe"), m.amount);
+    }
+
+    const ContractCheck check = validateContract(contractFields(cont_));
+    if (!check.ok()) {
+        inform(check.message);
+        out.focus = check.field;
+        return out;
+    }
+
+    if (servAcu == QLatin1String("S") && hasMeterRow() && integer(metro_, "idMetro") > 0) {
+        const OfficeSettings office = readOffice(conn_);
+        MeterRow row = meterRow();
+        const int idTipo = integer(metro_, "idTipoMetro");
+        row.integerDigits = row.modelChosen ? readIntegerDigits(conn_, idTipo) : 0;
+        MeterContext ctx;
+        ctx.persons = integer(cont_, "NPersonas");
+        ctx.tariff = readTariff(conn_);
+        ctx.officeWaterRate = office.waterRate;
+        const int idMetro = integer(metro_, "idMetro");
+        ctx.averagePerPerson = [this, idMetro, office] {
+            return readAverageConsumption(conn_, idMetro, office.averageMonths);
+        };
+        const MeterResult r = calculateMeter(row, billingType, ctx, prompts_);
+        out.colour = r.colour;
+        if (!r.ok)
+            return out;
+        ensureEditing(metro_);
+        metro_.setValue(QStringLiteral("LecturaActual"), nullable(r.meter.current));
+        metro_.setValue(QStringLiteral("Consumo"), r.meter.consumption);
+        metro_.setValue(QStringLiteral("Importe"), r.meter.amount);
+        metro_.setValue(QStringLiteral("NPersonasAnterior"), r.meter.previousPersons);
+        cont_.setValue(QStringLiteral("TipoFacturado"), r.billingType);
+    }
+
+    const int contrato = integer(cont_, "Contrato");
+    conn_.beginTrans();
+    try {
+        writeContract();
+        if (metro_.isOpen() && metro_.isEditing())
+            writeMeter();
+        conn_.commitTrans();
+    } catch (...) {
+        if (conn_.inTransaction())
+            conn_.rollbackTrans();
+        throw;
+    }
+    const int persons = integer(cont_, "NPersonas");
+    backToSaved(contrato);
+    out.saved = true;
+    const QString many = tooManyPersonsText(persons);
+    if (!many.isEmpty())
+        inform(many);
+    return out;
+}
+
+void ContractMeterLogic::writeContract()
+{
+    db::Params p{{QStringLiteral("contrato"), value(cont_, "Contrato")},
+                 {QStringLiteral("idruta"), value(cont_, "idRuta")},
+                 {QStringLiteral("nombre"), value(cont_, "Nombre")},
+                 {QStringLiteral("direccion"), value(cont_, "Direccion")},
+                 {QStringLiteral("consecutivo"), value(cont_, "Consecutivo")},
+                 {QStringLiteral("npersonas"), value(cont_, "NPersonas")},
+                 {QStringLiteral("servacu"), value(cont_, "ServAcu")},
+                 {QStringLiteral("servalc"), value(cont_, "ServAlc")},
+                 {QStringLiteral("nucleo"), value(cont_, "Nucleo")},
+                 {QStringLiteral("tipofacturado"), value(cont_, "TipoFacturado")}};
+    if (cont_.state() == db::Dataset::Insert) {
+        conn_.exec(QStringLiteral(
+                       "insert into contrato (contrato, idruta, nombre, direccion, consecutivo, npersonas, "
+                       "servacu, servalc, nucleo, tipofacturado, cerrado) values (:contrato, :idruta, "
+                       ":nombre, :direccion, :consecutivo, :npersonas, :servacu, :servalc, :nucleo, "
+                       ":tipofacturado, false)"),
+                   p);
+        return;
+    }
+    const int n = conn_.exec(
+        QStringLiteral("update contrato set idruta = :idruta, nombre = :nombre, direccion = :direccion, "
+                       "consecutivo = :consecutivo, npersonas = :npersonas, servacu = :servacu, "
+                       "servalc = :servalc, nucleo = :nucleo, tipofacturado = :tipofacturado "
+                       "where contrato = :contrato"),
+        p);
+    if (n != 1)
+        throw db::Error(QStringLiteral("El Contrato ya no existe."));
+}
+
+void ContractMeterLogic::writeMeter()
+{
+    const QVariant importe = metro_.fieldByName(QStringLiteral("Importe")).isNull()
+        ? QVariant()
+        : QVariant(amountText(metro_.fieldByName(QStringLiteral("Importe")).asFloat()));
+    db::Params p{{QStringLiteral("idmetro"), value(metro_, "idMetro")},
+                 {QStringLiteral("idmesanoini"), value(metro_, "idMesAnoIni")},
+                 {QStringLiteral("contrato"), value(metro_, "Contrato")},
+                 {QStringLiteral("idtipometro"), value(metro_, "idTipoMetro")},
+                 {QStringLiteral("numeroserie"), value(metro_, "NumeroSerie")},
+                 {QStringLiteral("fechainst"), value(metro_, "FechaInst")},
+                 {QStringLiteral("lecturaactual"), value(metro_, "LecturaActual")},
+                 {QStringLiteral("lecturaanterior"), value(metro_, "LecturaAnterior")},
+                 {QStringLiteral("npersonasanterior"), value(metro_, "NPersonasAnterior")},
+                 {QStringLiteral("consumo"), value(metro_, "Consumo")},
+                 {QStringLiteral("importe"), importe},
+                 {QStringLiteral("mesesroto"), value(metro_, "MesesRoto")},
+                 {QStringLiteral("roto"), flag(metro_, "roto")},
+                 {QStringLiteral("causa"), value(metro_, "causa")}};
+    if (metro_.state() == db::Dataset::Insert) {
+        conn_.exec(QStringLiteral(
+                       "insert into metro (idmetro, idmesanoini, contrato, idtipometro, numeroserie, "
+                       "fechainst, lecturaactual, lecturaanterior, npersonasanterior, consumo, importe, "
+                       "idmesanofin, mesesroto, roto, causa) values (:idmetro, :idmesanoini, :contrato, "
+                       ":idtipometro, :numeroserie, :fechainst, :lecturaactual, :lecturaanterior, "
+                       "coalesce(cast(:npersonasanterior as smallint), 0), coalesce(cast(:consumo as float8), 0), "
+                       "coalesce(cast(:importe as numeric), 0), 0, coalesce(cast(:mesesroto as smallint), 0), coalesce(cast(:roto as boolean), false), :causa)"),
+                   p);
+        return;
+    }
+    const int n = conn_.exec(
+        QStringLiteral("update metro set idtipometro = :idtipometro, numeroserie = :numeroserie, "
+                       "fechainst = :fechainst, lecturaactual = :lecturaactual, "
+                       "lecturaanterior = :lecturaanterior, npersonasanterior = :npersonasanterior, "
+                       "consumo = :consumo, importe = :importe, mesesroto = :mesesroto, "
+                       "roto = coalesce(:roto, false), causa = :causa where idmetro = :idmetro"),
+        p);
+    if (n != 1)
+        throw db::Error(QStringLiteral("El Metro Contador ya no existe."));
+}
+
+void ContractMeterLogic::reopenMeter()
+{
+    if (metro_.isEditing())
+        metro_.cancel();
+    metro_.close();
+    metro_.open();
+}
+
+void ContractMeterLogic::backToSaved(int contrato)
+{
+    if (metro_.isEditing())
+        metro_.cancel();
+    if (cont_.isEditing())
+        cont_.cancel();
+    reopenAt(contrato);
+}
+
+void ContractMeterLogic::reopenAt(int contrato)
+{
+    // Closed and opened, not refreshed: a refresh would lose the fields' display settings.
+    cont_.close();
+    cont_.open();
+    cont_.locate(QStringLiteral("Contrato"), contrato);
+    reopenMeter();
+}
+
+void ContractMeterLogic::startMeter()
+{
+    const QString type = text(cont_, "TipoFacturado");
+    if (type.isEmpty() || type == QLatin1String("0")) {
+        ensureEditing(cont_);
+        cont_.setValue(QStringLiteral("TipoFacturado"), type.isEmpty() ? QStringLiteral("0")
+                                                                       : QStringLiteral("1"));
+    }
+    ensureEditing(metro_);
+}
+
+void ContractMeterLogic::setBroken(bool broken, const QString &cause)
+{
+    if (!metro_.isEditing() || !hasMeterRow())
+        return;
+    metro_.setValue(QStringLiteral("roto"), broken ? QStringLiteral("1") : QStringLiteral("0"));
+    metro_.setValue(QStringLiteral("causa"), broken ? cause : QString());
+}
+
+void ContractMeterLogic::setCause(const QString &cause)
+{
+    if (!hasMeterRow())
+        return;
+    ensureEditing(metro_);
+    metro_.setValue(QStringLiteral("causa"), cause);
+}
+
+bool ContractMeterLogic::deleteMeter()
+{
+    if (!hasMeterRow()) {
+        inform(noMeterText());
+        return false;
+    }
+    if (!changesAllowed())
+        return false;
+    if (!confirm(QStringLiteral("Esta Acción elimina el Metro Actual si no tiene Lecturas Registradas de "
+                                "Meses atrás ¿Desea Continuar? ")))
+        return false;
+    if (metro_.state() == db::Dataset::Insert) {
+        // Never saved: nothing to delete but the row being started.
+        metro_.cancel();
+        return true;
+    }
+    const int idMetro = integer(metro_, "idMetro");
+    const int contrato = integer(cont_, "Contrato");
+    conn_.beginTrans();
+    try {
+        conn_.exec(QStringLiteral("delete from metro where idmetro = :id"), {{QStringLiteral("id"), idMetro}});
+        conn_.exec(QStringLiteral("update contrato set tipofacturado = '0' where contrato = :c"),
+                   {{QStringLiteral("c"), contrato}});
+        conn_.commitTrans();
+    } catch (const db::Error &) {
+        if (conn_.inTransaction())
+            conn_.rollbackTrans();
+        inform(QStringLiteral("No se Puede Eliminar el Metro."));
+        return false;
+    }
+    if (cont_.isEditing()) {
+        reopenMeter();
+        cont_.setValue(QStringLiteral("TipoFacturado"), QStringLiteral("0"));
+    } else {
+        reopenAt(contrato);
+    }
+    return true;
+}
+
+bool ContractMeterLogic::uninstallMeter(int workMonthId)
+{
+    if (!hasCurrentMeter()) {
+        inform(noMeterText());
+        return false;
+    }
+    if (!changesAllowed())
+        return false;
+    if (!confirm(QStringLiteral("Esta Acción Desintala el Metro Actual. ¿Desea Continuar? ")))
+        return false;
+    if (metro_.state() == db::Dataset::Insert || integer(metro_, "idMesAnoIni") >= workMonthId) {
+        inform(QStringLiteral("No se Puede Desintalar un Metro el mismo mes que se instala. Lo debe "
+                              "eliminar."));
+        return false;
+    }
+    const int idMetro = integer(metro_, "idMetro");
+    const int contrato = integer(cont_, "Contrato");
+    conn_.beginTrans();
+    try {
+        conn_.exec(QStringLiteral("update metro set idmesanofin = :fin where idmetro = :id"),
+                   {{QStringLiteral("fin"), workMonthId}, {QStringLiteral("id"), idMetro}});
+        conn_.exec(QStringLiteral("update contrato set tipofacturado = '0' where contrato = :c"),
+                   {{QStringLiteral("c"), contrato}});
+        conn_.commitTrans();
+    } catch (...) {
+        inform(QStringLiteral("Error a la hora de actualizar las tablas"));
+        if (conn_.inTransaction())
+            conn_.rollbackTrans();
+        throw;
+    }
+    if (cont_.isEditing()) {
+        reopenMeter();
+        cont_.setValue(QStringLiteral("TipoFacturado"), QStringLiteral("0"));
+    } else {
+        reopenAt(contrato);
+    }
+    return true;
+}
+
+bool ContractMeterLogic::closeContract()
+{
+    if (cont_.isEmpty() || cont_.state() == db::Dataset::Insert)
+        return false;
+    if (!changesAllowed())
+        return false;
+    if (!confirm(QStringLiteral("¿Está seguro de Cerrar el Contrato?")))
+        return false;
+    const int contrato = integer(cont_, "Contrato");
+    const QString refusal =
+        closeContractRefusal(readPendingReceipts(conn_, contrato), readCredit(conn_, contrato));
+    if (!refusal.isEmpty()) {
+        inform(refusal);
+        return false;
+    }
+    if (metro_.isEditing())
+        metro_.cancel();
+    if (cont_.isEditing())
+        cont_.cancel();
+    conn_.exec(QStringLiteral("update contrato set cerrado = true where contrato = :c"),
+               {{QStringLiteral("c"), contrato}});
+    cont_.close();
+    cont_.open();
+    return true;
+}
+
+bool ContractMeterLogic::deleteContract()
+{
+    if (cont_.isEmpty() && cont_.state() != db::Dataset::Insert)
+        return false;
+    if (!changesAllowed())
+        return false;
+    if (!confirm(QStringLiteral("¿Desea eliminar el Contrato?")))
+        return false;
+    try {
+        if (metro_.isEditing())
+            metro_.cancel();
+        cont_.deleteRecord();
+    } catch (const db::Error &) {
+        inform(QStringLiteral("No se puede eliminar el Contrato."));
+        return false;
+    }
+    return true;
+}
+
+AmountsPanel ContractMeterLogic::amounts()
+{
+    const OfficeSettings office = readOffice(conn_);
+    ContractBilling c;
+    if (cont_.isOpen() && (!cont_.isEmpty() || cont_.state() == db::Dataset::Insert)) {
+        c.billingType = text(cont_, "TipoFacturado");
+        c.persons = integer(cont_, "NPersonas");
+        c.servAcu = text(cont_, "ServAcu");
+        c.servAlc = text(cont_, "ServAlc");
+    }
+    if (hasMeterRow())
+        c.meterAmount = metro_.fieldByName(QStringLiteral("Importe")).asFloat();
+    return amountsPanel(c, office.waterRate, office.sewerageRate);
+}
+
+} // namespace billing

@@ -1,0 +1,105 @@
+#include "billing/contracts/contractstore.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/errors.h"
+
+#include <libpq-fe.h>
+
+namespace billing {
+
+namespace {
+
+bool isTrue(const char *v)
+{
+    return v && (v[0] == 't' || v[0] == '1');
+}
+
+double number(PGresult *r, int row, int col)
+{
+    return PQgetisnull(r, row, col) ? 0.0 : QByteArray(PQgetvalue(r, row, col)).toDouble();
+}
+
+} // namespace
+
+OfficeSettings readOffice(db::Connection &conn)
+{
+    OfficeSettings o;
+    db::Result r = conn.query(QStringLiteral(
+        "select tarifaacu, tarifaalc, mesescalcpromedioconsumo, prefoliada, foliada from oficina limit 1"));
+    if (PQntuples(r.get()) < 1)
+        return o;
+    o.exists = true;
+    o.waterRate = number(r.get(), 0, 0);
+    o.sewerageRate = number(r.get(), 0, 1);
+    o.averageMonths = int(number(r.get(), 0, 2));
+    o.state.preFolioed = isTrue(PQgetvalue(r.get(), 0, 3));
+    o.state.folioed = isTrue(PQgetvalue(r.get(), 0, 4));
+    return o;
+}
+
+QVector<TariffBlock> readTariff(db::Connection &conn)
+{
+    QVector<TariffBlock> blocks;
+    db::Result r = conn.query(
+        QStringLiteral("select desde, hasta, tarifa from metro_tarifas order by desde, id"));
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        blocks.append({number(r.get(), i, 0), number(r.get(), i, 1), number(r.get(), i, 2)});
+    return blocks;
+}
+
+QString averageErrorText()
+{
+    return QStringLiteral("Error al ejecutar la consulta para calcular el consumo promedio");
+}
+
+double readAverageConsumption(db::Connection &conn, int idMetro, int months)
+{
+    if (months <= 0)
+        return 0;
+    try {
+        const QString v = conn.value(
+            QStringLiteral("SELECT Avg(Consumo/NPersonas) AS ConsumoPromedioXPersona FROM "
+                           "(SELECT idMetro, Consumo, NPersonas FROM Metro_Consumo WHERE idMetro = :id "
+                           "ORDER BY Metro_Consumo.idMesAno DESC LIMIT :meses) AS \"Tabla\""),
+            {{QStringLiteral("id"), idMetro}, {QStringLiteral("meses"), months}});
+        return v.isEmpty() ? 0.0 : v.toDouble();
+    } catch (const db::Error &) {
+        throw db::Error(averageErrorText());
+    }
+}
+
+int readIntegerDigits(db::Connection &conn, int idTipoMetro)
+{
+    return conn
+        .value(QStringLiteral("select digitosenteros from tipometro where idtipometro = :id"),
+               {{QStringLiteral("id"), idTipoMetro}})
+        .toInt();
+}
+
+int readPendingReceipts(db::Connection &conn, int contrato)
+{
+    return conn
+        .value(QStringLiteral("SELECT Count(Recibo.Contrato) FROM Recibo WHERE Recibo.Contrato = :c "
+                              "AND Recibo.idValePagoRec = 0 AND Recibo.idCancelacion = 0"),
+               {{QStringLiteral("c"), contrato}})
+        .toInt();
+}
+
+double readCredit(db::Connection &conn, int contrato)
+{
+    return conn
+        .value(QStringLiteral("SELECT Credito FROM PagoAdel_Credito WHERE Contrato = :c"),
+               {{QStringLiteral("c"), contrato}})
+        .toDouble();
+}
+
+QStringList readCauses(db::Connection &conn)
+{
+    QStringList causes;
+    db::Result r = conn.query(QStringLiteral("select causa from metro_causas"));
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        causes << QString::fromUtf8(PQgetvalue(r.get(), i, 0));
+    return causes;
+}
+
+} // namespace billing

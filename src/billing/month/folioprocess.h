@@ -1,0 +1,46 @@
+#pragma once
+// The folio: numbers the pre-folio's bills as the month's receipts.
+
+#include <QString>
+
+#include <functional>
+
+namespace db {
+class Connection;
+}
+
+namespace billing {
+
+class ProcessUi;
+
+class FolioProcess
+{
+public:
+    enum class Result { Done, Refused };
+
+    // The receipts file in a folder: <folder>/recibos.txt.
+    static QString receiptsFile(const QString &folder);
+    // The program's folder, where the receipts file is written.
+    static QString programFolder();
+
+    // Step texts (the first step, before the file, has none).
+    static QString stepFile(const QString &path); // "copiando en fichero temporal " + path + ". El usuario ..."
+    static QString stepCopy();                    // "copiando en la tabla recibos."
+    static QString stepEmpty();                   // "eliminando información de la tabla prefoliar."
+    static QString stepDeleteFile(const QString &path); // "eliminando fichero " + path
+
+    // The action: refresh, refuse when already folio'd, run the dialog, then always the "Foliar"
+    // audit row once the dialog was shown.
+    static void execute(db::Connection &conn, ProcessUi &ui, const std::function<void()> &runDialog);
+
+    // FoliaRecibos with the typed first and last folio. Refused (message shown, nothing changed)
+    // without bills or when the range does not give exactly the bills' count (checkFolioRange).
+    // Otherwise one transaction: receipts numbered in route, Consecutivo and contract order with
+    // ids after the largest one, written to recibos.txt in `folder` (UTF-8, TAB-separated, CR LF),
+    // loaded into recibo by COPY from the client, PreFoliar emptied, the file deleted, the office
+    // folio'd, "Proceso Terminado". On a failure: rollback, "Error " + step, the error raised again.
+    static Result run(db::Connection &conn, ProcessUi &ui, const QString &firstFolio, const QString &lastFolio,
+                      const QString &folder = QString());
+};
+
+} // namespace billing

@@ -1,0 +1,48 @@
+#pragma once
+// The pre-folio: the month's bills of every contract in PreFoliar, less advance-payment credits,
+// with the route statistics, in one transaction.
+
+#include <QString>
+
+namespace db {
+class Connection;
+}
+
+namespace billing {
+
+class ProcessUi;
+
+class PreFolio
+{
+public:
+    enum class Result { Done, Refused };
+
+    // Step texts, in order; the first step (emptying PreFoliar) has none.
+    static QString stepFlatRate();   // "Insertando Folios Tarifa Fija"
+    static QString stepMetered();    // "Insertando Folios Metrado"
+    static QString stepCredits();    // "Haciendo Descuentos Pagos Adelantados"
+    static QString stepStatistics(); // "Llenando tablas Estadísticas por Rutas"
+
+    // The action: refresh, refuse when already pre-folio'd, ask, run, then the "Prefoliar" audit
+    // row (also when a guard of run() refused; not when it raised).
+    static void execute(db::Connection &conn, ProcessUi &ui);
+
+    // PreFoliaOficina. Guards without a transaction: routes not processed and unbroken meters
+    // without a reading are listed, advance-payment vouchers in process are named; Refused then.
+    // Otherwise one transaction: PreFoliar from flat-rate and metered contracts, the credits
+    // spent, zero bills removed, the route statistics, the office pre-folio'd (and folio'd when
+    // no bill is left), "Proceso Terminado.". On a failure: "Error " + step, rollback, and the
+    // error is raised again; nothing of the month is written.
+    static Result run(db::Connection &conn, ProcessUi &ui);
+
+    // MetrosPorLeer: the unbroken meters of one route that still lack a reading, listed, or
+    // "No existen metros sin lectura en la ruta " + route.
+    static void metersToRead(db::Connection &conn, ProcessUi &ui, int idRuta);
+
+    // The steps inside the transaction, for callers that hold their own (bench, tests).
+    static void insertFlatRate(db::Connection &conn, int idMesAno);
+    static void insertMetered(db::Connection &conn, int idMesAno);
+    static void applyCredits(db::Connection &conn, int idMesAno);
+};
+
+} // namespace billing

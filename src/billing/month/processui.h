@@ -1,0 +1,55 @@
+#pragma once
+// What the month's processes need from the screen: questions, messages, the list report, the wait
+// and progress windows, the data refresh and the audit row. The main window implements it;
+// MessageUi is a ready one over the forms' message hooks.
+
+#include <QString>
+
+namespace db {
+class Connection;
+class Dataset;
+}
+
+namespace billing {
+
+class ProcessUi
+{
+public:
+    virtual ~ProcessUi() = default;
+
+    // A Yes/No question; true only on Yes.
+    virtual bool confirm(const QString &question) = 0;
+    // A message the user closes.
+    virtual void inform(const QString &message) = 0;
+    // The run-time list report of an open dataset, columns `spacing` apart, left aligned.
+    virtual void showList(db::Dataset &rows, const QString &title, int spacing) = 0;
+    // RefrescaDatos: reopen the months, office and services the windows show.
+    virtual void refreshData() {}
+    // Writes the audit row of an action ("Prefoliar", "Foliar").
+    virtual void audit(const QString &action, const QString &details) = 0;
+
+    // The wait window (default: the one registered with sys).
+    virtual void showWait();
+    virtual void hideWait();
+    // The progress window: shown with a caption and a maximum, moved to a position, freed.
+    virtual void progressStart(const QString &caption, int maximum);
+    virtual void progressSet(int position);
+    virtual void progressEnd();
+};
+
+// Questions and messages through forms::ask / forms::inform (replaceable hooks), lists through the
+// run-time list report, the audit row through usuario_bitacora on the given connection.
+class MessageUi : public ProcessUi
+{
+public:
+    explicit MessageUi(db::Connection &conn) : conn_(conn) {}
+    bool confirm(const QString &question) override;
+    void inform(const QString &message) override;
+    void showList(db::Dataset &rows, const QString &title, int spacing) override;
+    void audit(const QString &action, const QString &details) override;
+
+private:
+    db::Connection &conn_;
+};
+
+} // namespace billing

@@ -1,0 +1,190 @@
+// The contract editor over the real data module, offscreen: edit and save, cancel and close with
+// their question, a new contract, the meter page, and a picture of the window.
+#include "billing/contracts/edcontratos.h"
+#include "contractfixture.h"
+#include "data/datos.h"
+#include "forms/messages.h"
+#include "platform/db/dbwidgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+class TstEdContratos : public QObject {
+    Q_OBJECT
+    testdb::Params p;
+    std::unique_ptr<TfrmDatos> datos;
+    QStringList messages, questions;
+    bool answer = true;
+
+    QString row(const QString &sql) { return testdb::value(p, sql); }
+
+    std::unique_ptr<TfrmEdContratos> openOn(int contrato)
+    {
+        frmDatos->RefrescaDatos();
+        for (db::Dataset *ds : {frmDatos->Ruta, frmDatos->Cont, frmDatos->Metro, frmDatos->TipoMetro})
+            if (!ds->isOpen())
+                ds->open();
+        frmDatos->Cont->locate(QStringLiteral("Contrato"), contrato);
+        auto w = std::make_unique<TfrmEdContratos>();
+        w->show();
+        QCoreApplication::processEvents();
+        return w;
+    }
+
+private slots:
+    void init()
+    {
+        p = testdb::fresh(QStringLiteral("tst_edcontratos"));
+        fixture::load(p);
+        qputenv("PGPORT", QByteArray::number(p.port));
+        datos = std::make_unique<TfrmDatos>(p.host, nullptr, p.database);
+        messages.clear();
+        questions.clear();
+        answer = true;
+        forms::Messages::informHook = [this](const QString &t) { messages << t; };
+        forms::Messages::askHook = [this](const QString &t, const QString &) {
+            questions << t;
+            return answer;
+        };
+    }
+    void cleanup()
+    {
+        datos.reset();
+        forms::Messages::informHook = nullptr;
+        forms::Messages::askHook = nullptr;
+    }
+
+    void openEditsAndSaves()
+    {
+        auto w = openOn(100);
+        // Opened on a contract: in edit, the search line off.
+        QCOMPARE(frmDatos->Cont->state(), db::Dataset::Edit);
+        QCOMPARE(frmDatos->Metro->state(), db::Dataset::Edit);
+        QVERIFY(w->Aceptar->isEnabled());
+        QVERIFY(!w->Editar->isEnabled());
+        QVERIFY(!w->buscaUsuario->isEnabled());
+        QVERIFY(w->TabSheet2->isEnabled());
+
+        w->PageControl1->setCurrentWidget(w->TabSheet2);
+        w->LecturaActual->setFocus();
+        QTest::keyClicks(w->LecturaActual, QStringLiteral("132"));
+        QTest::keyClick(w->LecturaActual, Qt::Key_Return); // Enter goes to Aceptar
+        QCOMPARE(QApplication::focusWidget(), w->Aceptar);
+        w->Aceptar->click();
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
+        QCOMPARE(row("select consumo || '|' || importe from metro where idmetro = 10"), QStringLiteral("32|11.00"));
+        // Browsing again, with the panel of a metered contract: 11.00 + 4 x 0.75.
+        QVERIFY(!w->Aceptar->isEnabled());
+        QVERIFY(w->Editar->isEnabled());
+        QCOMPARE(w->LabelImpTar->text(), QStringLiteral("0.00"));
+        QCOMPARE(w->LabelImpAlc->text(), QStringLiteral("3.00"));
+        QCOMPARE(w->LabelImpTotal->text(), QStringLiteral("14.00"));
+        QCOMPARE(w->DBTextMetrado->text(), QStringLiteral("11.00"));
+    }
+
+    // "No" keeps the window and the typed values; "Yes" drops them and closes.
+    void closeAsks()
+    {
+        auto w = openOn(100);
+        frmDatos->Cont->setValue(QStringLiteral("Nombre"), QStringLiteral("CAMBIADO"));
+        answer = false;
+        w->Cerrar->click();
+        QCOMPARE(questions, QStringList{QStringLiteral("¿Desea abandonar los cambios?")});
+        QVERIFY(w->isVisible());
+        QCOMPARE(frmDatos->Cont->value(QStringLiteral("Nombre")).toString(), QStringLiteral("CAMBIADO"));
+        // Esc goes the same way.
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QVERIFY(w->isVisible());
+        answer = true;
+        w->Cerrar->click();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(frmDatos->Cont->state(), db::Dataset::Browse);
+        QCOMPARE(row("select nombre from contrato where contrato = 100"), QStringLiteral("ANA PEREZ"));
+    }
+
+    void cancelThenNewContract()
+    {
+        auto w = openOn(200);
+        answer = true;
+        w->Cancelar->click();
+        QVERIFY(w->Editar->isEnabled());
+        QVERIFY(!w->PageControl1->isEnabled());
+
+        bool insertando = false;
+        TfrmEdContratos::onInsertando = [&](bool on) { insertando = on; };
+        w->Nuevo->click();
+        QVERIFY(insertando);
+        QCOMPARE(frmDatos->Cont->state(), db::Dataset::Insert);
+        QVERIFY(!w->TabSheet2->isEnabled()); // no meter before the contract exists
+        const int numero = frmDatos->Cont->value(QStringLiteral("Contrato")).toInt();
+        QCOMPARE(numero, 301);
+        for (auto [edit, text] : {std::pair<db::DBEdit *, const char *>{w->edConsecutivo, "9"},
+                                  {w->edNucleo, "55555"}, {w->edPersonas, "3"}, {w->edNombre, "nuevo vecino"},
+                                  {w->edDireccion, "calle 9"}, {w->ServAcu, "s"}, {w->ServAlc, "n"}}) {
+            edit->setFocus();
+            QTest::keyClicks(edit, QString::fromUtf8(text));
+            edit->commit();
+        }
+        w->Aceptar->click();
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
+        QVERIFY(!insertando);
+        QCOMPARE(row(QStringLiteral("select nombre || '|' || direccion || '|' || servacu || servalc || tipofacturado "
+                                    "from contrato where contrato = %1").arg(numero)),
+                 QStringLiteral("NUEVO VECINO|CALLE 9|SN0"));
+        QCOMPARE(w->LabelImpTar->text(), QStringLiteral("4.50"));
+        QCOMPARE(w->LabelImpTotal->text(), QStringLiteral("4.50"));
+        TfrmEdContratos::onInsertando = nullptr;
+    }
+
+    // Broken flag on the meter page: the cause list appears and the save bills the flat rate.
+    void brokenFromThePage()
+    {
+        auto w = openOn(100);
+        w->PageControl1->setCurrentWidget(w->TabSheet2);
+        QVERIFY(w->ComboCausa->isHidden());
+        w->Roto->click();
+        QVERIFY(!w->ComboCausa->isHidden());
+        QCOMPARE(w->ComboCausa->count(), 2);
+        w->Aceptar->click();
+        QCOMPARE(row("select roto::text || '|' || causa || '|' || importe from metro where idmetro = 10"),
+                 QStringLiteral("true|AGUJA TRABADA|6.00"));
+        QCOMPARE(w->lblTipoFacturado->text(), QStringLiteral("Metrado"));
+    }
+
+    void search()
+    {
+        auto w = openOn(100);
+        w->Cancelar->click();
+        w->buscaNombre->setText(QStringLiteral("ROSA"));
+        QTest::keyClick(w->buscaNombre, Qt::Key_Return);
+        QCOMPARE(frmDatos->Cont->value(QStringLiteral("Contrato")).toInt(), 300);
+        w->buscaUsuario->setText(QStringLiteral("999"));
+        QTest::keyClick(w->buscaUsuario, Qt::Key_Return);
+        QCOMPARE(messages, QStringList{QStringLiteral("Registro inexistente")});
+    }
+
+    // A picture of each page for a look, and no control cut by the fixed size.
+    void picture()
+    {
+        auto w = openOn(100);
+        w->PageControl1->setCurrentWidget(w->TabSheet1);
+        QVERIFY(w->grab().save(QDir::temp().filePath(QStringLiteral("edcontratos-contrato.png"))));
+        w->PageControl1->setCurrentWidget(w->TabSheet2);
+        QVERIFY(w->grab().save(QDir::temp().filePath(QStringLiteral("edcontratos-metro.png"))));
+        for (QWidget *c : w->findChildren<QWidget *>()) {
+            if (!c->isVisibleTo(w.get()) || qobject_cast<QTabWidget *>(c->parentWidget()))
+                continue;
+            if (auto *l = qobject_cast<QLabel *>(c); l && !l->text().isEmpty() && !l->wordWrap())
+                QVERIFY2(l->width() >= l->sizeHint().width() - 1, qPrintable(l->text()));
+        }
+        // Household data in reading order.
+        QCOMPARE(w->edNucleo->nextInFocusChain(), static_cast<QWidget *>(w->edPersonas));
+        QCOMPARE(w->edPersonas->nextInFocusChain(), static_cast<QWidget *>(w->edNombre));
+    }
+};
+
+QTEST_MAIN(TstEdContratos)
+#include "tst_edcontratos.moc"

@@ -1,0 +1,120 @@
+// The reading history R-8.3: which rows, in which order, the exact totals, and the month lists of
+// its dialog.
+#include "billing/contracts/readinghistory.h"
+#include "billing/contracts/selecmesesanoscont1.h"
+#include "contractfixture.h"
+#include "data/datos.h"
+#include "forms/messages.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace billing;
+
+class TstHistory : public QObject {
+    Q_OBJECT
+    testdb::Params p;
+
+    // Contract 100 had meter 9 (uninstalled in month 12) and has meter 10 since; contract 200 has
+    // history of its own that must not show.
+    void history()
+    {
+        testdb::exec(p, QStringLiteral(R"(
+insert into metro (idmetro, idmesanoini, contrato, idtipometro, numeroserie, idmesanofin)
+values (9, 5, 100, 1, 'VIEJO-9', 12), (20, 5, 200, 1, 'OTRO-20', 0);
+insert into mesano values (10, 10, '2024');
+insert into metro_consumo values
+  (9, 10, 4, 500, 10.10, 2.53),
+  (9, 11, 4, 512, 12.20, 3.05),
+  (10, 12, 4, 100, 0.30, 0.08),
+  (20, 11, 2, 40, 99, 99);
+)"));
+    }
+
+private slots:
+    void init()
+    {
+        p = testdb::fresh(QStringLiteral("tst_history"));
+        fixture::load(p);
+        history();
+    }
+
+    void rowsAndTotals_data()
+    {
+        QTest::addColumn<int>("ini");
+        QTest::addColumn<int>("fin");
+        QTest::addColumn<QStringList>("lines"); // serial/month
+        QTest::addColumn<QString>("consumo");
+        QTest::addColumn<QString>("importe");
+        QTest::newRow("both meters in month order") << 10 << 13
+            << QStringList{"VIEJO-9/Octubre", "VIEJO-9/Noviembre", "A-10/Diciembre"} << "22.6" << "5.66";
+        QTest::newRow("one month") << 11 << 11 << QStringList{"VIEJO-9/Noviembre"} << "12.2" << "3.05";
+        QTest::newRow("work month has no history") << 13 << 13 << QStringList() << "0" << "0.00";
+        QTest::newRow("from after to") << 12 << 10 << QStringList() << "0" << "0.00";
+    }
+
+    void rowsAndTotals()
+    {
+        QFETCH(int, ini);
+        QFETCH(int, fin);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, consumo);
+        QFETCH(QString, importe);
+        fixture::Editor e(p);
+        TfrmRptHistoMetrado rpt(&e.conn);
+        QVERIFY2(rpt.prepare(100, ini, fin), qPrintable(rpt.QRep.errorString()));
+        QStringList got;
+        for (rpt.Q.first(); !rpt.Q.eof(); rpt.Q.next())
+            got << rpt.Q.value(QStringLiteral("numeroserie")).toString() + '/'
+                    + rpt.Q.value(QStringLiteral("mes")).toString();
+        QCOMPARE(got, lines);
+        QCOMPARE(rpt.totals().consumo, consumo);
+        QCOMPARE(rpt.totals().importe, importe);
+        // Prepared again (as printing from the preview does), the totals do not grow.
+        QVERIFY(rpt.prepare(100, ini, fin));
+        QCOMPARE(rpt.totals().importe, importe);
+        QCOMPARE(rpt.QRep.textItem(QStringLiteral("TotalImporte"))->text(), importe);
+        QVERIFY(rpt.QRep.prepared().pageCount() >= 1);
+    }
+
+    // The dialog's month lists follow the months of the database at each showing, and a bad
+    // contract number or missing month is refused before any report.
+    void dialog()
+    {
+        fixture::Editor e(p);
+        TfrmSelecMesesAnosCont1 dlg(&e.conn);
+        QList<QList<int>> launched;
+        dlg.launch = [&](int c, int a, int b) { launched << QList<int>{c, a, b}; };
+        QStringList messages;
+        forms::Messages::informHook = [&](const QString &t) { messages << t; };
+
+        dlg.show();
+        QCOMPARE(dlg.CB1->count(), 4);
+        QCOMPARE(dlg.CB1->itemText(0), QStringLiteral("Octubre/2024"));
+        dlg.hide();
+        testdb::exec(p, QStringLiteral("insert into mesano values (14, 2, '2025')"));
+        dlg.show();
+        QCOMPARE(dlg.CB2->count(), 5);
+
+        dlg.edCont->setText(QStringLiteral("100"));
+        dlg.CB1->setCurrentIndex(1);
+        dlg.CB2->setCurrentIndex(3);
+        dlg.BitBtn1->click();
+        QCOMPARE(launched, (QList<QList<int>>{{100, 11, 13}}));
+        QVERIFY(dlg.isVisible()); // stays open after the report
+
+        dlg.CB1->setCurrentIndex(-1);
+        dlg.BitBtn1->click();
+        dlg.CB1->setCurrentIndex(0);
+        dlg.edCont->setText(QStringLiteral("1x"));
+        dlg.BitBtn1->click();
+        QCOMPARE(launched.size(), 1);
+        QCOMPARE(messages, (QStringList{QStringLiteral("Debe seleccionar correctamente la Fecha"),
+                                        QStringLiteral("Debe escribir un número de Contrato válido.")}));
+        forms::Messages::informHook = nullptr;
+    }
+};
+
+QTEST_MAIN(TstHistory)
+#include "tst_history.moc"
