@@ -236,7 +236,11 @@ void Dataset::readResult(const Result &res)
     PGresult *r = res.get();
     nCols_ = PQnfields(r);
     const int nRows = PQntuples(r);
-    // Data fields in column order (reusing declared ones), then calculated and lookup fields.
+    // Data fields in column order (reusing declared ones, also on a refresh), then calculated and
+    // lookup fields.
+    for (auto &x : all_)
+        if (x->kind_ == FieldKind::Data)
+            x->col_ = -1;
     std::vector<Field *> data;
     for (int c = 0; c < nCols_; ++c) {
         const QString name = QString::fromUtf8(PQfname(r, c));

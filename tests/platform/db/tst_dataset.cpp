@@ -50,6 +50,20 @@ private slots:
             "  (4, 2, 'O''Neil', false, 100, '2024-02-29', null), (5, 1, 'Ángel', true, 0.01, '2022-06-15', null);"));
     }
 
+    void declaredFieldsSurviveRefresh()
+    {
+        Dataset ds(conn_.get(), QStringLiteral("select * from cliente order by id"));
+        db::Field &importe = ds.define(QStringLiteral("importe"));
+        importe.setDisplayFormat(QStringLiteral("0.00")).setDisplayLabel(QStringLiteral("Importe"));
+        ds.open();
+        QCOMPARE(ds.fieldByName("importe").displayText(), QString("10.50"));
+        ds.refresh();
+        QCOMPARE(&ds.fieldByName("importe"), &importe);
+        QCOMPARE(ds.fieldByName("importe").displayText(), QString("10.50"));
+        QCOMPARE(ds.fieldByName("importe").displayLabel(), QString("Importe"));
+        QCOMPARE(ds.fieldCount(), 7);
+    }
+
     void parametersAndMasterDetail()
     {
         Dataset rutas(conn_.get(), QStringLiteral("select * from ruta order by idruta"));
