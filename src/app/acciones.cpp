@@ -1,6 +1,13 @@
 #include "app/acciones.h"
 
 #include "app/mainwindow.h"
+#include "app/startupwindows.h"
+#include "billing/contracts/edcontratos.h"
+#include "billing/contracts/edofic.h"
+#include "billing/month/mesano.h"
+#include "billing/month/prefolio.h"
+#include "billing/month/prevfoliar.h"
+#include "billing/month/processui.h"
 #include "data/datos.h"
 #include "forms/basemostrar.h"
 #include "forms/catalogs/causasmetrosrotos.h"
@@ -18,6 +25,9 @@
 #include "reports/prevrpt.h"
 #include "reports/reportbase.h"
 
+#include <QCoreApplication>
+#include <QProgressBar>
+
 namespace app {
 
 namespace {
@@ -29,6 +39,44 @@ void muestraModal(Args &&...args)
     Window w(std::forward<Args>(args)...);
     w.exec();
 }
+
+// The long processes talk to the user through the main window: questions and messages, the audit row
+// of the data module, the refresh of the shared datasets and the progress window.
+class UiPrincipal : public billing::MessageUi
+{
+public:
+    UiPrincipal(TfrmMain &principal, TfrmDatos &datos)
+        : billing::MessageUi(*datos.Conec), principal_(principal), datos_(datos)
+    {
+    }
+    void audit(const QString &action, const QString &details) override { datos_.Bitacora(action, details); }
+    void refreshData() override
+    {
+        principal_.RefrescaDatos();
+        principal_.ActualizaBarraEstado();
+    }
+    void progressStart(const QString &caption, int maximum) override
+    {
+        barra_ = std::make_unique<TfrmBarraProgreso>(&principal_);
+        barra_->setWindowTitle(caption);
+        barra_->PB->setRange(0, maximum);
+        barra_->show();
+        QCoreApplication::processEvents();
+    }
+    void progressSet(int position) override
+    {
+        if (!barra_)
+            return;
+        barra_->PB->setValue(position);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    void progressEnd() override { barra_.reset(); }
+
+private:
+    TfrmMain &principal_;
+    TfrmDatos &datos_;
+    std::unique_ptr<TfrmBarraProgreso> barra_;
+};
 
 } // namespace
 
@@ -80,9 +128,37 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
         datos_.Ruta->open();
         {
             TfrmRutaCont ventana(&principal_, &datos_);
+            ventana.setEditorContratos([](QWidget *parent) {
+                auto *editor = new TfrmEdContratos(parent);
+                editor->EdTipoMetro = new TfrmEdTipoMetro(editor);
+                return editor;
+            });
             ventana.exec();
         }
         datos_.Ruta->close();
+    });
+    TfrmEdContratos::onInsertando = [this](bool insertando) { principal_.Insertando = insertando; };
+
+    // The billing month.
+    ui_ = std::make_unique<UiPrincipal>(principal, datos);
+    principal.setManejador(principal.AccOfic, [this] {
+        TfrmEdOfic::Abrir(*ui_, &principal_);
+        principal_.ActualizaBarraEstado();
+    });
+    principal.setManejador(principal.AccMesAno, [this] {
+        {
+            TfrmMesAno ventana(*datos_.Conec, *ui_, &principal_);
+            ventana.exec();
+        }
+        principal_.ActualizaBarraEstado();
+    });
+    principal.setManejador(principal.AccPreFoliar, [this] {
+        billing::PreFolio::execute(*datos_.Conec, *ui_);
+        principal_.ActualizaBarraEstado();
+    });
+    principal.setManejador(principal.AccFoliar, [this] {
+        TfrmPrevFoliar::execAction(*datos_.Conec, *ui_, &principal_);
+        principal_.ActualizaBarraEstado();
     });
 
     // The tariff blocks are reached through their access gate, a double click on the picture.

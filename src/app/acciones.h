@@ -9,6 +9,10 @@ class QDialog;
 class TfrmBaseMostrar;
 class TfrmDatos;
 
+namespace billing {
+class ProcessUi;
+}
+
 namespace app {
 
 class TfrmMain;
@@ -31,6 +35,7 @@ private:
     TfrmMain &principal_;
     TfrmDatos &datos_;
     Catalogo rutas_, lectores_, tiposMetro_, directivos_, tarifas_;
+    std::unique_ptr<billing::ProcessUi> ui_;
 };
 
 } // namespace app

@@ -411,13 +411,15 @@ void TfrmDatos::RefrescaDatos()
         ds->open();
 }
 
-void TfrmDatos::Bitacora(const QString &accion, const QString &detalles)
+void InsertaBitacora(db::Connection &conn, const QString &accion, const QString &detalles)
 {
-    Conec->exec(QStringLiteral("insert into usuario_bitacora (fecha,usuario,accion,detalles) "
-                               "values (CURRENT_TIMESTAMP,user,:accion,:detalles)"),
-                {{QStringLiteral("accion"), accion.left(kAccionMax)},
-                 {QStringLiteral("detalles"), detalles.left(kDetallesMax)}});
+    conn.exec(QStringLiteral("insert into usuario_bitacora (fecha,usuario,accion,detalles) "
+                             "values (CURRENT_TIMESTAMP,user,:accion,:detalles)"),
+              {{QStringLiteral("accion"), accion.left(kAccionMax)},
+               {QStringLiteral("detalles"), detalles.left(kDetallesMax)}});
 }
+
+void TfrmDatos::Bitacora(const QString &accion, const QString &detalles) { InsertaBitacora(*Conec, accion, detalles); }
 
 QString TfrmDatos::TextoNuevaBitacora()
 {

@@ -28,6 +28,10 @@ Q_DECLARE_METATYPE(TInteger)
 // The id carried by entry `index` of a combo filled by LlenaCombo (0 when it carries none).
 int IdDeCombo(const QComboBox *combo, int index);
 
+// Writes an audit row on `conn` (server time and database user); action and detail are cut to their
+// columns and travel as parameters.
+void InsertaBitacora(db::Connection &conn, const QString &accion, const QString &detalles);
+
 class TfrmDatos : public QObject
 {
     Q_OBJECT

@@ -92,6 +92,35 @@ private slots:
         QVERIFY(!d_->Ruta->isOpen());   // closed again after the routes window
     }
 
+    void billingMonthActions()
+    {
+        app::TfrmMain w;
+        new app::Acciones(w, *d_);
+        QVERIFY(!abreYCierra([&] { w.AccOfic->trigger(); }).isEmpty());
+        QVERIFY(!abreYCierra([&] { w.AccMesAno->trigger(); }).isEmpty());
+
+        // The pre-folio asks first; No changes nothing and writes no audit row.
+        QStringList preguntas;
+        forms::Messages::askHook = [&](const QString &q, const QString &) {
+            preguntas << q;
+            return false;
+        };
+        const testdb::Params p{testdb::server().host, testdb::server().port, testdb::kRole, testdb::kPassword,
+                               QStringLiteral("tst_app_acciones")};
+        const QString antes = testdb::value(p, "select count(*) from usuario_bitacora where accion = 'Prefoliar'");
+        w.AccPreFoliar->trigger();
+        forms::Messages::askHook = nullptr;
+        QCOMPARE(preguntas.size(), 1);
+        QCOMPARE(testdb::value(p, "select prefoliada from oficina"), QString("f"));
+        QCOMPARE(testdb::value(p, "select count(*) from usuario_bitacora where accion = 'Prefoliar'"), antes);
+
+        // The folio opens its dialog; closing it numbers nothing.
+        QVERIFY(!abreYCierra([&] { w.AccFoliar->trigger(); }).isEmpty());
+        QCOMPARE(testdb::value(p, "select count(*) from recibo r join mesano m on m.idmesano = r.idmesano "
+                                  "where m.idmesano = (select max(idmesano) from mesano)"),
+                 QString("0"));
+    }
+
     void tariffGateOnThePicture()
     {
         app::TfrmMain w;

@@ -1,5 +1,6 @@
 #include "billing/month/processui.h"
 
+#include "data/datos.h"
 #include "forms/messages.h"
 #include "forms/reportedinamico.h"
 #include "platform/db/connection.h"
@@ -25,9 +26,7 @@ void MessageUi::showList(db::Dataset &rows, const QString &title, int spacing)
 
 void MessageUi::audit(const QString &action, const QString &details)
 {
-    conn_.exec(QStringLiteral("insert into usuario_bitacora (fecha,usuario,accion,detalles) "
-                              "values (CURRENT_TIMESTAMP,user,:accion,:detalles)"),
-               {{QStringLiteral("accion"), action}, {QStringLiteral("detalles"), details}});
+    InsertaBitacora(conn_, action, details);
 }
 
 } // namespace billing
