@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextStream>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -150,7 +151,11 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     creaAcciones();
     creaMenus();
     creaBarra();
-    resize(900, 620);
+    // Wide enough for the whole tool bar, within the screen.
+    int ancho = qMax(900, ToolBar1->sizeHint().width() + 16);
+    if (const QScreen *pantalla = screen())
+        ancho = qMin(ancho, pantalla->availableGeometry().width());
+    resize(ancho, 620);
 
     // Report logo; a missing or unreadable file leaves the reports without one.
     if (logo_.load(QStringLiteral("Logo.bmp")))
