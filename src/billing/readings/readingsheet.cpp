@@ -1,0 +1,84 @@
+#include "billing/readings/readingsheet.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/errors.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <libpq-fe.h>
+
+namespace billing {
+
+namespace {
+
+void writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw db::Error(QStringLiteral("No se puede escribir el fichero %1: %2").arg(path, f.errorString()));
+}
+
+} // namespace
+
+QString readingSheetHeader() { return QStringLiteral("Contrato,Nombre,Direccion,Lectact,Lectant,npers"); }
+
+QString readingSheetBaseName(const QString &officeId, int routeId)
+{
+    return QStringLiteral("Oficina_%1_Ruta_%2").arg(officeId).arg(routeId);
+}
+
+QString readingSheetCsvPath(const QString &txtPath)
+{
+    const QFileInfo fi(txtPath);
+    const QString name = fi.suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0
+                             ? fi.completeBaseName()
+                             : fi.fileName();
+    return fi.dir().filePath(name + QStringLiteral(".csv"));
+}
+
+QString officeIdText(db::Connection &conn)
+{
+    return conn.value(QStringLiteral("select idoficina from oficina order by idoficina limit 1"));
+}
+
+QList<int> routeIds(db::Connection &conn)
+{
+    const db::Result r = conn.query(QStringLiteral("select idruta from ruta order by idruta"));
+    QList<int> ids;
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        ids << QByteArray(PQgetvalue(r.get(), i, 0)).toInt();
+    return ids;
+}
+
+ReadingSheet exportReadingSheet(db::Connection &conn, int routeId, const QString &txtPath)
+{
+    // COPY takes no parameters: the route goes in as an integer literal, the path never goes in.
+    const QString copy =
+        QStringLiteral("COPY (select metro.contrato,nombre,direccion,0 as lecturaactual,lecturaanterior,"
+                       "npersonas from metro,contrato where (metro.contrato=contrato.contrato) and "
+                       "(not cerrado) and (idmesanofin=0) and idruta=%1 order by metro.contrato) "
+                       "TO STDOUT WITH DELIMITER ','")
+            .arg(routeId);
+    const QByteArray txt = conn.copyOutData(copy);
+
+    ReadingSheet sheet;
+    sheet.txtPath = txtPath;
+    sheet.csvPath = readingSheetCsvPath(txtPath);
+    writeWhole(sheet.txtPath, txt);
+
+    // Escaped line ends stay inside their line in COPY text format: every "\n" ends a row.
+    QByteArray csv = readingSheetHeader().toUtf8() + "\r\n";
+    for (const QByteArray &line : txt.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        csv += line;
+        csv += "\r\n";
+        ++sheet.contracts;
+    }
+    writeWhole(sheet.csvPath, csv);
+    return sheet;
+}
+
+} // namespace billing

@@ -1,0 +1,195 @@
+// Reading sheets of a route: the ".txt" in COPY text format and the ".csv" built beside it.
+
+#include "billing/readings/readingsheet.h"
+#include "billing/readings/tfrmexportalectura.h"
+#include "forms/messages.h"
+#include "platform/db/connection.h"
+#include "platform/db/errors.h"
+#include "testdb.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace billing;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TstReadingsExport : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void names_data();
+    void names();
+    void sheet();
+    void emptyRoute();
+    void windowExport();
+    void windowCancel();
+
+private:
+    testdb::Params p_;
+    std::unique_ptr<db::Connection> conn_;
+    QTemporaryDir dir_;
+    QString startFolder_;
+    QStringList messages_;
+};
+
+void TstReadingsExport::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    p_ = testdb::fresh(QStringLiteral("tst_readings_export"));
+    testdb::exec(p_, QStringLiteral(
+        "INSERT INTO mesano VALUES (1, 1, '2025');"
+        "INSERT INTO oficina (idoficina, empresa) VALUES (3, 'ACUEDUCTO');"
+        "INSERT INTO ruta (idruta) VALUES (12), (13), (20);"
+        "INSERT INTO contrato (contrato, idruta, nombre, direccion, consecutivo, npersonas, servacu, servalc, "
+        "  tipofacturado, cerrado) VALUES "
+        " (1001, 12, 'ANA PEREZ', 'CALLE 5, NO 3', 1, 4, 'S', 'S', '1', false),"
+        " (1002, 12, 'JOSE\\LUIS', 'AVE 1', 2, 2, 'S', 'N', '1', false),"
+        " (1003, 12, 'CERRADO', 'CALLE 9', 3, 1, 'S', 'S', '1', true),"
+        " (1004, 12, 'SIN METRO', 'CALLE 8', 4, 1, 'S', 'S', '0', false),"
+        " (1005, 13, 'OTRA RUTA', 'CALLE 7', 1, 1, 'S', 'S', '1', false),"
+        " (1006, 12, 'MARÍA ÑÚÑEZ', 'CALLE 2', 5, 3, 'S', 'S', '1', false);"
+        "INSERT INTO metro (idmetro, idmesanoini, contrato, lecturaanterior, idmesanofin) VALUES "
+        " (1, 1, 1001, 100, 0), (2, 1, 1002, 50, 0), (3, 1, 1003, 10, 0), (4, 1, 1004, 20, 1),"
+        " (5, 1, 1005, 30, 0), (6, 1, 1006, NULL, 0), (7, 1, 1001, 7, 1);"));
+    conn_ = std::make_unique<db::Connection>();
+    conn_->setHost(p_.host);
+    conn_->setPort(p_.port);
+    conn_->setDatabaseName(p_.database);
+    conn_->setUser(p_.user);
+    conn_->setPassword(p_.password);
+    forms::Messages::informHook = [this](const QString &t) { messages_ << t; };
+    db::errors::setDisplay([this](const QString &t) { messages_ << QStringLiteral("error: ") + t; });
+}
+
+void TstReadingsExport::init()
+{
+    messages_.clear();
+    startFolder_ = QDir::currentPath();
+}
+
+void TstReadingsExport::cleanup()
+{
+    forms::Messages::fileHook = nullptr;
+    QDir::setCurrent(startFolder_);
+}
+
+void TstReadingsExport::names_data()
+{
+    QTest::addColumn<QString>("txt");
+    QTest::addColumn<QString>("csv");
+    QTest::newRow("proposed") << "/f/Oficina_3_Ruta_12.txt" << "/f/Oficina_3_Ruta_12.csv";
+    QTest::newRow("upper case extension") << "/f/Hoja.TXT" << "/f/Hoja.csv";
+    QTest::newRow("no extension") << "/f/hoja" << "/f/hoja.csv";
+    QTest::newRow("other extension") << "/f/hoja.dat" << "/f/hoja.dat.csv";
+}
+
+void TstReadingsExport::names()
+{
+    QFETCH(QString, txt);
+    QTEST(readingSheetCsvPath(txt), "csv");
+    QCOMPARE(readingSheetBaseName(QStringLiteral("3"), 12), QStringLiteral("Oficina_3_Ruta_12"));
+}
+
+// Closed contracts and removed meters stay off the sheet; a comma and a backslash are escaped,
+// a null reading is \N, the fourth column is 0; the ".csv" is the header and the same lines in CR LF.
+void TstReadingsExport::sheet()
+{
+    const QString txt = dir_.filePath(QStringLiteral("Oficina_3_Ruta_12.txt"));
+    QFile::remove(dir_.filePath(QStringLiteral("Oficina_3_Ruta_12.csv")));
+    const ReadingSheet s = exportReadingSheet(*conn_, 12, txt);
+    const QByteArray expectedTxt = QByteArray("1001,ANA PEREZ,CALLE 5\\, NO 3,0,100,4\n"
+                                              "1002,JOSE\\\\LUIS,AVE 1,0,50,2\n"
+                                              "1006,MAR\xc3\x8d" "A \xc3\x91\xc3\x9a\xc3\x91" "EZ,CALLE 2,0,\\N,3\n");
+    const QByteArray expectedCsv = QByteArray("Contrato,Nombre,Direccion,Lectact,Lectant,npers\r\n"
+                                              "1001,ANA PEREZ,CALLE 5\\, NO 3,0,100,4\r\n"
+                                              "1002,JOSE\\\\LUIS,AVE 1,0,50,2\r\n"
+                                              "1006,MAR\xc3\x8d" "A \xc3\x91\xc3\x9a\xc3\x91" "EZ,CALLE 2,0,\\N,3\r\n");
+    QCOMPARE(readAll(txt), expectedTxt);
+    QCOMPARE(s.csvPath, dir_.filePath(QStringLiteral("Oficina_3_Ruta_12.csv")));
+    QCOMPARE(readAll(s.csvPath), expectedCsv);
+    QCOMPARE(s.contracts, 3);
+
+    // Written again over older files: replaced, not appended.
+    exportReadingSheet(*conn_, 12, txt);
+    QCOMPARE(readAll(txt), expectedTxt);
+    QCOMPARE(readAll(s.csvPath), expectedCsv);
+}
+
+void TstReadingsExport::emptyRoute()
+{
+    const QString txt = dir_.filePath(QStringLiteral("vacia.txt"));
+    const ReadingSheet s = exportReadingSheet(*conn_, 20, txt);
+    QCOMPARE(readAll(txt), QByteArray());
+    QCOMPARE(readAll(s.csvPath), QByteArray("Contrato,Nombre,Direccion,Lectact,Lectant,npers\r\n"));
+}
+
+// The window: routes listed once per showing; the chosen file is written, the ".csv" beside it;
+// the working folder comes back.
+void TstReadingsExport::windowExport()
+{
+    QTemporaryDir out;
+    const QString chosen = out.filePath(QStringLiteral("otra_hoja.txt"));
+    forms::Messages::fileHook = [&](bool save, const QString &, const QString &) {
+        return save ? chosen : QString();
+    };
+    TfrmExportaLectura w(*conn_);
+    for (int i = 0; i < 3; ++i) {
+        w.show();
+        w.hide();
+    }
+    QCOMPARE(w.CB1->count(), 3);
+    QCOMPARE(w.CB1->itemText(0), QStringLiteral("12"));
+    w.CB1->setCurrentIndex(1);           // route 13
+    w.CB1->setEditText(QStringLiteral("12")); // typed text is not looked at
+    w.Button1->click();
+    QCOMPARE(messages_, QStringList{QStringLiteral("Proceso terminado")});
+    QCOMPARE(readAll(chosen), QByteArray("1005,OTRA RUTA,CALLE 7,0,30,1\n"));
+    QCOMPARE(readAll(out.filePath(QStringLiteral("otra_hoja.csv"))),
+             QByteArray("Contrato,Nombre,Direccion,Lectact,Lectant,npers\r\n1005,OTRA RUTA,CALLE 7,0,30,1\r\n"));
+    QCOMPARE(QDir::currentPath(), startFolder_);
+
+    // A folder that cannot be written: the error is shown, the working folder still comes back.
+    messages_.clear();
+    const QString bad = out.filePath(QStringLiteral("no/existe/hoja.txt"));
+    forms::Messages::fileHook = [&](bool, const QString &, const QString &) { return bad; };
+    w.Button1->click();
+    QCOMPARE(messages_.size(), 1);
+    QVERIFY2(messages_.first().startsWith(QStringLiteral("error: ")), qPrintable(messages_.first()));
+    QCOMPARE(QDir::currentPath(), startFolder_);
+}
+
+// A cancelled dialog writes nothing and says nothing, even with an older sheet in the folder.
+void TstReadingsExport::windowCancel()
+{
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
+    QFile old(work.filePath(QStringLiteral("Oficina_3_Ruta_12.txt")));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("viejo\n");
+    old.close();
+    forms::Messages::fileHook = [](bool, const QString &, const QString &) { return QString(); };
+    TfrmExportaLectura w(*conn_);
+    w.show();
+    w.Button1->click();
+    QVERIFY(messages_.isEmpty());
+    QCOMPARE(QDir(work.path()).entryList(QDir::Files), QStringList{QStringLiteral("Oficina_3_Ruta_12.txt")});
+    QCOMPARE(readAll(old.fileName()), QByteArray("viejo\n"));
+}
+
+QTEST_MAIN(TstReadingsExport)
+#include "tst_readings_export.moc"
