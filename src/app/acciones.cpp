@@ -8,6 +8,10 @@
 #include "billing/month/prefolio.h"
 #include "billing/month/prevfoliar.h"
 #include "billing/month/processui.h"
+#include "billing/readings/tfrmerrorimporta.h"
+#include "billing/readings/tfrmexportalectura.h"
+#include "billing/readings/tfrmimportalectura.h"
+#include "billing/routechange/tcruta.h"
 #include "data/datos.h"
 #include "forms/basemostrar.h"
 #include "forms/catalogs/causasmetrosrotos.h"
@@ -156,6 +160,17 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
         billing::PreFolio::execute(*datos_.Conec, *ui_);
         principal_.ActualizaBarraEstado();
     });
+    // Readings in and out, route change. The import window and its error report live for the run.
+    principal.setManejador(principal.AccExportarLeer,
+                           [this] { muestraModal<billing::TfrmExportaLectura>(*datos_.Conec, &principal_); });
+    principal.setManejador(principal.AccImportarLecturas, [this] {
+        if (!importa_) {
+            errores_ = std::make_unique<billing::TfrmErrorImporta>(*datos_.Conec, &principal_);
+            importa_ = std::make_unique<billing::TfrmImportaLectura>(*datos_.Conec, &principal_, errores_.get());
+        }
+        importa_->exec();
+    });
+    principal.setManejador(principal.AccCambiaRuta, [this] { muestraModal<billing::TCRuta>(*datos_.Conec, &principal_); });
     principal.setManejador(principal.AccFoliar, [this] {
         TfrmPrevFoliar::execAction(*datos_.Conec, *ui_, &principal_);
         principal_.ActualizaBarraEstado();

@@ -7,10 +7,13 @@
 
 class QDialog;
 class TfrmBaseMostrar;
+
 class TfrmDatos;
 
 namespace billing {
 class ProcessUi;
+class TfrmErrorImporta;
+class TfrmImportaLectura;
 }
 
 namespace app {
@@ -36,6 +39,8 @@ private:
     TfrmDatos &datos_;
     Catalogo rutas_, lectores_, tiposMetro_, directivos_, tarifas_;
     std::unique_ptr<billing::ProcessUi> ui_;
+    std::unique_ptr<billing::TfrmErrorImporta> errores_;
+    std::unique_ptr<billing::TfrmImportaLectura> importa_;
 };
 
 } // namespace app

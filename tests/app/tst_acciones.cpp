@@ -90,6 +90,10 @@ private slots:
         QVERIFY(!abreYCierra([&] { w.AccLogo->trigger(); }).isEmpty());
         QVERIFY(!abreYCierra([&] { w.AccContrato->trigger(); }).isEmpty());
         QVERIFY(!d_->Ruta->isOpen());   // closed again after the routes window
+        QVERIFY(!abreYCierra([&] { w.AccExportarLeer->trigger(); }).isEmpty());
+        QVERIFY(!abreYCierra([&] { w.AccImportarLecturas->trigger(); }).isEmpty());
+        QVERIFY(!abreYCierra([&] { w.AccCambiaRuta->trigger(); }).isEmpty());
+        QVERIFY(mensajes_.isEmpty());
     }
 
     void billingMonthActions()
