@@ -201,8 +201,10 @@ void TfrmDatos::defineCampos()
     Directivo->define(QStringLiteral("Cargo")).setSize(35);
 
     Cont->define(QStringLiteral("idRuta")).setVisible(false);
+    Cont->define(QStringLiteral("Contrato"));
     Cont->define(QStringLiteral("Nombre")).setDisplayLabel(QStringLiteral("Jefe de Núcleo")).setSize(35);
     Cont->define(QStringLiteral("Direccion")).setDisplayLabel(QStringLiteral("Dirección")).setSize(30);
+    Cont->define(QStringLiteral("Consecutivo"));
     Cont->define(QStringLiteral("NPersonas")).setDisplayLabel(QStringLiteral("Cantidad de Personas"));
     Cont->define(QStringLiteral("ServAcu")).setDisplayLabel(QStringLiteral("Acueducto"));
     Cont->define(QStringLiteral("ServAlc")).setDisplayLabel(QStringLiteral("Alcantarillado"));

@@ -69,7 +69,7 @@ QToolButton *toolButton(QToolBar *bar, const QString &hint, QStyle::StandardPixm
 TfrmBaseMostrar::TfrmBaseMostrar(QWidget *parent) : QDialog(parent)
 {
     setAttribute(Qt::WA_AlwaysShowToolTips);
-    resize(640, 440);
+    resize(900, 560);
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(2, 2, 2, 2);
 
