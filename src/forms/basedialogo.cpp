@@ -30,10 +30,7 @@ TfrmBaseDialogo::TfrmBaseDialogo(QWidget *parent) : QDialog(parent)
     bar->addWidget(Panel4);
     lay->addWidget(Panel1);
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmBaseDialogo::BitBtn2Click);
-    preview_ = new forms::KeyPreview(this, [this](QKeyEvent *e, QWidget *focus) {
-        if (e->type() == QEvent::KeyPress)
-            FormKeyDown(e, focus);
-    });
+    preview_ = forms::previewKeyPresses(this, [this](QKeyEvent *e, QWidget *focus) { FormKeyDown(e, focus); });
 }
 
 TfrmBaseDialogo::~TfrmBaseDialogo() = default;
@@ -51,9 +48,7 @@ void TfrmBaseDialogo::FormKeyDown(QKeyEvent *e, QWidget *focus)
 
 void TfrmBaseDialogo::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    // Esc is the key preview's.
+    if (!forms::takePreviewKeys(e, false))
+        QDialog::keyPressEvent(e);
 }

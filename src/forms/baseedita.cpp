@@ -47,10 +47,7 @@ TfrmBaseEdita::TfrmBaseEdita(QWidget *parent) : QDialog(parent)
 
     db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmBaseEdita::BitBtn2Click);
-    preview_ = new forms::KeyPreview(this, [this](QKeyEvent *e, QWidget *focus) {
-        if (e->type() == QEvent::KeyPress)
-            FormKeyDown(e, focus);
-    });
+    preview_ = forms::previewKeyPresses(this, [this](QKeyEvent *e, QWidget *focus) { FormKeyDown(e, focus); });
 }
 
 TfrmBaseEdita::~TfrmBaseEdita() = default;
@@ -161,11 +158,8 @@ void TfrmBaseEdita::FormKeyDown(QKeyEvent *e, QWidget *focus)
 void TfrmBaseEdita::keyPressEvent(QKeyEvent *e)
 {
     // Esc and Enter are the key preview's; the dialog adds nothing of its own.
-    if (e->key() == Qt::Key_Escape || forms::isEnterKey(e->key())) {
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    if (!forms::takePreviewKeys(e, true))
+        QDialog::keyPressEvent(e);
 }
 
 void TfrmBaseEdita::bindDateEdit(db::DBEdit *edit)

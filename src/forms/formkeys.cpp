@@ -46,6 +46,22 @@ bool KeyPreview::eventFilter(QObject *obj, QEvent *event)
     return false;
 }
 
+KeyPreview *previewKeyPresses(QWidget *window, KeyPreview::Handler fn)
+{
+    return new KeyPreview(window, [fn = std::move(fn)](QKeyEvent *e, QWidget *focus) {
+        if (e->type() == QEvent::KeyPress)
+            fn(e, focus);
+    });
+}
+
+bool takePreviewKeys(QKeyEvent *e, bool enterToo)
+{
+    if (e->key() != Qt::Key_Escape && !(enterToo && isEnterKey(e->key())))
+        return false;
+    e->accept();
+    return true;
+}
+
 static bool takesTab(const QWidget *w, const QWidget *window)
 {
     return w && w != window && w->window() == window && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&

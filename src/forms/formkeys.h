@@ -30,6 +30,12 @@ private:
     QPointer<QWidget> lastReceiver_;
 };
 
+// A key preview of `window` that passes on the key presses alone, as the forms' FormKeyDown.
+KeyPreview *previewKeyPresses(QWidget *window, KeyPreview::Handler fn);
+// Esc (and with `enterToo` Enter) belong to the key preview: takes them from the dialog's own key
+// handling (no reject, no default button). True when the key was taken.
+bool takePreviewKeys(QKeyEvent *e, bool enterToo);
+
 // Moves the focus to the next (or previous) control of `window` once the current event is handled.
 void postFocusMove(QWidget *window, bool next);
 // The control that follows (or precedes) `from` in the tab order of its window; nullptr when none.

@@ -4,6 +4,7 @@
 // Route 1: contract 100 (4 persons, metered, meter 10 read 100, installed in month 12),
 // contract 200 (flat rate, no meter), contract 300 (3 persons, meter 30 installed in the work month).
 
+#include "billing/rules/meterrules.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "testdb.h"
@@ -73,6 +74,38 @@ struct Editor {
     }
     db::Connection conn;
     std::unique_ptr<db::Dataset> ruta, cont, metro;
+};
+
+// Base of the logic tests: the database, what the logic told and asked, and the answer it gets.
+class LogicTest : public QObject
+{
+protected:
+    testdb::Params p;
+    QStringList messages;
+    QStringList questions;
+    bool answer = true;
+
+    billing::MeterPrompts prompts()
+    {
+        billing::MeterPrompts m;
+        m.inform = [this](const QString &t) { messages << t; };
+        m.confirm = [this](const QString &t) {
+            questions << t;
+            return answer;
+        };
+        return m;
+    }
+    QString row(const QString &sql) { return testdb::value(p, sql); }
+
+    // A fresh database `name` with the office loaded; nothing told or asked yet, Yes to questions.
+    void reset(const QString &name)
+    {
+        p = testdb::fresh(name);
+        load(p);
+        messages.clear();
+        questions.clear();
+        answer = true;
+    }
 };
 
 } // namespace fixture

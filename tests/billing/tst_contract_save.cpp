@@ -8,34 +8,11 @@
 
 using namespace billing;
 
-class TstContractSave : public QObject {
+class TstContractSave : public fixture::LogicTest {
     Q_OBJECT
-    testdb::Params p;
-    QStringList messages;
-    QStringList questions;
-    bool answer = true;
-
-    MeterPrompts prompts()
-    {
-        MeterPrompts m;
-        m.inform = [this](const QString &t) { messages << t; };
-        m.confirm = [this](const QString &t) {
-            questions << t;
-            return answer;
-        };
-        return m;
-    }
-    QString row(const QString &sql) { return testdb::value(p, sql); }
 
 private slots:
-    void init()
-    {
-        p = testdb::fresh(QStringLiteral("tst_contract_save"));
-        fixture::load(p);
-        messages.clear();
-        questions.clear();
-        answer = true;
-    }
+    void init() { reset(QStringLiteral("tst_contract_save")); }
 
     void storeReadingPriced()
     {

@@ -12,14 +12,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-class TstEdContratos : public QObject {
+class TstEdContratos : public fixture::LogicTest {
     Q_OBJECT
-    testdb::Params p;
     std::unique_ptr<TfrmDatos> datos;
-    QStringList messages, questions;
-    bool answer = true;
-
-    QString row(const QString &sql) { return testdb::value(p, sql); }
 
     std::unique_ptr<TfrmEdContratos> openOn(int contrato)
     {
@@ -37,13 +32,9 @@ class TstEdContratos : public QObject {
 private slots:
     void init()
     {
-        p = testdb::fresh(QStringLiteral("tst_edcontratos"));
-        fixture::load(p);
+        reset(QStringLiteral("tst_edcontratos"));
         qputenv("PGPORT", QByteArray::number(p.port));
         datos = std::make_unique<TfrmDatos>(p.host, nullptr, p.database);
-        messages.clear();
-        questions.clear();
-        answer = true;
         forms::Messages::informHook = [this](const QString &t) { messages << t; };
         forms::Messages::askHook = [this](const QString &t, const QString &) {
             questions << t;

@@ -5,34 +5,11 @@
 
 using namespace billing;
 
-class TstMeterOps : public QObject {
+class TstMeterOps : public fixture::LogicTest {
     Q_OBJECT
-    testdb::Params p;
-    QStringList messages;
-    QStringList questions;
-    bool answer = true;
-
-    MeterPrompts prompts()
-    {
-        MeterPrompts m;
-        m.inform = [this](const QString &t) { messages << t; };
-        m.confirm = [this](const QString &t) {
-            questions << t;
-            return answer;
-        };
-        return m;
-    }
-    QString row(const QString &sql) { return testdb::value(p, sql); }
 
 private slots:
-    void init()
-    {
-        p = testdb::fresh(QStringLiteral("tst_meter_ops"));
-        fixture::load(p);
-        messages.clear();
-        questions.clear();
-        answer = true;
-    }
+    void init() { reset(QStringLiteral("tst_meter_ops")); }
 
     void install_data()
     {

@@ -1,15 +1,21 @@
 #pragma once
-// A small catalog in a database of its own, and recorders for the forms' messages.
+// A small catalog in a database of its own, the demo office under the data module, recorders for
+// the forms' messages and a hand for modal windows.
 
+#include "data/datos.h"
 #include "forms/messages.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
+#include "platform/sys/help.h"
 #include "testdb.h"
 
+#include <QApplication>
 #include <QStringList>
+#include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace fixture {
@@ -69,5 +75,35 @@ struct Recorder {
         errors.clear();
     }
 };
+
+// Runs `fn` on the next modal window that opens (the test's event loop is blocked by it).
+inline void alAbrirModal(std::function<void(QWidget *)> fn)
+{
+    auto *t = new QTimer;
+    t->setInterval(10);
+    QObject::connect(t, &QTimer::timeout, t, [t, fn] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            t->stop();
+            t->deleteLater();
+            fn(w);
+        }
+    });
+    t->start();
+}
+
+// The demo office in a fresh database `name` (into `p`) with the data module over it; errors and
+// messages go to `errores` and `avisos`, every question gets Yes, help shows nothing.
+inline std::unique_ptr<TfrmDatos> abreDemo(testdb::Params &p, const QString &name, QStringList &errores,
+                                           QStringList &avisos)
+{
+    p = testdb::freshDemo(name);
+    qputenv("PGPORT", QByteArray::number(p.port));
+    auto datos = std::make_unique<TfrmDatos>(p.host, nullptr, p.database);
+    db::errors::setDisplay([&errores](const QString &m) { errores << m; });
+    forms::Messages::informHook = [&avisos](const QString &m) { avisos << m; };
+    forms::Messages::askHook = [](const QString &, const QString &) { return true; };
+    sys::Help::setDisplayHook([](QWidget *, const QString &, const QString &) {});
+    return datos;
+}
 
 } // namespace fixture

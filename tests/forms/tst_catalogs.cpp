@@ -17,6 +17,7 @@
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 #include "platform/sys/help.h"
+#include "fixture.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -36,20 +37,6 @@
 #include <memory>
 
 namespace {
-void alAbrirModal(std::function<void(QWidget *)> fn)
-{
-    auto *t = new QTimer;
-    t->setInterval(10);
-    QObject::connect(t, &QTimer::timeout, t, [t, fn] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
-            t->stop();
-            t->deleteLater();
-            fn(w);
-        }
-    });
-    t->start();
-}
-
 // Types `text` into the edit named `campo` of `editor`, as the user would.
 void teclea(QWidget *editor, const QString &campo, const QString &text)
 {
@@ -97,13 +84,7 @@ class TstCatalogs : public QObject
 private slots:
     void initTestCase()
     {
-        p_ = testdb::freshDemo(QStringLiteral("tst_forms_catalogs"));
-        qputenv("PGPORT", QByteArray::number(p_.port));
-        datos_ = std::make_unique<TfrmDatos>(p_.host, nullptr, p_.database);
-        db::errors::setDisplay([this](const QString &m) { errores_ << m; });
-        forms::Messages::informHook = [this](const QString &m) { avisos_ << m; };
-        forms::Messages::askHook = [](const QString &, const QString &) { return true; };
-        sys::Help::setDisplayHook([](QWidget *, const QString &, const QString &) {});
+        datos_ = fixture::abreDemo(p_, QStringLiteral("tst_forms_catalogs"), errores_, avisos_);
     }
 
     void init()
@@ -214,7 +195,7 @@ private slots:
         browse.LlenarGrid(ds);
         ds->open();
         bool abiertoTrasAceptar = false;
-        alAbrirModal([&](QWidget *m) {
+        fixture::alAbrirModal([&](QWidget *m) {
             QCOMPARE(m, static_cast<QWidget *>(&ed));
             teclea(&ed, QStringLiteral("idDirectivo"), QStringLiteral("77"));
             teclea(&ed, QStringLiteral("Cargo"), QStringLiteral("Jefe"));
@@ -337,7 +318,7 @@ private slots:
         int ayuda = -1;
         bool conEditor = false;
         if (mensaje.isEmpty())
-            alAbrirModal([&](QWidget *m) {
+            fixture::alAbrirModal([&](QWidget *m) {
                 if (auto *b = qobject_cast<TfrmBaseMostrar *>(m)) {
                     titulo = b->windowTitle();
                     ayuda = sys::Help::context(b);

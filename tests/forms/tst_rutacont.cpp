@@ -9,6 +9,7 @@
 #include "platform/db/errors.h"
 #include "platform/report/printer.h"
 #include "platform/sys/help.h"
+#include "fixture.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -20,23 +21,6 @@
 
 #include <functional>
 #include <memory>
-
-namespace {
-// Runs `fn` on the next modal window that opens (the test's event loop is blocked by it).
-void alAbrirModal(std::function<void(QWidget *)> fn)
-{
-    auto *t = new QTimer;
-    t->setInterval(10);
-    QObject::connect(t, &QTimer::timeout, t, [t, fn] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
-            t->stop();
-            t->deleteLater();
-            fn(w);
-        }
-    });
-    t->start();
-}
-} // namespace
 
 class TstRutaCont : public QObject
 {
@@ -87,13 +71,7 @@ class TstRutaCont : public QObject
 private slots:
     void initTestCase()
     {
-        p_ = testdb::freshDemo(QStringLiteral("tst_forms_rutacont"));
-        qputenv("PGPORT", QByteArray::number(p_.port));
-        datos_ = std::make_unique<TfrmDatos>(p_.host, nullptr, p_.database);
-        db::errors::setDisplay([this](const QString &m) { errores_ << m; });
-        forms::Messages::informHook = [this](const QString &m) { avisos_ << m; };
-        forms::Messages::askHook = [](const QString &, const QString &) { return true; };
-        sys::Help::setDisplayHook([](QWidget *, const QString &, const QString &) {});
+        datos_ = fixture::abreDemo(p_, QStringLiteral("tst_forms_rutacont"), errores_, avisos_);
     }
 
     void init()
@@ -282,7 +260,7 @@ private slots:
         QString titulo;
         int filas = -1, ayuda = -1;
         bool conEditor = false;
-        alAbrirModal([&](QWidget *m) {
+        fixture::alAbrirModal([&](QWidget *m) {
             auto *b = qobject_cast<TfrmBaseMostrar *>(m);
             if (b) {
                 titulo = b->windowTitle();

@@ -66,6 +66,15 @@ void ensureEditing(db::Dataset &ds)
         ds.edit();
 }
 
+// The computed reading, consumption and amount into the meter row.
+void putReadings(db::Dataset &metro, const MeterRow &m)
+{
+    ensureEditing(metro);
+    metro.setValue(QStringLiteral("LecturaActual"), nullable(m.current));
+    metro.setValue(QStringLiteral("Consumo"), m.consumption);
+    metro.setValue(QStringLiteral("Importe"), m.amount);
+}
+
 } // namespace
 
 ContractMeterLogic::ContractMeterLogic(db::Connection &conn, db::Dataset &cont, db::Dataset &metro)
@@ -108,6 +117,17 @@ bool ContractMeterLogic::changesAllowed()
     return false;
 }
 
+bool ContractMeterLogic::mayChange(const QString &question)
+{
+    return changesAllowed() && confirm(question);
+}
+
+void ContractMeterLogic::setFlatRate(int contrato)
+{
+    conn_.exec(QStringLiteral("update contrato set tipofacturado = '0' where contrato = :c"),
+               {{QStringLiteral("c"), contrato}});
+}
+
 MeterRow ContractMeterLogic::meterRow() const
 {
     MeterRow m;
@@ -139,13 +159,8 @@ ContractMeterLogic::SaveResult ContractMeterLogic::save()
     // Water suspended on a metered contract: no consumption this month.
     const QString servAcu = text(cont_, "ServAcu");
     const QString billingType = text(cont_, "TipoFacturado");
-    if (current && servAcu == QLatin1String("P")) {
-        const MeterRow m = withSuspendedWater(meterRow(), servAcu, billingType);
-        ensureEditing(metro_);
-        metro_.setValue(QStringLiteral("LecturaActual"), nullable(m.current));
-        metro_.setValue(QStringLiteral("Consumo"), m.consumption);
-        metro_.setValue(QStringLiteral("Importe"), m.amount);
-    }
+    if (current && servAcu == QLatin1String("P"))
+        putReadings(metro_, withSuspendedWater(meterRow(), servAcu, billingType));
 
     const ContractCheck check = validateContract(contractFields(cont_));
     if (!check.ok()) {
@@ -171,10 +186,7 @@ ContractMeterLogic::SaveResult ContractMeterLogic::save()
         out.colour = r.colour;
         if (!r.ok)
             return out;
-        ensureEditing(metro_);
-        metro_.setValue(QStringLiteral("LecturaActual"), nullable(r.meter.current));
-        metro_.setValue(QStringLiteral("Consumo"), r.meter.consumption);
-        metro_.setValue(QStringLiteral("Importe"), r.meter.amount);
+        putReadings(metro_, r.meter);
         metro_.setValue(QStringLiteral("NPersonasAnterior"), r.meter.previousPersons);
         cont_.setValue(QStringLiteral("TipoFacturado"), r.billingType);
     }
@@ -280,13 +292,28 @@ void ContractMeterLogic::reopenMeter()
     metro_.open();
 }
 
-void ContractMeterLogic::backToSaved(int contrato)
+void ContractMeterLogic::cancelEdits()
 {
     if (metro_.isEditing())
         metro_.cancel();
     if (cont_.isEditing())
         cont_.cancel();
+}
+
+void ContractMeterLogic::backToSaved(int contrato)
+{
+    cancelEdits();
     reopenAt(contrato);
+}
+
+void ContractMeterLogic::afterMeterRemoved(int contrato)
+{
+    if (cont_.isEditing()) {
+        reopenMeter();
+        cont_.setValue(QStringLiteral("TipoFacturado"), QStringLiteral("0"));
+    } else {
+        reopenAt(contrato);
+    }
 }
 
 void ContractMeterLogic::reopenAt(int contrato)
@@ -331,10 +358,8 @@ bool ContractMeterLogic::deleteMeter()
         inform(noMeterText());
         return false;
     }
-    if (!changesAllowed())
-        return false;
-    if (!confirm(QStringLiteral("Esta Acción elimina el Metro Actual si no tiene Lecturas Registradas de "
-                                "Meses atrás ¿Desea Continuar? ")))
+    if (!mayChange(QStringLiteral("Esta Acción elimina el Metro Actual si no tiene Lecturas Registradas de "
+                                  "Meses atrás ¿Desea Continuar? ")))
         return false;
     if (metro_.state() == db::Dataset::Insert) {
         // Never saved: nothing to delete but the row being started.
@@ -346,8 +371,7 @@ bool ContractMeterLogic::deleteMeter()
     conn_.beginTrans();
     try {
         conn_.exec(QStringLiteral("delete from metro where idmetro = :id"), {{QStringLiteral("id"), idMetro}});
-        conn_.exec(QStringLiteral("update contrato set tipofacturado = '0' where contrato = :c"),
-                   {{QStringLiteral("c"), contrato}});
+        setFlatRate(contrato);
         conn_.commitTrans();
     } catch (const db::Error &) {
         if (conn_.inTransaction())
@@ -355,12 +379,7 @@ bool ContractMeterLogic::deleteMeter()
         inform(QStringLiteral("No se Puede Eliminar el Metro."));
         return false;
     }
-    if (cont_.isEditing()) {
-        reopenMeter();
-        cont_.setValue(QStringLiteral("TipoFacturado"), QStringLiteral("0"));
-    } else {
-        reopenAt(contrato);
-    }
+    afterMeterRemoved(contrato);
     return true;
 }
 
@@ -370,9 +389,7 @@ bool ContractMeterLogic::uninstallMeter(int workMonthId)
         inform(noMeterText());
         return false;
     }
-    if (!changesAllowed())
-        return false;
-    if (!confirm(QStringLiteral("Esta Acción Desintala el Metro Actual. ¿Desea Continuar? ")))
+    if (!mayChange(QStringLiteral("Esta Acción Desintala el Metro Actual. ¿Desea Continuar? ")))
         return false;
     if (metro_.state() == db::Dataset::Insert || integer(metro_, "idMesAnoIni") >= workMonthId) {
         inform(QStringLiteral("No se Puede Desintalar un Metro el mismo mes que se instala. Lo debe "
@@ -385,8 +402,7 @@ bool ContractMeterLogic::uninstallMeter(int workMonthId)
     try {
         conn_.exec(QStringLiteral("update metro set idmesanofin = :fin where idmetro = :id"),
                    {{QStringLiteral("fin"), workMonthId}, {QStringLiteral("id"), idMetro}});
-        conn_.exec(QStringLiteral("update contrato set tipofacturado = '0' where contrato = :c"),
-                   {{QStringLiteral("c"), contrato}});
+        setFlatRate(contrato);
         conn_.commitTrans();
     } catch (...) {
         inform(QStringLiteral("Error a la hora de actualizar las tablas"));
@@ -394,12 +410,7 @@ bool ContractMeterLogic::uninstallMeter(int workMonthId)
             conn_.rollbackTrans();
         throw;
     }
-    if (cont_.isEditing()) {
-        reopenMeter();
-        cont_.setValue(QStringLiteral("TipoFacturado"), QStringLiteral("0"));
-    } else {
-        reopenAt(contrato);
-    }
+    afterMeterRemoved(contrato);
     return true;
 }
 
@@ -407,9 +418,7 @@ bool ContractMeterLogic::closeContract()
 {
     if (cont_.isEmpty() || cont_.state() == db::Dataset::Insert)
         return false;
-    if (!changesAllowed())
-        return false;
-    if (!confirm(QStringLiteral("¿Está seguro de Cerrar el Contrato?")))
+    if (!mayChange(QStringLiteral("¿Está seguro de Cerrar el Contrato?")))
         return false;
     const int contrato = integer(cont_, "Contrato");
     const QString refusal =
@@ -418,10 +427,7 @@ bool ContractMeterLogic::closeContract()
         inform(refusal);
         return false;
     }
-    if (metro_.isEditing())
-        metro_.cancel();
-    if (cont_.isEditing())
-        cont_.cancel();
+    cancelEdits();
     conn_.exec(QStringLiteral("update contrato set cerrado = true where contrato = :c"),
                {{QStringLiteral("c"), contrato}});
     cont_.close();
@@ -433,9 +439,7 @@ bool ContractMeterLogic::deleteContract()
 {
     if (cont_.isEmpty() && cont_.state() != db::Dataset::Insert)
         return false;
-    if (!changesAllowed())
-        return false;
-    if (!confirm(QStringLiteral("¿Desea eliminar el Contrato?")))
+    if (!mayChange(QStringLiteral("¿Desea eliminar el Contrato?")))
         return false;
     try {
         if (metro_.isEditing())

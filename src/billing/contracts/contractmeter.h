@@ -78,6 +78,13 @@ private:
     MeterRow meterRow() const;
     void writeContract();
     void writeMeter();
+    // Office allows changes and the user says Yes to `question` (each refusal tells why).
+    bool mayChange(const QString &question);
+    // Contract turned to flat rate in the database, inside the caller's transaction.
+    void setFlatRate(int contrato);
+    // After a meter was deleted or uninstalled: the datasets follow the database.
+    void afterMeterRemoved(int contrato);
+    void cancelEdits();
     void backToSaved(int contrato);
     void reopenMeter();
     void reopenAt(int contrato);

@@ -3,6 +3,7 @@
 #include "billing/contracts/selecmesesanoscont1.h"
 #include "data/datos.h"
 #include "forms/basemostrar.h"
+#include "forms/labels.h"
 #include "forms/messages.h"
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
@@ -29,13 +30,7 @@ std::function<void(bool)> TfrmEdContratos::onInsertando;
 
 namespace {
 
-QLabel *label(const QString &text, QWidget *parent, QWidget *buddy = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    if (buddy)
-        l->setBuddy(buddy);
-    return l;
-}
+using forms::label;
 
 void colour(QWidget *w, const QColor &c)
 {

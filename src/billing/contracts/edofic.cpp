@@ -1,10 +1,12 @@
 #include "billing/contracts/edofic.h"
 
+#include "billing/month/firstmonthcontrols.h"
 #include "billing/month/monthdata.h"
 #include "billing/month/monthinit.h"
 #include "billing/month/processui.h"
 #include "billing/rules/money.h"
 #include "data/datos.h"
+#include "forms/labels.h"
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 #include "platform/sys/help.h"
@@ -17,17 +19,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <libpq-fe.h>
-
 namespace {
 
-QLabel *label(const QString &text, QWidget *parent, QWidget *buddy = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    if (buddy)
-        l->setBuddy(buddy);
-    return l;
-}
+using forms::label;
 
 // Money fields show and edit with two decimals whatever the locale.
 QString dosDecimales(const db::Field &f, bool)
@@ -154,11 +148,8 @@ TfrmEdOfic::TfrmEdOfic(billing::ProcessUi &ui, QWidget *parent) : TfrmBaseEdita(
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    db::Result meses = frmDatos->Conec->query(QStringLiteral("select idmes, mes from meses order by idmes"));
-    for (int i = 0; i < PQntuples(meses.get()); ++i)
-        dbLkCbMes->addItem(QString::fromUtf8(PQgetvalue(meses.get(), i, 1)),
-                           QByteArray(PQgetvalue(meses.get(), i, 0)).toInt());
-    muestraControlesMes(false);
+    controlesMes().fillMonths(*frmDatos->Conec);
+    controlesMes().show(false);
 
     // The base's buttons take this editor's handlers.
     disconnect(BitBtn1, &QPushButton::clicked, this, nullptr);
@@ -181,12 +172,9 @@ void TfrmEdOfic::Abrir(billing::ProcessUi &ui, QWidget *parent)
     editor.exec();
 }
 
-void TfrmEdOfic::muestraControlesMes(bool on)
+billing::FirstMonthControls TfrmEdOfic::controlesMes() const
 {
-    for (QWidget *w : {static_cast<QWidget *>(lblMes), static_cast<QWidget *>(dbLkCbMes),
-                       static_cast<QWidget *>(lblAno), static_cast<QWidget *>(dbEAno)})
-        w->setVisible(on);
-    dbCodigo->setEnabled(on);
+    return {dbCodigo, lblMes, dbLkCbMes, lblAno, dbEAno};
 }
 
 void TfrmEdOfic::cargaMesTrabajo()
@@ -194,14 +182,10 @@ void TfrmEdOfic::cargaMesTrabajo()
     const billing::WorkMonth m = billing::readWorkMonth(*frmDatos->Conec);
     idEditado_ = m.id;
     if (m.id <= 0) {
-        dbCodigo->clear();
-        dbLkCbMes->setCurrentIndex(-1);
-        dbEAno->clear();
+        controlesMes().clear();
         return;
     }
-    dbCodigo->setText(QString::number(m.id));
-    dbLkCbMes->setCurrentIndex(dbLkCbMes->findData(m.month));
-    dbEAno->setText(QString::number(m.year));
+    controlesMes().load(m);
 }
 
 void TfrmEdOfic::reabreMeses()
@@ -224,25 +208,15 @@ void TfrmEdOfic::MuestraMesInicial()
     cargaMesTrabajo();
     const bool editable = billing::firstMonthEditable(*frmDatos->Conec);
     modoMes_ = editable ? ModoMes::Editar : ModoMes::Ninguno;
-    muestraControlesMes(editable);
+    controlesMes().show(editable);
     reabreMeses();
 }
 
 void TfrmEdOfic::BitBtn1Click()
 {
     if (modoMes_ != ModoMes::Ninguno) {
-        billing::FirstMonthEntry e;
-        e.editing = modoMes_ == ModoMes::Editar;
-        e.oldId = idEditado_;
-        e.idText = dbCodigo->text();
-        e.month = dbLkCbMes->currentIndex() >= 0 ? dbLkCbMes->currentData().toInt() : 0;
-        e.yearText = dbEAno->text();
-        const QString error = billing::checkFirstMonth(e);
-        if (!error.isEmpty()) {
-            ui_.inform(error);
+        if (!controlesMes().save(*frmDatos->Conec, ui_, modoMes_ == ModoMes::Editar, idEditado_))
             return;
-        }
-        billing::saveFirstMonth(*frmDatos->Conec, e);
         modoMes_ = ModoMes::Ninguno;
         reabreMeses();
     }
@@ -263,11 +237,7 @@ void TfrmEdOfic::BitBtn3Click()
     case MonthInit::Result::FirstMonth:
         modoMes_ = ModoMes::Insertar;
         idEditado_ = 0;
-        dbCodigo->clear();
-        dbLkCbMes->setCurrentIndex(-1);
-        dbEAno->clear();
-        muestraControlesMes(true);
-        dbCodigo->setFocus();
+        controlesMes().startEntry();
         break;
     case MonthInit::Result::Done:
     case MonthInit::Result::Failed:

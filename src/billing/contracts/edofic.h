@@ -16,6 +16,7 @@ class DBLabel;
 
 namespace billing {
 class ProcessUi;
+struct FirstMonthControls;
 }
 
 class TfrmEdOfic : public TfrmBaseEdita
@@ -52,7 +53,7 @@ protected:
 
 private:
     enum class ModoMes { Ninguno, Editar, Insertar };
-    void muestraControlesMes(bool on);
+    billing::FirstMonthControls controlesMes() const;
     void reabreMeses();
     void cargaMesTrabajo();
 

@@ -1,5 +1,6 @@
 #include "billing/month/mesano.h"
 
+#include "billing/month/firstmonthcontrols.h"
 #include "billing/month/monthdata.h"
 #include "billing/month/monthinit.h"
 #include "billing/month/processui.h"
@@ -17,8 +18,6 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
-
-#include <libpq-fe.h>
 
 TfrmMesAno::TfrmMesAno(db::Connection &conn, billing::ProcessUi &ui, QWidget *parent)
     : QDialog(parent), conn_(conn), ui_(ui)
@@ -73,20 +72,14 @@ TfrmMesAno::TfrmMesAno(db::Connection &conn, billing::ProcessUi &ui, QWidget *pa
     db::connectGuarded(Aceptar, &QPushButton::clicked, this, [this] { AceptarClick(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
 
-    db::Result months = conn_.query(QStringLiteral("SELECT idmes, mes FROM meses ORDER BY idmes"));
-    for (int i = 0; i < PQntuples(months.get()); ++i)
-        dbLkCbMes->addItem(QString::fromUtf8(PQgetvalue(months.get(), i, 1)),
-                           QByteArray(PQgetvalue(months.get(), i, 0)).toInt());
-    showMonthControls(false);
+    monthControls().fillMonths(conn_);
+    monthControls().show(false);
     db::guard([this] { FormShow(); });
 }
 
-void TfrmMesAno::showMonthControls(bool on)
+billing::FirstMonthControls TfrmMesAno::monthControls() const
 {
-    for (QWidget *w : {static_cast<QWidget *>(lblMes), static_cast<QWidget *>(dbLkCbMes),
-                       static_cast<QWidget *>(lblAno), static_cast<QWidget *>(dbEAno)})
-        w->setVisible(on);
-    dbCodigo->setEnabled(on);
+    return {dbCodigo, lblMes, dbLkCbMes, lblAno, dbEAno};
 }
 
 void TfrmMesAno::loadWorkMonth()
@@ -100,9 +93,7 @@ void TfrmMesAno::loadWorkMonth()
     }
     const int i = dbLkCbMes->findData(m.month);
     lblMesAno->setText((i >= 0 ? dbLkCbMes->itemText(i) : QString()) + QLatin1Char('/') + QString::number(m.year));
-    dbCodigo->setText(QString::number(m.id));
-    dbLkCbMes->setCurrentIndex(i);
-    dbEAno->setText(QString::number(m.year));
+    monthControls().load(m);
 }
 
 // MuestraMesInicial.
@@ -110,7 +101,7 @@ void TfrmMesAno::FormShow()
 {
     loadWorkMonth();
     mode_ = billing::firstMonthEditable(conn_) ? Mode::Edit : Mode::Browse;
-    showMonthControls(mode_ == Mode::Edit);
+    monthControls().show(mode_ == Mode::Edit);
 }
 
 void TfrmMesAno::InicializaClick()
@@ -119,17 +110,13 @@ void TfrmMesAno::InicializaClick()
     switch (MonthInit::run(conn_, ui_, MonthInit::Origin::WorkMonthDialog)) {
     case MonthInit::Result::FirstMonth:
         mode_ = Mode::Insert;
-        dbCodigo->clear();
-        dbLkCbMes->setCurrentIndex(-1);
-        dbEAno->clear();
-        showMonthControls(true);
-        dbCodigo->setFocus();
+        monthControls().startEntry();
         break;
     case MonthInit::Result::Done:
         ui_.refreshData();
         loadWorkMonth();
         mode_ = Mode::Browse;
-        showMonthControls(false);
+        monthControls().show(false);
         break;
     default:
         break;
@@ -139,18 +126,8 @@ void TfrmMesAno::InicializaClick()
 void TfrmMesAno::AceptarClick()
 {
     if (mode_ != Mode::Browse) {
-        billing::FirstMonthEntry e;
-        e.editing = mode_ == Mode::Edit;
-        e.oldId = editedId_;
-        e.idText = dbCodigo->text();
-        e.month = dbLkCbMes->currentIndex() >= 0 ? dbLkCbMes->currentData().toInt() : 0;
-        e.yearText = dbEAno->text();
-        const QString error = billing::checkFirstMonth(e);
-        if (!error.isEmpty()) {
-            ui_.inform(error);
+        if (!monthControls().save(conn_, ui_, mode_ == Mode::Edit, editedId_))
             return;
-        }
-        billing::saveFirstMonth(conn_, e);
         mode_ = Mode::Browse;
     }
     ui_.refreshData();

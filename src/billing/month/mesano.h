@@ -15,6 +15,7 @@ class Connection;
 
 namespace billing {
 class ProcessUi;
+struct FirstMonthControls;
 }
 
 class TfrmMesAno : public QDialog
@@ -46,7 +47,7 @@ protected:
 
 private:
     enum class Mode { Browse, Edit, Insert };
-    void showMonthControls(bool on);
+    billing::FirstMonthControls monthControls() const;
     void loadWorkMonth();
 
     db::Connection &conn_;

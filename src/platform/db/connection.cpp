@@ -23,6 +23,22 @@ QString serverMessage(PGconn *c, PGresult *r)
         s = QStringLiteral("Error de la base de datos.");
     return s;
 }
+
+// Reads what is left of a COPY's results, then raises our own failure (a source or sink that
+// failed) before the server's first error.
+void finishCopy(PGconn *c, const QString &failure)
+{
+    QString error;
+    while (PGresult *x = PQgetResult(c)) {
+        if (PQresultStatus(x) != PGRES_COMMAND_OK && error.isEmpty())
+            error = serverMessage(c, x);
+        PQclear(x);
+    }
+    if (!failure.isEmpty())
+        throw Error(failure);
+    if (!error.isEmpty())
+        throw Error(error);
+}
 } // namespace
 
 Connection::Connection(QObject *parent)
@@ -232,16 +248,7 @@ void Connection::copyInFrom(const QString &statement, Source source)
         failure = e.message();
     }
     PQputCopyEnd(c, failure.isEmpty() ? nullptr : failure.toUtf8().constData());
-    QString error;
-    while (PGresult *x = PQgetResult(c)) {
-        if (PQresultStatus(x) != PGRES_COMMAND_OK && error.isEmpty())
-            error = serverMessage(c, x);
-        PQclear(x);
-    }
-    if (!failure.isEmpty())
-        throw Error(failure);
-    if (!error.isEmpty())
-        throw Error(error);
+    finishCopy(c, failure);
 }
 
 void Connection::copyIn(const QString &statement, const QString &fileName)
@@ -293,16 +300,7 @@ void Connection::copyOutTo(const QString &statement, Sink sink)
             break; // -1 done, -2 error: the result below tells
         }
     }
-    QString error;
-    while (PGresult *x = PQgetResult(c)) {
-        if (PQresultStatus(x) != PGRES_COMMAND_OK && error.isEmpty())
-            error = serverMessage(c, x);
-        PQclear(x);
-    }
-    if (!failure.isEmpty())
-        throw Error(failure);
-    if (!error.isEmpty())
-        throw Error(error);
+    finishCopy(c, failure);
 }
 
 void Connection::copyOut(const QString &statement, const QString &fileName)

@@ -672,10 +672,7 @@ void Dataset::setIndexFieldNames(const QString &names)
     if (!isOpen())
         return;
     applySort();
-    if (bm >= 0)
-        moveTo(viewIndexOf(bm), false, false);
-    notifyRows();
-    notifyCurrent();
+    showReordered(bm);
 }
 
 void Dataset::setSort(const QString &sortText)
@@ -692,10 +689,7 @@ void Dataset::setSort(const QString &sortText)
         rebuildView();
     else
         applySort();
-    if (bm >= 0)
-        moveTo(viewIndexOf(bm), false, false);
-    notifyRows();
-    notifyCurrent();
+    showReordered(bm);
 }
 
 void Dataset::setFilter(const QString &text)
@@ -709,11 +703,7 @@ void Dataset::setFilter(const QString &text)
         filterText_ = text;
         filterExpr_ = std::move(expr);
         const Bookmark bm = bookmark();
-        rebuildView();
-        const int at = bm >= 0 ? viewIndexOf(bm) : -1;
-        moveTo(at >= 0 ? at : (view_.empty() ? -1 : 0), at < 0, view_.empty());
-        notifyRows();
-        scrolled();
+        rebuildKeeping(bm);
         return;
     }
     filterText_ = text;
@@ -740,11 +730,24 @@ void Dataset::setFiltered(bool on)
     if (!isOpen())
         return;
     const Bookmark bm = bookmark();
+    rebuildKeeping(bm);
+}
+
+void Dataset::rebuildKeeping(Bookmark bm)
+{
     rebuildView();
     const int at = bm >= 0 ? viewIndexOf(bm) : -1;
     moveTo(at >= 0 ? at : (view_.empty() ? -1 : 0), at < 0, view_.empty());
     notifyRows();
     scrolled();
+}
+
+void Dataset::showReordered(Bookmark bm)
+{
+    if (bm >= 0)
+        moveTo(viewIndexOf(bm), false, false);
+    notifyRows();
+    notifyCurrent();
 }
 
 int Dataset::viewIndexOf(int row) const
@@ -1369,21 +1372,29 @@ static QVariant writable(const Field &f, const QVariant &v)
     return v;
 }
 
-Result Dataset::writeInsert(const QVector<QVariant> &vals, const QVector<bool> &assigned)
+void Dataset::forEachWritten(unsigned oid, const QVector<QVariant> &vals, const QVector<bool> &assigned,
+                             const std::function<void(const QString &, const QString &)> &fn)
 {
-    const unsigned oid = targetTable();
-    if (!oid)
-        throw Error(QStringLiteral("No se pueden modificar estos datos."));
-    QStringList cols, lits;
     for (Field *f : fields_) {
         if (f->kind_ != FieldKind::Data || !assigned[f->col_])
             continue;
         const QString col = columnOf(conn_, oid, *f, f->tableOid_, f->tableCol_);
         if (col.isEmpty())
             continue;
-        cols << sql::ident(col);
-        lits << sql::literal(writable(*f, vals[f->col_]));
+        fn(sql::ident(col), sql::literal(writable(*f, vals[f->col_])));
     }
+}
+
+Result Dataset::writeInsert(const QVector<QVariant> &vals, const QVector<bool> &assigned)
+{
+    const unsigned oid = targetTable();
+    if (!oid)
+        throw Error(QStringLiteral("No se pueden modificar estos datos."));
+    QStringList cols, lits;
+    forEachWritten(oid, vals, assigned, [&](const QString &col, const QString &lit) {
+        cols << col;
+        lits << lit;
+    });
     const QString text = cols.isEmpty()
                              ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2")
                                    .arg(conn_->tableName(oid), returningList())
@@ -1398,14 +1409,9 @@ Result Dataset::writeUpdate(const QVector<QVariant> &orig, const QVector<QVarian
 {
     const unsigned oid = targetTable();
     QStringList sets;
-    for (Field *f : fields_) {
-        if (f->kind_ != FieldKind::Data || !assigned[f->col_])
-            continue;
-        const QString col = columnOf(conn_, oid, *f, f->tableOid_, f->tableCol_);
-        if (col.isEmpty())
-            continue;
-        sets << sql::ident(col) + QStringLiteral(" = ") + sql::literal(writable(*f, vals[f->col_]));
-    }
+    forEachWritten(oid, vals, assigned, [&](const QString &col, const QString &lit) {
+        sets << col + QStringLiteral(" = ") + lit;
+    });
     if (sets.isEmpty())
         return Result();
     const QString text = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
@@ -1522,11 +1528,7 @@ void Dataset::cancelBatch()
         }
     }
     pending_.clear();
-    rebuildView();
-    const int at = bm >= 0 ? viewIndexOf(bm) : -1;
-    moveTo(at >= 0 ? at : (view_.empty() ? -1 : 0), at < 0, view_.empty());
-    notifyRows();
-    scrolled();
+    rebuildKeeping(bm);
 }
 
 } // namespace db

@@ -188,7 +188,12 @@ private:
     QVariant lookupValue(const Field &f, const std::function<QVariant(const Field &)> &get) const;
     void recalcBuffer();
     void rebuildView();
+    // The view rebuilt (filter changed, updates cancelled), back on the row `bm` (the first row when
+    // it is gone).
+    void rebuildKeeping(Bookmark bm);
     void applySort();
+    // After a sort change: back on the row `bm`, the views told.
+    void showReordered(Bookmark bm);
     std::vector<SortKey> parseSort(const QString &text, bool indexNames) const;
     int viewIndexOf(int row) const;
     void moveTo(int viewIdx, bool bofFlag, bool eofFlag);
@@ -203,6 +208,9 @@ private:
     // Writing
     unsigned targetTable();
     QList<Field *> keyFieldList();
+    // Each assigned data field that has a column of table `oid`: its quoted column and value.
+    void forEachWritten(unsigned oid, const QVector<QVariant> &vals, const QVector<bool> &assigned,
+                        const std::function<void(const QString &, const QString &)> &fn);
     Result writeInsert(const QVector<QVariant> &vals, const QVector<bool> &assigned);
     Result writeUpdate(const QVector<QVariant> &orig, const QVector<QVariant> &vals, const QVector<bool> &assigned);
     void writeDelete(const QVector<QVariant> &orig);

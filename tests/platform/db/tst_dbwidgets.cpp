@@ -15,6 +15,15 @@ private:
     testdb::Params p_;
     QStringList shown_;
 
+    void toTestDatabase(db::Connection &c) const
+    {
+        c.setHost(p_.host);
+        c.setPort(p_.port);
+        c.setDatabaseName(p_.database);
+        c.setUser(p_.user);
+        c.setPassword(p_.password);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -29,11 +38,7 @@ private slots:
     void typedTextIsPosted()
     {
         db::Connection c;
-        c.setHost(p_.host);
-        c.setPort(p_.port);
-        c.setDatabaseName(p_.database);
-        c.setUser(p_.user);
-        c.setPassword(p_.password);
+        toTestDatabase(c);
         db::Dataset ds(&c, "select * from lector order by id");
         ds.define("fecha").setEditMask("!99/99/00;1;_");
         db::DataSource src(&ds);
@@ -93,11 +98,7 @@ private slots:
     void navigatorHook()
     {
         db::Connection c;
-        c.setHost(p_.host);
-        c.setPort(p_.port);
-        c.setDatabaseName(p_.database);
-        c.setUser(p_.user);
-        c.setPassword(p_.password);
+        toTestDatabase(c);
         db::Dataset ds(&c, "select * from lector order by id");
         db::DataSource src(&ds);
         db::DBNavigator nav;

@@ -17,6 +17,20 @@ class TstHelp : public QObject
         int count = 0;
     } m_shown;
 
+    // A window with two edits, `edit` then `own` in the tab order.
+    struct TwoEdits
+    {
+        QWidget window;
+        QLineEdit *edit = new QLineEdit(&window);
+        QLineEdit *own = new QLineEdit(&window);
+        TwoEdits()
+        {
+            auto *layout = new QVBoxLayout(&window);
+            layout->addWidget(edit);
+            layout->addWidget(own);
+        }
+    };
+
 private slots:
     void init()
     {
@@ -49,12 +63,8 @@ private slots:
 
     void contextIsInheritedFromTheWindow()
     {
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *edit = new QLineEdit(&window);
-        auto *own = new QLineEdit(&window);
-        layout->addWidget(edit);
-        layout->addWidget(own);
+        TwoEdits w;
+        auto &[window, edit, own] = w;
         QCOMPARE(sys::Help::context(edit), 0);
         sys::Help::setContext(&window, 45);
         sys::Help::setContext(own, 1088);
@@ -66,12 +76,8 @@ private slots:
 
     void f1ShowsTheFocusedWidgetsContext()
     {
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *edit = new QLineEdit(&window);
-        auto *own = new QLineEdit(&window);
-        layout->addWidget(edit);
-        layout->addWidget(own);
+        TwoEdits w;
+        auto &[window, edit, own] = w;
         sys::Help::setContext(&window, 45);
         sys::Help::setContext(own, 1088);
         sys::Help::installF1(&window);
