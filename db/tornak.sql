@@ -120,7 +120,9 @@ CREATE TABLE contrato (
 CREATE INDEX contrato_idruta ON contrato (idruta, consecutivo);
 
 -- idmesanofin 0 = the contract's current meter. A new meter gets only its id, install month and
--- contract from the program, so the defaults make it current and unbroken.
+-- contract from the program, so the defaults make it current and unbroken. The month close rewrites
+-- each current meter two or three times in one transaction, the readings import once more: the room
+-- left on each page keeps those updates heap-only, off the three indexes.
 CREATE TABLE metro (
     idmetro           integer PRIMARY KEY,
     idmesanoini       integer,
@@ -137,7 +139,7 @@ CREATE TABLE metro (
     mesesroto         smallint DEFAULT 0,
     roto              boolean NOT NULL DEFAULT false,
     causa             varchar(40)
-);
+) WITH (fillfactor = 30);
 CREATE INDEX metro_contrato ON metro (contrato);
 -- At most one current meter per contract.
 CREATE UNIQUE INDEX metro_actual ON metro (contrato) WHERE idmesanofin = 0;
@@ -194,9 +196,10 @@ CREATE TABLE recibo (
     UNIQUE (idmesano, contrato)
 );
 CREATE INDEX recibo_contrato ON recibo (contrato);
-CREATE INDEX recibo_idvalepagorec ON recibo (idvalepagorec);
-CREATE INDEX recibo_idactaentrega ON recibo (idactaentrega);
-CREATE INDEX recibo_idcancelacion ON recibo (idcancelacion);
+-- The receipts of one document; the folio's receipts all come with 0, which no index needs to hold.
+CREATE INDEX recibo_idvalepagorec ON recibo (idvalepagorec) WHERE idvalepagorec <> 0;
+CREATE INDEX recibo_idactaentrega ON recibo (idactaentrega) WHERE idactaentrega <> 0;
+CREATE INDEX recibo_idcancelacion ON recibo (idcancelacion) WHERE idcancelacion <> 0;
 
 -- Route statistics of the month. The export copies the columns by position and appends
 -- contacures, npersacures: they stay last. Groups not reached by a month stay 0.

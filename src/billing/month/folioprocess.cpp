@@ -3,16 +3,68 @@
 #include "billing/month/monthdata.h"
 #include "billing/month/processui.h"
 #include "billing/rules/folio.h"
+#include "billing/rules/money.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 #include <libpq-fe.h>
 
+#include <cstring>
+
 namespace billing {
+
+namespace {
+
+// amountText() as bytes, worked out once per distinct amount: a month's bills repeat few amounts.
+class AmountTexts
+{
+public:
+    const QByteArray &operator()(double x)
+    {
+        quint64 key;
+        std::memcpy(&key, &x, sizeof key);
+        auto it = texts_.constFind(key);
+        if (it == texts_.constEnd())
+            it = texts_.insert(key, amountText(x).toUtf8());
+        return *it;
+    }
+
+private:
+    QHash<quint64, QByteArray> texts_;
+};
+
+// The folios of consecutive receipts as bytes, each nextFolio() of the one before: within a
+// series only the six digits move, so only the change of series goes through the rule.
+class FolioSequence
+{
+public:
+    explicit FolioSequence(const QString &first) : text_(first.toUtf8()) { readNumber(); }
+    const QByteArray &text() const { return text_; }
+    void advance()
+    {
+        if (number_ >= 999999) {
+            text_ = nextFolio(QString::fromUtf8(text_)).toUtf8();
+            readNumber();
+            return;
+        }
+        ++number_;
+        char *digits = text_.data() + text_.size() - 6;
+        for (int i = 5, n = number_; i >= 0; --i, n /= 10)
+            digits[i] = char('0' + n % 10);
+    }
+
+private:
+    void readNumber() { number_ = text_.right(6).toInt(); }
+    QByteArray text_;
+    int number_ = 0;
+};
+
+} // namespace
 
 QString FolioProcess::programFolder() { return QCoreApplication::applicationDirPath(); }
 
@@ -72,18 +124,27 @@ FolioProcess::Result FolioProcess::run(db::Connection &conn, ProcessUi &ui, cons
         PGresult *r = res.get();
         const int n = PQntuples(r);
         const int every = qMax(1, n / 100);
-        QString folio = range.first;
+        // The lines of receiptLine(), built as bytes.
+        FolioSequence folio(range.first);
+        AmountTexts amount;
         QByteArray out;
-        out.reserve(n * 48);
+        out.reserve(n * 56);
         for (int i = 0; i < n; ++i) {
-            out += receiptLine(++id, QByteArray(PQgetvalue(r, i, 1)).toInt(),
-                               QByteArray(PQgetvalue(r, i, 4)).toLongLong(), folio,
-                               QString::fromUtf8(PQgetvalue(r, i, 3)),
-                               QByteArray(PQgetvalue(r, i, 6)).toDouble(),
-                               QByteArray(PQgetvalue(r, i, 7)).toDouble())
-                       .toUtf8();
-            out += "\r\n";
-            folio = nextFolio(folio);
+            out += QByteArray::number(++id);
+            out += '\t';
+            out += QByteArray::number(QByteArray(PQgetvalue(r, i, 1)).toInt());
+            out += '\t';
+            out += QByteArray::number(QByteArray(PQgetvalue(r, i, 4)).toLongLong());
+            out += '\t';
+            out += folio.text();
+            out += '\t';
+            out += PQgetvalue(r, i, 3);
+            out += '\t';
+            out += amount(QByteArray(PQgetvalue(r, i, 6)).toDouble());
+            out += '\t';
+            out += amount(QByteArray(PQgetvalue(r, i, 7)).toDouble());
+            out += "\t0\t0\t0\r\n";
+            folio.advance();
             if ((i + 1) % every == 0 || i + 1 == n)
                 ui.progressSet(i + 1);
         }

@@ -65,16 +65,20 @@ void MonthInit::closeMonth(db::Connection &conn, Origin origin, QString &step)
                   "AND m.idmesanoini IS DISTINCT FROM :mes"),
               mes);
 
-    // Current meters only; a meter without a reading keeps its previous one.
+    // Current meters of open contracts (the rows of the views contratosmetrados and
+    // contratosmetradosnorotos, joined directly: a contract has one current meter at most); a meter
+    // without a reading keeps its previous one.
     step = text(origin, Readings);
     conn.exec(QStringLiteral("UPDATE metro SET lecturaanterior = coalesce(metro.lecturaactual, metro.lecturaanterior), "
-                             "lecturaactual = NULL FROM contratosmetrados "
-                             "WHERE metro.contrato = contratosmetrados.contrato AND metro.idmesanofin = 0"));
+                             "lecturaactual = NULL FROM contrato "
+                             "WHERE metro.contrato = contrato.contrato AND NOT contrato.cerrado "
+                             "AND metro.idmesanofin = 0"));
 
     step = text(origin, Unbroken);
     conn.exec(QStringLiteral("UPDATE metro SET consumo = 0, importe = 0, npersonasanterior = 0, mesesroto = 0 "
-                             "FROM contratosmetradosnorotos "
-                             "WHERE metro.contrato = contratosmetradosnorotos.contrato AND metro.idmesanofin = 0"));
+                             "FROM contrato "
+                             "WHERE metro.contrato = contrato.contrato AND NOT contrato.cerrado "
+                             "AND metro.idmesanofin = 0 AND NOT metro.roto"));
 
     step = text(origin, BrokenMonths);
     conn.exec(QStringLiteral("UPDATE metro SET mesesroto = coalesce(mesesroto, 0) + 1 "

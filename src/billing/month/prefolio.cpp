@@ -10,7 +10,11 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 
+#include <QHash>
+
 #include <libpq-fe.h>
+
+#include <cstring>
 
 namespace billing {
 
@@ -55,6 +59,48 @@ Tariffs officeTariffs(db::Connection &conn)
     return t;
 }
 
+// The texts of a result column holding codes of one letter, shared instead of made per row.
+class CodeTexts
+{
+public:
+    const QString &operator()(const char *value)
+    {
+        const unsigned char c = static_cast<unsigned char>(value[0]);
+        if (c == 0 || c >= 0x80 || value[1] != 0) {
+            other_ = QString::fromUtf8(value);
+            return other_;
+        }
+        if (!known_[c]) {
+            texts_[c] = QString::fromLatin1(value);
+            known_[c] = true;
+        }
+        return texts_[c];
+    }
+
+private:
+    QString texts_[128];
+    bool known_[128] = {};
+    QString other_;
+};
+
+// floatText() worked out once per distinct amount: the bills of a month repeat few amounts.
+class FloatTexts
+{
+public:
+    const QByteArray &operator()(double v)
+    {
+        quint64 key;
+        std::memcpy(&key, &v, sizeof key);
+        auto it = texts_.constFind(key);
+        if (it == texts_.constEnd())
+            it = texts_.insert(key, floatText(v));
+        return *it;
+    }
+
+private:
+    QHash<quint64, QByteArray> texts_;
+};
+
 // Reads the contracts of one billing kind (contrato, npersonas, servacu, servalc, tipofacturado,
 // paralizada, meter amount), prices them with the contract rule and loads the billed ones.
 void insertBills(db::Connection &conn, int idMesAno, const QString &select, bool metered)
@@ -64,14 +110,16 @@ void insertBills(db::Connection &conn, int idMesAno, const QString &select, bool
     PGresult *r = res.get();
     const int n = PQntuples(r);
     const QByteArray month = QByteArray::number(idMesAno);
+    CodeTexts acu, alc, type;
+    FloatTexts amount;
     QByteArray out;
     out.reserve(n * 48);
     for (int i = 0; i < n; ++i) {
         ContractBilling c;
         c.persons = QByteArray(PQgetvalue(r, i, 1)).toInt();
-        c.servAcu = QString::fromUtf8(PQgetvalue(r, i, 2));
-        c.servAlc = QString::fromUtf8(PQgetvalue(r, i, 3));
-        c.billingType = QString::fromUtf8(PQgetvalue(r, i, 4));
+        c.servAcu = acu(PQgetvalue(r, i, 2));
+        c.servAlc = alc(PQgetvalue(r, i, 3));
+        c.billingType = type(PQgetvalue(r, i, 4));
         c.routeParalysed = qstrcmp(PQgetvalue(r, i, 5), "t") == 0;
         c.hasCurrentMeter = metered;
         c.meterAmount = metered ? number(r, i, 6) : 0.0;
@@ -82,9 +130,9 @@ void insertBills(db::Connection &conn, int idMesAno, const QString &select, bool
         out += '\t';
         out += PQgetvalue(r, i, 0);
         out += '\t';
-        out += floatText(b.water);
+        out += amount(b.water);
         out += '\t';
-        out += floatText(b.sewerage);
+        out += amount(b.sewerage);
         out += '\t';
         out += PQgetvalue(r, i, 4);
         out += '\n';
