@@ -7,6 +7,7 @@
 #include "billing/rules/meterrules.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "testconn.h"
 #include "testdb.h"
 
 #include <QtTest>
@@ -41,11 +42,7 @@ values (10, 12, 100, 1, 'A-10', null, 100),
 struct Editor {
     explicit Editor(const testdb::Params &p)
     {
-        conn.setHost(p.host);
-        conn.setPort(p.port);
-        conn.setUser(p.user);
-        conn.setPassword(p.password);
-        conn.setDatabaseName(p.database);
+        testdb::configure(conn, p);
         conn.open();
         ruta = std::make_unique<db::Dataset>(&conn, QStringLiteral("select * from ruta order by idruta"));
         cont = std::make_unique<db::Dataset>(

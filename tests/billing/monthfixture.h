@@ -5,6 +5,7 @@
 #include "billing/month/processui.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "testconn.h"
 #include "testdb.h"
 
 #include <QStringList>
@@ -36,11 +37,7 @@ public:
 inline void connectTo(db::Connection &c, const testdb::Params &p)
 {
     c.close();
-    c.setHost(p.host);
-    c.setPort(p.port);
-    c.setUser(p.user);
-    c.setPassword(p.password);
-    c.setDatabaseName(p.database);
+    testdb::configure(c, p);
 }
 
 // Work month 24 = December 2009; tariffs water 1.5, sewerage 0.3 per person, norm 5 m3 at 0.2,

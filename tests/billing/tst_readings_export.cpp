@@ -5,6 +5,7 @@
 #include "forms/messages.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
+#include "testconn.h"
 #include "testdb.h"
 
 #include <QComboBox>
@@ -67,11 +68,7 @@ void TstReadingsExport::initTestCase()
         " (1, 1, 1001, 100, 0), (2, 1, 1002, 50, 0), (3, 1, 1003, 10, 0), (4, 1, 1004, 20, 1),"
         " (5, 1, 1005, 30, 0), (6, 1, 1006, NULL, 0), (7, 1, 1001, 7, 1);"));
     conn_ = std::make_unique<db::Connection>();
-    conn_->setHost(p_.host);
-    conn_->setPort(p_.port);
-    conn_->setDatabaseName(p_.database);
-    conn_->setUser(p_.user);
-    conn_->setPassword(p_.password);
+    testdb::configure(*conn_, p_);
     forms::Messages::informHook = [this](const QString &t) { messages_ << t; };
     db::errors::setDisplay([this](const QString &t) { messages_ << QStringLiteral("error: ") + t; });
 }

@@ -9,6 +9,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
 #include "platform/report/textexport.h"
+#include "testconn.h"
 #include "testdb.h"
 
 #include <QDir>
@@ -111,11 +112,7 @@ void TstReadingsImport::initTestCase()
     QVERIFY(dir_.isValid());
     p_ = testdb::fresh(QStringLiteral("tst_readings_import"));
     conn_ = std::make_unique<db::Connection>();
-    conn_->setHost(p_.host);
-    conn_->setPort(p_.port);
-    conn_->setDatabaseName(p_.database);
-    conn_->setUser(p_.user);
-    conn_->setPassword(p_.password);
+    testdb::configure(*conn_, p_);
     forms::Messages::informHook = [this](const QString &t) { messages_ << t; };
     db::errors::setDisplay([this](const QString &t) { messages_ << QStringLiteral("error: ") + t; });
 }

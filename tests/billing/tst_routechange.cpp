@@ -7,6 +7,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
+#include "testconn.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -87,11 +88,7 @@ void TstRouteChange::init()
     p_ = testdb::fresh(QStringLiteral("tst_routechange"));
     testdb::exec(p_, QString::fromLatin1(kOffice));
     conn_ = std::make_unique<db::Connection>();
-    conn_->setHost(p_.host);
-    conn_->setPort(p_.port);
-    conn_->setDatabaseName(p_.database);
-    conn_->setUser(p_.user);
-    conn_->setPassword(p_.password);
+    testdb::configure(*conn_, p_);
     messages_.clear();
 }
 

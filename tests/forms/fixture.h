@@ -8,6 +8,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
 #include "platform/sys/help.h"
+#include "testconn.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -23,11 +24,7 @@ namespace fixture {
 inline std::unique_ptr<db::Connection> connect(const testdb::Params &p)
 {
     auto c = std::make_unique<db::Connection>();
-    c->setHost(p.host);
-    c->setPort(p.port);
-    c->setDatabaseName(p.database);
-    c->setUser(p.user);
-    c->setPassword(p.password);
+    testdb::configure(*c, p);
     c->open();
     return c;
 }

@@ -7,6 +7,7 @@
 #include "platform/report/report.h"
 #include "platform/report/textexport.h"
 
+#include "testconn.h"
 #include "testdb.h"
 
 #include <QtTest>
@@ -32,11 +33,7 @@ private slots:
             " (3, 'Carlos', null, true, '2024-03-05', null),"
             " (4, 'Dora', 12345678901.23, false, '2024-03-09', 4),"
             " (5, 'Eva', 0.01, true, '2024-03-10', 5);"));
-        conn_.setHost(p_.host);
-        conn_.setPort(p_.port);
-        conn_.setUser(p_.user);
-        conn_.setPassword(p_.password);
-        conn_.setDatabaseName(p_.database);
+        testdb::configure(conn_, p_);
         conn_.open();
     }
 

@@ -9,6 +9,7 @@
 #include "platform/report/textexport.h"
 #include "reports/reportbase.h"
 
+#include "testconn.h"
 #include "testdb.h"
 
 #include <QPainter>
@@ -79,11 +80,7 @@ private slots:
             "insert into mesano values (10, 2, '2024'), (11, 3, '2024');"
             "create table pago (vale integer primary key, idmesano integer, importe numeric(14,2));"
             "insert into pago values (1, 10, 0.10), (2, 10, 0.20), (3, 10, 12345678901.23);"));
-        conn_.setHost(p_.host);
-        conn_.setPort(p_.port);
-        conn_.setUser(p_.user);
-        conn_.setPassword(p_.password);
-        conn_.setDatabaseName(p_.database);
+        testdb::configure(conn_, p_);
 
         db::Dataset ofic(&conn_, QStringLiteral("Select * from Oficina"));
         db::Dataset maxIdMesAno(&conn_, QString::fromLatin1(kMaxIdMesAno));

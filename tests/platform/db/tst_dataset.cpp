@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
+#include "testconn.h"
 #include "testdb.h"
 
 #include <QTemporaryDir>
@@ -21,11 +22,7 @@ private:
     std::unique_ptr<db::Connection> connect()
     {
         auto c = std::make_unique<db::Connection>();
-        c->setHost(p_.host);
-        c->setPort(p_.port);
-        c->setDatabaseName(p_.database);
-        c->setUser(p_.user);
-        c->setPassword(p_.password);
+        testdb::configure(*c, p_);
         return c;
     }
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
+#include "testconn.h"
 #include "testdb.h"
 
 #include <QPushButton>
@@ -17,11 +18,7 @@ private:
 
     void toTestDatabase(db::Connection &c) const
     {
-        c.setHost(p_.host);
-        c.setPort(p_.port);
-        c.setDatabaseName(p_.database);
-        c.setUser(p_.user);
-        c.setPassword(p_.password);
+        testdb::configure(c, p_);
     }
 
 private slots:
