@@ -7,6 +7,8 @@
 #include "platform/report/datasetsource.h"
 
 #include <QHeaderView>
+
+#include <algorithm>
 #include <QWidget>
 
 using rpt::BandType;
@@ -187,9 +189,36 @@ void TfrmReporteDinamico::MuestraGrid(db::DBGrid *Grid, const QString &Titulo, i
         ds->gotoBookmark(marca);
 }
 
+// Columns wider together than the paper are narrowed in proportion, their texts with them, so that
+// nothing is printed past the right margin.
+void TfrmReporteDinamico::ajustaAlAncho(double disponible)
+{
+    double extremo = 0;
+    for (const Columna &c : columnas_)
+        extremo = std::max(extremo, c.x + c.ancho);
+    if (extremo <= disponible)
+        return;
+    const double k = disponible / extremo;
+    for (Columna &c : columnas_) {
+        c.x *= k;
+        c.ancho *= k;
+        for (const QString &prefijo : {QStringLiteral("Cab_"), QStringLiteral("Dat_"), QStringLiteral("Total_")}) {
+            rpt::TextItem *t = rep_.textItem(prefijo + c.campo);
+            if (!t)
+                continue;
+            const QRectF r = t->geometry();
+            t->setGeometry(QRectF(c.x, r.y(), c.ancho, r.height()));
+            QFont f = t->font().value_or(rep_.font());
+            f.setPointSizeF(f.pointSizeF() * k);
+            t->setFont(f);
+        }
+    }
+}
+
 void TfrmReporteDinamico::finaliza(const QString &Titulo)
 {
     const double ancho = printableWidth(rep_);
+    ajustaAlAncho(ancho);
     pagina_->setGeometry(QRectF(ancho - 260, 0, 260, 22));
     Titulo_->setGeometry(QRectF(0, 2, ancho, 28));
     Titulo_->setText(Titulo);

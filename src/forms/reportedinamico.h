@@ -55,5 +55,6 @@ private:
     std::unique_ptr<rpt::DatasetSource> src_;
     rpt::TextItem *Titulo_ = nullptr;
     rpt::TextItem *pagina_ = nullptr;
+    void ajustaAlAncho(double disponible);
     std::vector<Columna> columnas_;
 };

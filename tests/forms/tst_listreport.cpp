@@ -127,6 +127,32 @@ private slots:
         QVERIFY2(hasLine(lines, {"117.10", "25"}), qPrintable(lines.join('\n')));   // exact to the cent
     }
 
+    // Columns wider together than the paper are narrowed in proportion with their texts: nothing past
+    // the right margin, the last column still printed, totals kept.
+    void wideColumnsFitThePage()
+    {
+        ds_->fieldByName("nombre").setDisplayWidth(60);
+        ds_->fieldByName("importe").setDisplayWidth(40);
+        PreviewCapture cap;
+        TfrmReporteDinamico rep;
+        rep.MuestraDataSet(ds_.get(), QStringLiteral("Ancho"), 20, false);
+        const double printable = rpt::mm(215.9 - 2 * 12.7);
+        const auto &cols = rep.columnas();
+        QCOMPARE(int(cols.size()), 5);
+        QVERIFY(cols.back().x + cols.back().ancho <= printable + 1e-6);
+        QVERIFY(cols.back().x + cols.back().ancho > printable - 1);   // scaled, not just cut
+        for (size_t i = 1; i < cols.size(); ++i)
+            QVERIFY(cols[i].x >= cols[i - 1].x + cols[i - 1].ancho);
+        const rpt::TextItem *v = rep.report().textItem(QStringLiteral("Dat_cantidad"));
+        QCOMPARE(v->geometry().right(), cols.back().x + cols.back().ancho);
+        QVERIFY(rep.report().textItem(QStringLiteral("Total_importe")));
+        // Texts shrink with their columns instead of breaking: a date stays on its line.
+        QVERIFY(hasLine(cap.text(), {QStringLiteral("Alfa"), QStringLiteral("05/01/2024"), QStringLiteral("10.10"),
+                                     QStringLiteral("3")}));
+        QVERIFY(hasLine(cap.text(), {QStringLiteral("117.10"), QStringLiteral("25")}));
+        QVERIFY(v->font()->pointSizeF() < 10);
+    }
+
     void emptyDatasetPrintsTitleOnly()
     {
         PreviewCapture cap;
