@@ -18,7 +18,8 @@ bool isStringField(const db::Field &f)
 
 QString formatoValor(const db::Field &f, const QString &text)
 {
-    if (isStringField(f))
+    // Texts, and dates, which unquoted would read as divisions.
+    if (isStringField(f) || (!f.isNumeric() && f.type() != db::FieldType::Boolean))
         return filterLiteral(text);
     if (f.isFloat()) {
         QString t = text;

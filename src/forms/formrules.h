@@ -14,8 +14,8 @@ namespace forms {
 QString filterLiteral(const QString &text);
 bool isStringField(const db::Field &f);
 
-// The value of a field as it goes into a filter text: a quoted literal for a text field, otherwise the
-// text as it is, with a decimal comma turned into a point for a floating-point field.
+// The value of a field as it goes into a filter text: a quoted literal for a text or date field,
+// otherwise the text as it is, with a decimal comma turned into a point for a floating-point field.
 QString formatoValor(const db::Field &f, const QString &text);
 
 // The condition of the filter by selection, and the filter text that results from adding it to the

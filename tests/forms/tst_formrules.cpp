@@ -24,6 +24,9 @@ private slots:
         QTest::newRow("dos apostrofos") << int(db::FieldType::String) << "a''b" << "'a''''b'" << "nombre = 'a''''b'";
         QTest::newRow("entero") << int(db::FieldType::Integer) << "25" << "25" << "nombre = 25";
         QTest::newRow("coma decimal") << int(db::FieldType::Float) << "12,5" << "12.5" << "nombre = 12,5";
+        // A date goes quoted, so the filter reads it as a date and not as 31 / 1 / 2024.
+        QTest::newRow("fecha") << int(db::FieldType::Date) << "31/01/2024" << "'31/01/2024'" << "nombre = '31/01/2024'";
+        QTest::newRow("logico") << int(db::FieldType::Boolean) << "1" << "1" << "nombre = 1";
     }
     void filterValues()
     {

@@ -233,6 +233,8 @@ void Dataset::open()
 void Dataset::readResult(const Result &res)
 {
     res_ = res;
+    // Bookmarks of the rows read before find nothing among the new ones.
+    bmBase_ += int(rows_.size()) + 1;
     PGresult *r = res.get();
     nCols_ = PQnfields(r);
     const int nRows = PQntuples(r);
@@ -287,6 +289,7 @@ void Dataset::close()
         return;
     state_ = Inactive;
     res_.reset();
+    bmBase_ += int(rows_.size()) + 1;
     rows_.clear();
     view_.clear();
     viewPosValid_ = false;
@@ -485,6 +488,9 @@ QVariant Dataset::lookupValue(const Field &f, const std::function<QVariant(const
 
 QVariant Dataset::currentValue(const Field &f) const
 {
+    // A view asking for another row's text, also while the current record is being edited.
+    if (peekRow_ >= 0 && state_ != Inactive && state_ != CalcFields)
+        return rowValue(peekRow_, f);
     switch (state_) {
     case Inactive:
         return QVariant();
@@ -503,8 +509,6 @@ QVariant Dataset::currentValue(const Field &f) const
     case Browse:
         break;
     }
-    if (peekRow_ >= 0)
-        return rowValue(peekRow_, f);
     if (cur_ < 0 || cur_ >= int(view_.size()))
         return QVariant();
     return rowValue(view_[size_t(cur_)], f);
@@ -736,7 +740,7 @@ void Dataset::setFiltered(bool on)
 void Dataset::rebuildKeeping(Bookmark bm)
 {
     rebuildView();
-    const int at = bm >= 0 ? viewIndexOf(bm) : -1;
+    const int at = viewIndexOf(rowOf(bm));
     moveTo(at >= 0 ? at : (view_.empty() ? -1 : 0), at < 0, view_.empty());
     notifyRows();
     scrolled();
@@ -744,8 +748,9 @@ void Dataset::rebuildKeeping(Bookmark bm)
 
 void Dataset::showReordered(Bookmark bm)
 {
-    if (bm >= 0)
-        moveTo(viewIndexOf(bm), false, false);
+    const int at = viewIndexOf(rowOf(bm));
+    if (at >= 0)
+        moveTo(at, false, false);
     notifyRows();
     notifyCurrent();
 }
@@ -938,12 +943,19 @@ Dataset::Bookmark Dataset::bookmark() const
 {
     if (!isOpen() || cur_ < 0 || cur_ >= int(view_.size()))
         return -1;
-    return view_[size_t(cur_)];
+    return bmBase_ + view_[size_t(cur_)];
+}
+
+int Dataset::rowOf(Bookmark b) const
+{
+    const int row = b - bmBase_;
+    return b >= 0 && row >= 0 && row < int(rows_.size()) ? row : -1;
 }
 
 bool Dataset::bookmarkValid(Bookmark b) const
 {
-    return isOpen() && b >= 0 && b < int(rows_.size()) && !rows_[size_t(b)].deleted && viewIndexOf(b) >= 0;
+    const int row = rowOf(b);
+    return isOpen() && row >= 0 && !rows_[size_t(row)].deleted && viewIndexOf(row) >= 0;
 }
 
 void Dataset::gotoBookmark(Bookmark b)
@@ -952,7 +964,7 @@ void Dataset::gotoBookmark(Bookmark b)
     checkBrowseMode();
     if (!bookmarkValid(b))
         throw Error(QStringLiteral("No se encuentra el registro."));
-    moveTo(viewIndexOf(b), false, false);
+    moveTo(viewIndexOf(rowOf(b)), false, false);
     scrolled();
 }
 
@@ -1044,7 +1056,7 @@ Dataset::Bookmark Dataset::viewBookmark(int viewRow) const
         return -1;
     if (state_ == Insert && viewRow > insertAt_)
         --viewRow;
-    return viewRow >= 0 && viewRow < int(view_.size()) ? view_[size_t(viewRow)] : -1;
+    return viewRow >= 0 && viewRow < int(view_.size()) ? bmBase_ + view_[size_t(viewRow)] : -1;
 }
 
 QString Dataset::viewText(int viewRow, const Field &f) const
@@ -1053,10 +1065,29 @@ QString Dataset::viewText(int viewRow, const Field &f) const
     if (b < 0 || (state_ == Edit && b == bookmark()))
         return f.displayText();
     const int old = peekRow_;
-    peekRow_ = b;
+    const int row = rowOf(b);
+    peekRow_ = row;
     QString t;
     try {
-        t = f.hasGetText() ? f.displayText() : f.format(rowValue(b, f));
+        t = f.hasGetText() ? f.displayText() : f.format(rowValue(row, f));
+    } catch (...) {
+        peekRow_ = old;
+        throw;
+    }
+    peekRow_ = old;
+    return t;
+}
+
+QString Dataset::viewEditText(int viewRow, const Field &f) const
+{
+    const Bookmark b = viewBookmark(viewRow);
+    if (b < 0 || (state_ == Edit && b == bookmark()))
+        return f.editText();
+    const int old = peekRow_;
+    peekRow_ = rowOf(b);
+    QString t;
+    try {
+        t = f.editText();
     } catch (...) {
         peekRow_ = old;
         throw;
@@ -1084,7 +1115,7 @@ void Dataset::moveToViewRow(int viewRow)
     if (b < 0)
         return;
     checkBrowseMode();
-    const int at = viewIndexOf(b);
+    const int at = viewIndexOf(rowOf(b));
     if (at >= 0 && at != cur_) {
         moveTo(at, false, false);
         scrolled();

@@ -112,7 +112,7 @@ public:
     void setFiltered(bool on);
     bool isFiltered() const { return filtered_; }
 
-    // Bookmarks stay valid across sort and filter changes until the dataset is closed.
+    // Bookmarks stay valid across sort and filter changes until the rows are read again (close, refresh).
     Bookmark bookmark() const;
     bool bookmarkValid(Bookmark b) const;
     void gotoBookmark(Bookmark b);                        // raises when the row is gone or hidden
@@ -144,6 +144,7 @@ public:
     void moveToViewRow(int viewRow);
     Bookmark viewBookmark(int viewRow) const;           // -1 for the record being inserted
     QString viewText(int viewRow, const Field &f) const; // display text (get-text hooks see that row)
+    QString viewEditText(int viewRow, const Field &f) const; // text proposed for editing that row
 
     // Controls holding typed text register here; post() asks them to write it into the fields first.
     void addRecordUpdater(QObject *owner, std::function<void()> fn);
@@ -196,6 +197,7 @@ private:
     void showReordered(Bookmark bm);
     std::vector<SortKey> parseSort(const QString &text, bool indexNames) const;
     int viewIndexOf(int row) const;
+    int rowOf(Bookmark b) const;          // -1 when the bookmark names no row read now
     void moveTo(int viewIdx, bool bofFlag, bool eofFlag);
     void scrolled();
     void notifyRows();
@@ -237,6 +239,7 @@ private:
     mutable bool viewPosValid_ = false;
     int cur_ = -1;
     bool eof_ = true, bof_ = true;
+    int bmBase_ = 0;             // bookmark of row 0; moves past all earlier ones when rows are read again
 
     QVector<QVariant> buf_;      // current record while editing (all fields)
     QVector<bool> assigned_;

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QSet>
 #include <QStyle>
 
 namespace db {
@@ -377,10 +378,8 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     try {
         if (role == Qt::DisplayRole)
             return src_->dataset()->viewText(index.row(), *f);
-        if (role == Qt::EditRole) {
-            const QVariant v = src_->dataset()->viewValue(index.row(), *f);
-            return f->format(v);
-        }
+        if (role == Qt::EditRole)   // the stored value, not its rounded display
+            return src_->dataset()->viewEditText(index.row(), *f);
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(f->alignment() | Qt::AlignVCenter);
     } catch (...) {
@@ -457,6 +456,7 @@ void DBGrid::setDataSource(DataSource *src)
         syncCurrent();
     };
     connect(model_, &QAbstractItemModel::modelReset, this, widths);
+    connect(model_, &QAbstractItemModel::modelReset, this, &DBGrid::restoreSelection);
     connect(src, &DataSource::currentChanged, this, &DBGrid::syncCurrent);
     widths();
 }
@@ -503,6 +503,28 @@ QList<Dataset::Bookmark> DBGrid::selectedRows() const
         if (src_->dataset()->bookmarkValid(b) && !out.contains(b))
             out << b;
     return out;
+}
+
+void DBGrid::restoreSelection()
+{
+    Dataset *ds = src_ ? src_->dataset() : nullptr;
+    if (!ds || !model_ || order_.isEmpty())
+        return;
+    QList<Dataset::Bookmark> kept;
+    for (Dataset::Bookmark b : std::as_const(order_))
+        if (ds->bookmarkValid(b))
+            kept << b;
+    order_ = kept;
+    if (kept.isEmpty() || selectionMode() != ExtendedSelection)
+        return;
+    const QSet<Dataset::Bookmark> wanted(kept.cbegin(), kept.cend());
+    QItemSelection sel;
+    const int last = model_->columnCount() - 1;
+    for (int r = 0; r < model_->rowCount(); ++r)
+        if (wanted.contains(ds->viewBookmark(r)))
+            sel.select(model_->index(r, 0), model_->index(r, std::max(last, 0)));
+    selectionModel()->select(sel, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    order_ = kept;   // the order in which the user chose them
 }
 
 void DBGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)

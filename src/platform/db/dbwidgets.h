@@ -155,6 +155,8 @@ protected:
 
 private:
     void syncCurrent();
+    // After the rows were listed again: the rows still selected are shown so, the others forgotten.
+    void restoreSelection();
     QPointer<DataSource> src_;
     DatasetModel *model_ = nullptr;
     bool editing_ = false, syncing_ = false;

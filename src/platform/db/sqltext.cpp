@@ -23,8 +23,15 @@ void scan(const QString &t, const std::function<void(int, int)> &onParam)
         const QChar c = t[i];
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             const QChar q = c;
+            // E'...' strings escape with a backslash as well.
+            const bool escapes = q == QLatin1Char('\'') && i > 0 && t[i - 1].toUpper() == QLatin1Char('E') &&
+                                 (i == 1 || !isNameChar(t[i - 2]));
             ++i;
             while (i < n) {
+                if (escapes && t[i] == QLatin1Char('\\')) {
+                    i += 2;
+                    continue;
+                }
                 if (t[i] == q) {
                     if (i + 1 < n && t[i + 1] == q) {
                         i += 2;
@@ -39,8 +46,20 @@ void scan(const QString &t, const std::function<void(int, int)> &onParam)
             while (i < n && t[i] != QLatin1Char('\n'))
                 ++i;
         } else if (c == QLatin1Char('/') && i + 1 < n && t[i + 1] == QLatin1Char('*')) {
-            const int end = t.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
+            // Block comments nest.
+            int depth = 1;
+            i += 2;
+            while (i < n && depth > 0) {
+                if (t[i] == QLatin1Char('/') && i + 1 < n && t[i + 1] == QLatin1Char('*')) {
+                    ++depth;
+                    i += 2;
+                } else if (t[i] == QLatin1Char('*') && i + 1 < n && t[i + 1] == QLatin1Char('/')) {
+                    --depth;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            }
         } else if (c == QLatin1Char('$')) {
             // Dollar quote: $tag$ ... $tag$
             int j = i + 1;

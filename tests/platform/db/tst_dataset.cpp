@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
+#include "platform/db/sqltext.h"
 #include "testconn.h"
 #include "testdb.h"
 
@@ -86,6 +87,57 @@ private slots:
         } catch (const db::Error &e) {
             QVERIFY(e.message().contains(QStringLiteral("id")));
         }
+    }
+
+    void parametersSkipQuotesAndComments_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("result");   // with :y = '5'
+        QTest::newRow("doubled quote") << "select 'a '' :x' || :y" << "a ' :x5";
+        QTest::newRow("escape string") << "select E'it\\'s :x' || :y" << "it's :x5";
+        QTest::newRow("nested comment") << "select /* a /* b */ :x */ :y" << "5";
+        QTest::newRow("line comment") << "select :y -- :x\n" << "5";
+        QTest::newRow("dollar quote") << "select $q$ :x $q$ || :y" << " :x 5";
+        QTest::newRow("cast") << "select (:y)::int + 1" << "6";
+    }
+    void parametersSkipQuotesAndComments()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, result);
+        QCOMPARE(db::sql::paramNames(text), QStringList({"y"}));
+        QCOMPARE(conn_->value(text, {{QStringLiteral("y"), QStringLiteral("5")}}), result);
+    }
+
+    void bookmarksDoNotOutliveTheirRows()
+    {
+        Dataset ds(conn_.get(), QStringLiteral("select * from cliente order by id"));
+        ds.open();
+        QVERIFY(ds.locate("id", 3));
+        Dataset::Bookmark bm = ds.bookmark();
+        // Rows read again: a bookmark either finds its own row or none.
+        testdb::exec(p_, "insert into cliente (id, nombre) values (0, 'Cero')");
+        ds.refresh();
+        QCOMPARE(ds.value("id").toInt(), 3);
+        if (ds.bookmarkValid(bm)) {
+            ds.gotoBookmark(bm);
+            QCOMPARE(ds.value("id").toInt(), 3);
+        }
+        bm = ds.bookmark();
+        ds.close();
+        ds.open();
+        if (ds.bookmarkValid(bm)) {
+            ds.gotoBookmark(bm);
+            QCOMPARE(ds.value("id").toInt(), 3);
+        }
+        // Sort and delete keep the others on their rows.
+        QVERIFY(ds.locate("id", 4));
+        const Dataset::Bookmark b4 = ds.bookmark();
+        ds.setSort("id DESC");
+        QVERIFY(ds.locate("id", 2));
+        ds.deleteRecord();
+        QVERIFY(ds.bookmarkValid(b4));
+        ds.gotoBookmark(b4);
+        QCOMPARE(ds.value("id").toInt(), 4);
     }
 
     void statesAndWriteBack()

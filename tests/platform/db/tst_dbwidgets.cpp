@@ -92,6 +92,77 @@ private slots:
         QCOMPARE(after, 1);   // the other slots still ran
     }
 
+    void selectionFollowsItsRows()
+    {
+        testdb::exec(p_, "DROP TABLE IF EXISTS sel; CREATE TABLE sel (id int PRIMARY KEY);"
+                         "INSERT INTO sel VALUES (1), (2), (3), (4)");
+        db::Connection c;
+        toTestDatabase(c);
+        db::Dataset ds(&c, "select * from sel order by id");
+        db::DataSource src(&ds);
+        db::DBGrid grid;
+        grid.setDataSource(&src);
+        grid.setMultiSelect(true);
+        ds.open();
+        const db::Field &id = ds.fieldByName("id");
+        auto shown = [&] {
+            QList<int> ids;
+            for (const QModelIndex &i : grid.selectionModel()->selectedRows())
+                ids << ds.viewValue(i.row(), id).toInt();
+            std::sort(ids.begin(), ids.end());
+            return ids;
+        };
+        auto chosen = [&] {
+            QList<int> ids;
+            for (db::Dataset::Bookmark b : grid.selectedRows()) {
+                ds.gotoBookmark(b);
+                ids << ds.value("id").toInt();
+            }
+            std::sort(ids.begin(), ids.end());
+            return ids;
+        };
+        for (int row : {1, 3})
+            grid.selectionModel()->select(grid.model()->index(row, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(chosen(), QList<int>({2, 4}));
+        // A new order keeps the same rows selected, and shows them so.
+        ds.setSort("id DESC");
+        QCOMPARE(shown(), QList<int>({2, 4}));
+        QCOMPARE(chosen(), QList<int>({2, 4}));
+        // Rows read again: what would be deleted is what is shown selected.
+        testdb::exec(p_, "INSERT INTO sel VALUES (0)");
+        ds.refresh();
+        QCOMPARE(chosen(), shown());
+    }
+
+    void gridEditsTheStoredValue()
+    {
+        testdb::exec(p_, "DROP TABLE IF EXISTS tarifa; CREATE TABLE tarifa (id int PRIMARY KEY, "
+                         "importe numeric(19,4), tasa float8);"
+                         "INSERT INTO tarifa VALUES (1, 12.3456, 0.125), (2, 7.5, 2.675)");
+        db::Connection c;
+        toTestDatabase(c);
+        db::Dataset ds(&c, "select * from tarifa order by id");
+        ds.define("importe").setDisplayFormat("0.00");
+        ds.define("tasa").setDisplayFormat("0.00");
+        db::DataSource src(&ds);
+        db::DBGrid grid;
+        grid.setDataSource(&src);
+        grid.setEditing(true);
+        ds.open();
+        QAbstractItemModel *m = grid.model();
+        QCOMPARE(m->data(m->index(0, 1)).toString(), QString("12.35"));   // shown rounded
+        // Opening a cell's editor and leaving it as it is changes nothing, on any row.
+        for (int row : {1, 0})
+            for (int col : {1, 2}) {
+                const QModelIndex i = m->index(row, col);
+                QVERIFY(m->setData(i, m->data(i, Qt::EditRole), Qt::EditRole));
+            }
+        ds.post();
+        QCOMPARE(testdb::column(p_, "select importe::text || ' ' || tasa::text from tarifa order by id"),
+                 QStringList({"12.3456 0.125", "7.5000 2.675"}));
+    }
+
     void navigatorHook()
     {
         db::Connection c;
