@@ -108,6 +108,10 @@ private slots:
         QTest::newRow("average of three months") << "(10, 9, 2, 0, 30, 0), (10, 10, 3, 0, 0, 0), "
                                                     "(10, 11, 3, 0, 9, 0), (10, 12, 4, 0, 12, 0)"
                                                  << "8|2.00|4" << QString();
+        // A month without persons has no share and is left out: 12/4 and 9/3 -> 3 each, 12 for 4.
+        QTest::newRow("month without persons left out") << "(10, 10, 0, 0, 5, 0), (10, 11, 3, 0, 9, 0), "
+                                                           "(10, 12, 4, 0, 12, 0)"
+                                                        << "12|3.00|4" << QString();
     }
 
     void brokenMeter()

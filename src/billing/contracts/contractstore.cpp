@@ -56,9 +56,10 @@ double readAverageConsumption(db::Connection &conn, int idMetro, int months)
 {
     if (months <= 0)
         return 0;
+    // A month without persons has no share: it is left out of the average.
     try {
         const QString v = conn.value(
-            QStringLiteral("SELECT Avg(Consumo/NPersonas) AS ConsumoPromedioXPersona FROM "
+            QStringLiteral("SELECT Avg(Consumo/NULLIF(NPersonas, 0)) AS ConsumoPromedioXPersona FROM "
                            "(SELECT idMetro, Consumo, NPersonas FROM Metro_Consumo WHERE idMetro = :id "
                            "ORDER BY Metro_Consumo.idMesAno DESC LIMIT :meses) AS \"Tabla\""),
             {{QStringLiteral("id"), idMetro}, {QStringLiteral("meses"), months}});

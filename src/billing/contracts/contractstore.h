@@ -28,7 +28,8 @@ OfficeSettings readOffice(db::Connection &conn);
 // Metro_Tarifas in ascending Desde.
 QVector<TariffBlock> readTariff(db::Connection &conn);
 
-// ConsumoPromedio of one meter over its newest `months` rows of Metro_Consumo (0 without history).
+// ConsumoPromedio of one meter over its newest `months` rows of Metro_Consumo (0 without history); a
+// month without persons is left out.
 // A failing query raises db::Error with averageErrorText().
 double readAverageConsumption(db::Connection &conn, int idMetro, int months);
 QString averageErrorText(); // "Error al ejecutar la consulta para calcular el consumo promedio"
