@@ -10,33 +10,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QHash>
 
 #include <libpq-fe.h>
-
-#include <cstring>
 
 namespace billing {
 
 namespace {
-
-// amountText() as bytes, worked out once per distinct amount: a month's bills repeat few amounts.
-class AmountTexts
-{
-public:
-    const QByteArray &operator()(double x)
-    {
-        quint64 key;
-        std::memcpy(&key, &x, sizeof key);
-        auto it = texts_.constFind(key);
-        if (it == texts_.constEnd())
-            it = texts_.insert(key, amountText(x).toUtf8());
-        return *it;
-    }
-
-private:
-    QHash<quint64, QByteArray> texts_;
-};
 
 // The folios of consecutive receipts as bytes, each nextFolio() of the one before: within a
 // series only the six digits move, so only the change of series goes through the rule.
@@ -126,7 +105,7 @@ FolioProcess::Result FolioProcess::run(db::Connection &conn, ProcessUi &ui, cons
         const int every = qMax(1, n / 100);
         // The lines of receiptLine(), built as bytes.
         FolioSequence folio(range.first);
-        AmountTexts amount;
+        AmountTextCache amount([](double x) { return amountText(x).toUtf8(); });
         QByteArray out;
         out.reserve(n * 56);
         for (int i = 0; i < n; ++i) {

@@ -1,10 +1,14 @@
 #pragma once
-// What the month's processes read of the office and the months, and the check for documents in
-// process (HayEnProceso).
+// What the month's processes read of the office and the months, the check for documents in
+// process (HayEnProceso), and a cache of amount texts.
 
 #include "billing/rules/monthstate.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
+
+#include <cstring>
 
 namespace db {
 class Connection;
@@ -34,5 +38,27 @@ bool hayEnProceso(db::Connection &conn, ProcessUi &ui, DocumentKind kind);
 
 // The rollback after a failed step: never lets a second error hide the first one.
 void rollbackQuietly(db::Connection &conn);
+
+// The text of an amount worked out once per distinct value (`format` is called on the first one):
+// a month's bills repeat few amounts.
+class AmountTextCache
+{
+public:
+    using Format = QByteArray (*)(double);
+    explicit AmountTextCache(Format format) : format_(format) {}
+    const QByteArray &operator()(double x)
+    {
+        quint64 key;
+        std::memcpy(&key, &x, sizeof key);
+        auto it = texts_.constFind(key);
+        if (it == texts_.constEnd())
+            it = texts_.insert(key, format_(x));
+        return *it;
+    }
+
+private:
+    Format format_;
+    QHash<quint64, QByteArray> texts_;
+};
 
 } // namespace billing

@@ -10,11 +10,8 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 
-#include <QHash>
 
 #include <libpq-fe.h>
-
-#include <cstring>
 
 namespace billing {
 
@@ -83,24 +80,6 @@ private:
     QString other_;
 };
 
-// floatText() worked out once per distinct amount: the bills of a month repeat few amounts.
-class FloatTexts
-{
-public:
-    const QByteArray &operator()(double v)
-    {
-        quint64 key;
-        std::memcpy(&key, &v, sizeof key);
-        auto it = texts_.constFind(key);
-        if (it == texts_.constEnd())
-            it = texts_.insert(key, floatText(v));
-        return *it;
-    }
-
-private:
-    QHash<quint64, QByteArray> texts_;
-};
-
 // Reads the contracts of one billing kind (contrato, npersonas, servacu, servalc, tipofacturado,
 // paralizada, meter amount), prices them with the contract rule and loads the billed ones.
 void insertBills(db::Connection &conn, int idMesAno, const QString &select, bool metered)
@@ -111,7 +90,7 @@ void insertBills(db::Connection &conn, int idMesAno, const QString &select, bool
     const int n = PQntuples(r);
     const QByteArray month = QByteArray::number(idMesAno);
     CodeTexts acu, alc, type;
-    FloatTexts amount;
+    AmountTextCache amount(floatText);
     QByteArray out;
     out.reserve(n * 48);
     for (int i = 0; i < n; ++i) {
