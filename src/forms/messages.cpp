@@ -1,10 +1,10 @@
 #include "forms/messages.h"
 
+#include "platform/sys/prompts.h"
+
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 
 namespace forms {
 
@@ -17,8 +17,7 @@ bool ask(const QString &text, const QString &title, QWidget *parent)
     const QString t = title.isEmpty() ? QStringLiteral("Confirmación") : title;
     if (Messages::askHook)
         return Messages::askHook(text, t);
-    return QMessageBox::question(parent ? parent : QApplication::activeWindow(), t, text,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    return sys::prompts().ask(parent, text, t);
 }
 
 void inform(const QString &text, QWidget *parent)
@@ -27,7 +26,7 @@ void inform(const QString &text, QWidget *parent)
         Messages::informHook(text);
         return;
     }
-    QMessageBox::warning(parent ? parent : QApplication::activeWindow(), QApplication::applicationName(), text);
+    sys::prompts().inform(parent, text);
 }
 
 QString chooseFile(bool save, const QString &caption, const QString &filter, const QString &ext, QWidget *parent)
@@ -36,15 +35,12 @@ QString chooseFile(bool save, const QString &caption, const QString &filter, con
     if (Messages::fileHook) {
         path = Messages::fileHook(save, caption, filter);
     } else {
-        QFileDialog dlg(parent, caption, QDir::currentPath(), filter);
-        dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        dlg.setDefaultSuffix(ext);
-        // The overwrite question is the caller's.
-        dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-            return QString();
-        path = dlg.selectedFiles().constFirst();
+        sys::FileRequest request;
+        request.save = save;
+        request.caption = caption;
+        request.filters = filter.split(QStringLiteral(";;"));
+        request.defaultSuffix = ext;
+        path = sys::prompts().chooseFile(parent, request);
     }
     if (path.isEmpty())
         return path;

@@ -10,9 +10,32 @@
 
 #include <libpq-fe.h>
 
+#include <cstdlib>
+
 namespace db {
 
-void PgResultDeleter::operator()(PGresult *r) const { PQclear(r); }
+Result::Result(PGresult *r) : r_(r, PQclear) {}
+
+int Result::rows() const { return r_ ? PQntuples(r_.get()) : 0; }
+int Result::columns() const { return r_ ? PQnfields(r_.get()) : 0; }
+int Result::column(const QString &name) const { return r_ ? PQfnumber(r_.get(), name.toUtf8().constData()) : -1; }
+bool Result::isNull(int row, int col) const { return PQgetisnull(r_.get(), row, col) != 0; }
+QString Result::text(int row, int col) const { return QString::fromUtf8(PQgetvalue(r_.get(), row, col)); }
+QByteArray Result::bytes(int row, int col) const
+{
+    return QByteArray(PQgetvalue(r_.get(), row, col), PQgetlength(r_.get(), row, col));
+}
+double Result::number(int row, int col) const
+{
+    // Not strtod: it follows the C locale that the program sets from the user's.
+    return isNull(row, col) ? 0.0 : QByteArray::fromRawData(PQgetvalue(r_.get(), row, col), PQgetlength(r_.get(), row, col)).toDouble();
+}
+long long Result::integer(int row, int col) const
+{
+    return isNull(row, col) ? 0 : std::strtoll(PQgetvalue(r_.get(), row, col), nullptr, 10);
+}
+bool Result::flag(int row, int col) const { return !isNull(row, col) && *PQgetvalue(r_.get(), row, col) == 't'; }
+int Result::rowsAffected() const { return r_ ? QByteArray(PQcmdTuples(r_.get())).toInt() : 0; }
 
 namespace {
 QString serverMessage(PGconn *c, PGresult *r)
@@ -149,7 +172,7 @@ void Connection::endTransaction(bool committed)
 Result Connection::run(const QString &sql, bool allowCopy)
 {
     PGconn *c = handle();
-    Result r(PQexec(c, sql.toUtf8().constData()), PgResultDeleter());
+    Result r(PQexec(c, sql.toUtf8().constData()));
     const ExecStatusType st = PQresultStatus(r.get());
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY)
         return r;

@@ -22,10 +22,32 @@ namespace db {
 
 class Dataset;
 
-struct PgResultDeleter {
-    void operator()(PGresult *r) const;
+// The rows of a query, read by row and column (0-based). Null values read as empty text and 0.
+class Result
+{
+public:
+    Result() = default;
+    explicit Result(PGresult *r);
+
+    int rows() const;
+    int columns() const;
+    int column(const QString &name) const;  // -1 when the result has no such column
+    bool isNull(int row, int col) const;
+    QString text(int row, int col) const;
+    QByteArray bytes(int row, int col) const;
+    double number(int row, int col) const;
+    long long integer(int row, int col) const;
+    bool flag(int row, int col) const;      // a boolean column: true for 't'
+    int rowsAffected() const;               // of an INSERT, UPDATE or DELETE
+
+    // The libpq result, for the data layer only.
+    PGresult *get() const { return r_.get(); }
+    explicit operator bool() const { return r_ != nullptr; }
+    void reset() { r_.reset(); }
+
+private:
+    std::shared_ptr<PGresult> r_;
 };
-using Result = std::shared_ptr<PGresult>;
 
 class Connection : public QObject
 {

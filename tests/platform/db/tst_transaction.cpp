@@ -1,0 +1,120 @@
+// Scoped transactions, the advisory lock they may take, and typed reading of results.
+
+#include "platform/db/connection.h"
+#include "platform/db/errors.h"
+#include "platform/db/transaction.h"
+#include "testconn.h"
+#include "testdb.h"
+
+#include <QtTest>
+
+#include <thread>
+
+class TstTransaction : public QObject
+{
+    Q_OBJECT
+
+private:
+    testdb::Params p_;
+
+    std::unique_ptr<db::Connection> connect()
+    {
+        auto c = std::make_unique<db::Connection>();
+        testdb::configure(*c, p_);
+        return c;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        p_ = testdb::fresh(QStringLiteral("tst_platform_db_transaction"), QStringLiteral("template1"));
+        testdb::exec(p_, QStringLiteral("CREATE TABLE t (id int PRIMARY KEY, nombre text, importe numeric(19,2), "
+                                        "activo boolean)"));
+    }
+
+    void init() { testdb::exec(p_, QStringLiteral("DELETE FROM t")); }
+
+    void endsAsTold()
+    {
+        auto c = connect();
+        {
+            db::Transaction tx(*c);
+            c->exec(QStringLiteral("INSERT INTO t VALUES (1, 'a', 1, true)"));
+            tx.commit();
+            QVERIFY(!c->inTransaction());
+        }
+        {
+            db::Transaction tx(*c);
+            c->exec(QStringLiteral("INSERT INTO t VALUES (2, 'b', 2, false)"));
+        } // not committed: rolled back
+        QVERIFY(!c->inTransaction());
+        try {
+            db::Transaction tx(*c);
+            c->exec(QStringLiteral("INSERT INTO t VALUES (3, 'c', 3, false)"));
+            c->exec(QStringLiteral("INSERT INTO t VALUES (3, 'c', 3, false)"));
+            tx.commit();
+            QFAIL("duplicate key accepted");
+        } catch (const db::Error &) {
+        }
+        QVERIFY(!c->inTransaction());
+        QCOMPARE(testdb::column(p_, QStringLiteral("SELECT id FROM t ORDER BY id")), QStringList{"1"});
+        // A transaction inside another is refused and leaves the outer one alone.
+        db::Transaction outer(*c);
+        QVERIFY_THROWS_EXCEPTION(db::Error, db::Transaction{*c});
+        QVERIFY(c->inTransaction());
+    }
+
+    void destructorSurvivesLostConnection()
+    {
+        auto c = connect();
+        auto killer = connect();
+        {
+            db::Transaction tx(*c);
+            const QString pid = c->value(QStringLiteral("SELECT pg_backend_pid()"));
+            killer->exec(QStringLiteral("SELECT pg_terminate_backend(:p)"), {{QStringLiteral("p"), pid.toInt()}});
+        } // the rollback fails: logged, never thrown
+        QVERIFY(true);
+    }
+
+    void lockMakesSecondWait()
+    {
+        auto a = connect();
+        auto b = connect();
+        constexpr qint64 key = 4242;
+        db::Transaction first(*a, key);
+        std::atomic<bool> gotLock{false};
+        std::thread other([&] {
+            db::Transaction second(*b, key);
+            gotLock = true;
+            second.commit();
+        });
+        QTest::qWait(300);
+        QVERIFY(!gotLock);
+        first.commit();
+        other.join();
+        QVERIFY(gotLock);
+    }
+
+    void typedValues()
+    {
+        auto c = connect();
+        c->exec(QStringLiteral("INSERT INTO t VALUES (1, 'Ñandú', 12.50, true), (2, NULL, NULL, NULL)"));
+        const db::Result r = c->query(QStringLiteral("SELECT id, nombre, importe, activo FROM t ORDER BY id"));
+        QCOMPARE(r.rows(), 2);
+        QCOMPARE(r.columns(), 4);
+        QCOMPARE(r.column(QStringLiteral("importe")), 2);
+        QCOMPARE(r.column(QStringLiteral("nada")), -1);
+        QCOMPARE(r.integer(0, 0), 1LL);
+        QCOMPARE(r.text(0, 1), QString::fromUtf8("Ñandú"));
+        QCOMPARE(r.number(0, 2), 12.5);
+        QVERIFY(r.flag(0, 3));
+        QVERIFY(r.isNull(1, 1));
+        QCOMPARE(r.text(1, 1), QString());
+        QCOMPARE(r.number(1, 2), 0.0);
+        QVERIFY(!r.flag(1, 3));
+        QCOMPARE(c->query(QStringLiteral("UPDATE t SET nombre = 'x'")).rowsAffected(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstTransaction)
+#include "tst_transaction.moc"
