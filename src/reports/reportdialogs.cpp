@@ -1,5 +1,7 @@
 #include "reports/reportdialogs.h"
 
+#include "platform/sys/prompts.h"
+
 #include "platform/report/printer.h"
 #include "platform/report/report.h"
 #include "reports/printerselect.h"
@@ -24,16 +26,14 @@ void inform(const QString &text, QWidget *parent)
         ReportDialogs::informHook(text);
         return;
     }
-    QMessageBox::information(parent, QApplication::applicationDisplayName(), text);
+    sys::prompts().inform(parent, text, QApplication::applicationDisplayName(), sys::Prompts::Kind::Information);
 }
 
 bool ask(const QString &text, QWidget *parent)
 {
     if (ReportDialogs::askHook)
         return ReportDialogs::askHook(text);
-    return QMessageBox::question(parent, QStringLiteral("Confirmación"), text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No)
-           == QMessageBox::Yes;
+    return sys::prompts().ask(parent, text, QStringLiteral("Confirmación"));
 }
 
 QString openFileName(const QString &title, const QString &filter, QWidget *parent)

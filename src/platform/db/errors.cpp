@@ -1,6 +1,8 @@
 #include "platform/db/errors.h"
 
-#include <QMessageBox>
+#include "platform/sys/prompts.h"
+
+#include <QApplication>
 
 namespace db {
 namespace errors {
@@ -9,7 +11,7 @@ namespace {
 Display &display()
 {
     static Display d = [](const QString &msg) {
-        QMessageBox::warning(QApplication::activeWindow(), QApplication::applicationDisplayName(), msg);
+        sys::prompts().inform(nullptr, msg, QApplication::applicationDisplayName(), sys::Prompts::Kind::Warning);
     };
     return d;
 }

@@ -1,7 +1,7 @@
 #include "platform/sys/help.h"
 
 #include <QApplication>
-#include <QMessageBox>
+#include "platform/sys/prompts.h"
 #include <QShortcut>
 #include <QVariant>
 #include <QWidget>
@@ -48,7 +48,7 @@ void Help::showContext(int context, QWidget *parent)
         displayHook()(parent, title, text);
         return;
     }
-    QMessageBox::information(parent, title, text);
+    prompts().help(parent, title, text);
 }
 
 void Help::setContext(QWidget *widget, int context)
