@@ -23,18 +23,24 @@ void paramDe(db::Dataset *q, const QString &nombre, const QVariant &valor)
             q->setParam(p, valor);
 }
 
-// Route reports of the work month.
-Llena rutaMesTrabajo()
+// Q of the work month and the route; the further query of its own (K, C) of the route.
+Llena rutaMesTrabajo(const char *otra = nullptr)
 {
-    return [](TfrmQR &r, const Eleccion &e) {
-        r.setParam(QStringLiteral("idMesAno"), IdMesAnoActual);
-        r.setParam(QStringLiteral("idRuta"), e.ruta);
+    return [otra](TfrmQR &r, const Eleccion &e) {
+        paramDe(&r.Q, QStringLiteral("idMesAno"), IdMesAnoActual);
+        paramDe(&r.Q, QStringLiteral("idRuta"), e.ruta);
+        if (otra)
+            paramDe(r.query(QLatin1String(otra)), QStringLiteral("idRuta"), e.ruta);
     };
 }
 
-Llena soloRuta()
+Llena soloRuta(const char *otra = nullptr)
 {
-    return [](TfrmQR &r, const Eleccion &e) { r.setParam(QStringLiteral("idRuta"), e.ruta); };
+    return [otra](TfrmQR &r, const Eleccion &e) {
+        paramDe(&r.Q, QStringLiteral("idRuta"), e.ruta);
+        if (otra)
+            paramDe(r.query(QLatin1String(otra)), QStringLiteral("idRuta"), e.ruta);
+    };
 }
 
 Llena mes()
@@ -57,10 +63,10 @@ const std::vector<Despacho> &tablaDespacho()
     static const std::vector<Despacho> tabla = {
         {Dialogo::Ruta, QStringLiteral("Rpt2T"), QStringLiteral("TfrmRpt2Tm"),
          QStringLiteral("R-1.1 RELACION DE RECIBOS DE COBRO EMITIDOS EN EL SECTOR RESIDENCIAL TARIFADO"),
-         Logo::Ninguno, false, rutaMesTrabajo()},
+         Logo::Ninguno, false, rutaMesTrabajo("K")},
         {Dialogo::Ruta, QStringLiteral("Rpt2M"), QStringLiteral("TfrmRpt2Mm"),
          QStringLiteral("R-1.2 RELACION DE RECIBOS DE COBRO EMITIDOS EN EL SECTOR RESIDENCIAL METRADO"),
-         Logo::Ninguno, false, rutaMesTrabajo()},
+         Logo::Ninguno, false, rutaMesTrabajo("K")},
         {Dialogo::MesAno, QStringLiteral("Rpt3"), QStringLiteral("TfrmRpt3"),
          QStringLiteral("R-1.3 RESUMEN OFICINA COMERCIAL DE RECIBOS EMITIDOS EN EL SECTOR RESIDENCIAL"),
          Logo::Ninguno, true, mes()},
@@ -125,7 +131,7 @@ const std::vector<Despacho> &tablaDespacho()
          QStringLiteral("R-7.2 DEPÓSITOS POR COBRO ANTICIPADO"), Logo::Principal, false, documento()},
         {Dialogo::Ruta, QStringLiteral("RptConsRuta"), QStringLiteral("TfrmRptConsRuta"),
          QStringLiteral("R-9.1 INFORME DE CONSUMOS CLIENTES METRADOS POR RUTA"), Logo::Principal, false,
-         soloRuta()},
+         soloRuta("C")},
     };
     return tabla;
 }
