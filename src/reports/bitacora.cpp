@@ -12,7 +12,7 @@ namespace {
 const QString kColumnas = QStringLiteral(
     "select to_char(fecha, 'dd/mm/yyyy') as fecha, to_char(fecha, 'HH24:MI:SS') as hora, usuario, accion, tabla, "
     "contrato, substr(detalles, 1, 150) as detalles, fecha as momento from usuario_bitacora");
-const QString kOrden = QStringLiteral(" order by fecha, id");
+const QString kOrden = QStringLiteral(" order by momento, id");
 
 bool cumple(const QString &texto, const char *patron)
 {
