@@ -132,6 +132,16 @@ void TfrmQR::addQuery(const QString &name, db::Dataset *query)
     extras_.emplace_back(query, std::move(src));
 }
 
+db::Dataset *TfrmQR::query(const QString &name)
+{
+    if (name.compare(QLatin1String("Q"), Qt::CaseInsensitive) == 0)
+        return &Q;
+    for (auto &e : extras_)
+        if (e.second->name().compare(name, Qt::CaseInsensitive) == 0)
+            return e.first;
+    return nullptr;
+}
+
 void TfrmQR::setParam(const QString &name, const QVariant &value)
 {
     auto apply = [&](db::Dataset &ds) {

@@ -55,6 +55,8 @@ public:
     ReportHeader header() const { return header_; }
     // A further query feeding labels, known to expressions as `name`; opened before Q.
     void addQuery(const QString &name, db::Dataset *query);
+    // Q or the further query added under that name (case-insensitive); nullptr when there is none.
+    db::Dataset *query(const QString &name);
     // Sets the parameter on every query that has one of that name.
     void setParam(const QString &name, const QVariant &value);
     // Closes the queries and opens them again, Q last. Errors of the database propagate.
