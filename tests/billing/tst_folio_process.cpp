@@ -91,7 +91,7 @@ void TstFolioProcess::numbering()
              QStringLiteral("0.6"));
     QCOMPARE(q(QStringLiteral("SELECT count(*) FROM prefoliar")), QStringLiteral("0"));
     QCOMPARE(q(QStringLiteral("SELECT foliada::text FROM oficina")), QStringLiteral("true"));
-    QVERIFY(!QFile::exists(FolioProcess::receiptsFile(dir_.path())));
+    QVERIFY(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
 }
 
 void TstFolioProcess::refusals_data()
@@ -146,16 +146,29 @@ void TstFolioProcess::failedStep()
     if (!trigger.isEmpty())
         testdb::exec(p_, trigger);
     const QString folder = badFolder ? dir_.filePath(QStringLiteral("no/existe")) : dir_.path();
-    const QString path = FolioProcess::receiptsFile(folder);
-    const QStringList steps{FolioProcess::stepFile(path), FolioProcess::stepCopy(), FolioProcess::stepEmpty(),
-                            FolioProcess::stepDeleteFile(path)};
     const QString before = snapshot(p_, tables_);
     RecordingUi ui;
     QVERIFY_THROWS_EXCEPTION(db::Error, FolioProcess::run(conn_, ui, "KM000001", "KM000003", folder));
-    QCOMPARE(ui.messages, QStringList{QStringLiteral("Error ") + steps.at(step)});
+    QCOMPARE(ui.messages.size(), 1);
+    // The receipts file of this run, named in the file step.
+    static const QRegularExpression file(QStringLiteral("^Error copiando en fichero temporal (.*/recibos-[a-z0-9]{8}\\.txt)\\. "
+                                                        "El usuario de Windows debe tener permiso de escritura en "
+                                                        "la carpeta del programa\\.$"));
+    const QString path = QDir(folder).filePath(QStringLiteral("recibos-xxxxxxxx.txt"));
+    const QStringList steps{FolioProcess::stepFile(path), FolioProcess::stepCopy(), FolioProcess::stepEmpty(),
+                            FolioProcess::stepDeleteFile(path)};
+    QString message = ui.messages.first();
+    const QRegularExpressionMatch named =
+        QRegularExpression(QStringLiteral("recibos-[a-z0-9]{8}\\.txt")).match(message);
+    if (named.hasMatch())
+        message.replace(named.capturedStart(), named.capturedLength(), QStringLiteral("recibos-xxxxxxxx.txt"));
+    QCOMPARE(message, QStringLiteral("Error ") + steps.at(step));
+    if (step == 0)
+        QVERIFY2(file.match(ui.messages.first()).hasMatch(), qPrintable(ui.messages.first()));
     QCOMPARE(snapshot(p_, tables_), before);
     QVERIFY(!conn_.inTransaction());
-    QVERIFY(steps.at(0).startsWith(QStringLiteral("copiando en fichero temporal ") + path));
+    // No receipts file is left behind.
+    QVERIFY(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
 }
 
 void TstFolioProcess::action()
@@ -163,12 +176,12 @@ void TstFolioProcess::action()
     // The audit row follows the dialog whatever happened in it; a folio'd office shows no dialog.
     RecordingUi ui;
     int shown = 0;
-    FolioProcess::execute(conn_, ui, [&] { ++shown; });
+    FolioProcess::execute(conn_, ui, [&] { ++shown; return true; });
     QCOMPARE(shown, 1);
     QCOMPARE(ui.audits, QStringList{QStringLiteral("Foliar:Se realizó el foliado")});
     testdb::exec(p_, QStringLiteral("UPDATE oficina SET foliada = true"));
     RecordingUi done;
-    FolioProcess::execute(conn_, done, [&] { ++shown; });
+    FolioProcess::execute(conn_, done, [&] { ++shown; return true; });
     QCOMPARE(shown, 1);
     QCOMPARE(done.messages, QStringList{QStringLiteral("Ya la Oficina fue Foliada.")});
     QVERIFY(done.audits.isEmpty());
