@@ -227,7 +227,7 @@ PreFolio::Result PreFolio::run(db::Connection &conn, ProcessUi &ui)
     QString step, refusal;
     try {
         data::OfficeTransaction tx(conn);
-        ui.showWait();
+        const ProcessUi::Wait wait(ui);
         refusal = readMonthState(conn).preFolioRefusal();
         if (!refusal.isEmpty()) {
             outcome = AlreadyDone;
@@ -252,11 +252,9 @@ PreFolio::Result PreFolio::run(db::Connection &conn, ProcessUi &ui)
             tx.commit();
         }
     } catch (...) {
-        ui.hideWait();
         ui.inform(QStringLiteral("Error ") + step);
         throw;
     }
-    ui.hideWait();
     switch (outcome) {
     case AlreadyDone:
         ui.inform(refusal);
