@@ -32,13 +32,6 @@ private slots:
 private:
     QString q(const QString &sql) { return testdb::value(p_, sql); }
     QStringList col(const QString &sql) { return testdb::column(p_, sql); }
-    // Bills of the contracts given (route 3 in Consecutivo order 106, 107, 108, ...).
-    void bills(const QString &contracts)
-    {
-        testdb::exec(p_, QStringLiteral("INSERT INTO prefoliar (idmesano, contrato, importeacu, importealc, tipofacturado) "
-                                        "SELECT 24, contrato, 12.5, 0.3 * npersonas, '9' FROM contrato "
-                                        "WHERE contrato IN (%1)").arg(contracts));
-    }
     testdb::Params p_;
     db::Connection conn_;
     QTemporaryDir dir_;
@@ -76,7 +69,7 @@ void TstFolioProcess::numbering()
     QFETCH(QString, first);
     QFETCH(QString, last);
     QFETCH(QStringList, receipts);
-    bills(contracts);
+    bills(p_, contracts);
     RecordingUi ui;
     QCOMPARE(FolioProcess::run(conn_, ui, first, last, dir_.path()), FolioProcess::Result::Done);
     QCOMPARE(ui.messages, QStringList{QStringLiteral("Proceso Terminado")});
@@ -117,7 +110,7 @@ void TstFolioProcess::refusals()
     QFETCH(QString, last);
     QFETCH(QString, message);
     if (!contracts.isEmpty())
-        bills(contracts);
+        bills(p_, contracts);
     const QString before = snapshot(p_, tables_);
     RecordingUi ui;
     QCOMPARE(FolioProcess::run(conn_, ui, first, last, dir_.path()), FolioProcess::Result::Refused);
@@ -142,7 +135,7 @@ void TstFolioProcess::failedStep()
     QFETCH(QString, trigger);
     QFETCH(bool, badFolder);
     QFETCH(int, step);
-    bills(QStringLiteral("101, 102, 106"));
+    bills(p_, QStringLiteral("101, 102, 106"));
     if (!trigger.isEmpty())
         testdb::exec(p_, trigger);
     const QString folder = badFolder ? dir_.filePath(QStringLiteral("no/existe")) : dir_.path();
@@ -191,7 +184,7 @@ void TstFolioProcess::dialog()
 {
     QString handled;
     db::errors::setDisplay([&](const QString &m) { handled = m; });
-    bills(QStringLiteral("101"));
+    bills(p_, QStringLiteral("101"));
     RecordingUi ui;
     TfrmPrevFoliar d(conn_, ui);
     QCOMPARE(d.windowTitle(), QStringLiteral("Foliar Recibos de Cobro"));

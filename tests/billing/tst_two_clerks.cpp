@@ -123,12 +123,6 @@ private slots:
 
 private:
     QString q(const QString &sql) { return testdb::value(p_, sql); }
-    void bills(const QString &contracts)
-    {
-        testdb::exec(p_, QStringLiteral("INSERT INTO prefoliar (idmesano, contrato, importeacu, importealc, tipofacturado) "
-                                        "SELECT 24, contrato, 12.5, 0.3 * npersonas, '9' FROM contrato "
-                                        "WHERE contrato IN (%1)").arg(contracts));
-    }
     testdb::Params p_;
     db::Connection conn_;
     QTemporaryDir dir_;
@@ -276,7 +270,7 @@ void TstTwoClerks::preFolioGuardsUnderTheLock()
 void TstTwoClerks::folioDialogOpenWhileTheFirstNumbers()
 {
     testdb::exec(p_, QStringLiteral("UPDATE oficina SET prefoliada = true"));
-    bills(QStringLiteral("101, 102, 106"));
+    bills(p_, QStringLiteral("101, 102, 106"));
     db::Connection other;
     connectTo(other, p_);
     RecordingUi first, second;
@@ -302,7 +296,7 @@ void TstTwoClerks::folioDialogOpenWhileTheFirstNumbers()
 void TstTwoClerks::folioWhileTheFirstCommits()
 {
     testdb::exec(p_, QStringLiteral("UPDATE oficina SET prefoliada = true"));
-    bills(QStringLiteral("101, 102, 106"));
+    bills(p_, QStringLiteral("101, 102, 106"));
     QTemporaryDir otherFolder;
     HookedUi first;
     std::unique_ptr<OtherClerk> second;
@@ -329,7 +323,7 @@ void TstTwoClerks::folioWhileTheFirstCommits()
 void TstTwoClerks::folioFileIsItsOwn()
 {
     testdb::exec(p_, QStringLiteral("UPDATE oficina SET prefoliada = true"));
-    bills(QStringLiteral("101, 102"));
+    bills(p_, QStringLiteral("101, 102"));
     const QString foreign = dir_.filePath(QStringLiteral("recibos.txt"));
     {
         QFile f(foreign);
