@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 namespace billing {
 
@@ -66,6 +67,71 @@ QString FolioProcess::stepCopy() { return QStringLiteral("copiando en la tabla r
 QString FolioProcess::stepEmpty() { return QStringLiteral("eliminando información de la tabla prefoliar."); }
 QString FolioProcess::stepDeleteFile(const QString &path) { return QStringLiteral("eliminando fichero ") + path; }
 
+namespace {
+
+// Numbers the bills of PreFoliar from range.first in route, Consecutivo and contract order, writes
+// them to the receipts file at `path` (created new) and loads it into recibo, empties PreFoliar
+// and deletes the file, also when a step fails; the caller's transaction holds all of it. `step`
+// follows the step under way.
+void numberReceipts(db::Connection &conn, ProcessUi &ui, const FolioRange &range, qint64 rows, const QString &path,
+                    QString &step)
+{
+    ui.progressStart(QStringLiteral("Copiando los datos de los recibos del mes."), int(rows));
+    qint64 id = conn.value(QStringLiteral("select max(idRecibo) from recibo")).toLongLong();
+
+    step = FolioProcess::stepFile(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw db::Error(QStringLiteral("No se puede crear el fichero %1: %2").arg(path, file.errorString()));
+    const auto removeFile = qScopeGuard([&file] { file.remove(); });
+    db::Result r = conn.query(QStringLiteral(
+        "SELECT Contrato.idRuta, PreFoliar.idMesAno, Contrato.Consecutivo, Contrato.tipoFacturado, "
+        "PreFoliar.Contrato, PreFoliar.Folio, Prefoliar.importeAcu, Prefoliar.ImporteAlc "
+        "FROM Contrato INNER JOIN PreFoliar ON Contrato.Contrato = PreFoliar.Contrato "
+        "ORDER BY Contrato.idRuta, Contrato.Consecutivo, PreFoliar.Contrato"));
+    const int n = r.rows();
+    const int every = qMax(1, n / 100);
+    // The lines of receiptLine(), built as bytes.
+    FolioSequence folio(range.first);
+    AmountTextCache amount([](double x) { return amountText(x).toUtf8(); });
+    QByteArray out;
+    out.reserve(n * 56);
+    for (int i = 0; i < n; ++i) {
+        out += QByteArray::number(++id);
+        out += '\t';
+        out += QByteArray::number(r.integer(i, 1));
+        out += '\t';
+        out += QByteArray::number(r.integer(i, 4));
+        out += '\t';
+        out += folio.text();
+        out += '\t';
+        out += r.bytes(i, 3);
+        out += '\t';
+        out += amount(r.number(i, 6));
+        out += '\t';
+        out += amount(r.number(i, 7));
+        out += "\t0\t0\t0\r\n";
+        folio.advance();
+        if ((i + 1) % every == 0 || i + 1 == n)
+            ui.progressSet(i + 1);
+    }
+    r.reset();
+    if (file.write(out) != out.size() || !file.flush())
+        throw db::Error(QStringLiteral("No se puede escribir el fichero %1: %2").arg(path, file.errorString()));
+    file.close();
+
+    step = FolioProcess::stepCopy();
+    conn.copyIn(QStringLiteral("COPY recibo FROM STDIN"), path);
+
+    step = FolioProcess::stepEmpty();
+    conn.exec(QStringLiteral("delete from prefoliar"));
+
+    step = FolioProcess::stepDeleteFile(path);
+    file.remove();
+}
+
+} // namespace
+
 void FolioProcess::execute(db::Connection &conn, ProcessUi &ui, const std::function<bool()> &runDialog)
 {
     ui.refreshData();
@@ -117,63 +183,7 @@ FolioProcess::Result FolioProcess::run(db::Connection &conn, ProcessUi &ui, cons
         }
         if (result == Result::Done) {
             progress = true;
-            ui.progressStart(QStringLiteral("Copiando los datos de los recibos del mes."), int(rows));
-            qint64 id = conn.value(QStringLiteral("select max(idRecibo) from recibo")).toLongLong();
-
-            step = stepFile(path);
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                throw db::Error(QStringLiteral("No se puede crear el fichero %1: %2").arg(path, file.errorString()));
-            // Removed whatever happens below.
-            struct Remove {
-                QFile &f;
-                ~Remove() { f.remove(); }
-            } remove{file};
-            db::Result r = conn.query(QStringLiteral(
-                "SELECT Contrato.idRuta, PreFoliar.idMesAno, Contrato.Consecutivo, Contrato.tipoFacturado, "
-                "PreFoliar.Contrato, PreFoliar.Folio, Prefoliar.importeAcu, Prefoliar.ImporteAlc "
-                "FROM Contrato INNER JOIN PreFoliar ON Contrato.Contrato = PreFoliar.Contrato "
-                "ORDER BY Contrato.idRuta, Contrato.Consecutivo, PreFoliar.Contrato"));
-            const int n = r.rows();
-            const int every = qMax(1, n / 100);
-            // The lines of receiptLine(), built as bytes.
-            FolioSequence folio(range.first);
-            AmountTextCache amount([](double x) { return amountText(x).toUtf8(); });
-            QByteArray out;
-            out.reserve(n * 56);
-            for (int i = 0; i < n; ++i) {
-                out += QByteArray::number(++id);
-                out += '\t';
-                out += QByteArray::number(r.integer(i, 1));
-                out += '\t';
-                out += QByteArray::number(r.integer(i, 4));
-                out += '\t';
-                out += folio.text();
-                out += '\t';
-                out += r.bytes(i, 3);
-                out += '\t';
-                out += amount(r.number(i, 6));
-                out += '\t';
-                out += amount(r.number(i, 7));
-                out += "\t0\t0\t0\r\n";
-                folio.advance();
-                if ((i + 1) % every == 0 || i + 1 == n)
-                    ui.progressSet(i + 1);
-            }
-            r.reset();
-            if (file.write(out) != out.size() || !file.flush())
-                throw db::Error(QStringLiteral("No se puede escribir el fichero %1: %2").arg(path, file.errorString()));
-            file.close();
-
-            step = stepCopy();
-            conn.copyIn(QStringLiteral("COPY recibo FROM STDIN"), path);
-
-            step = stepEmpty();
-            conn.exec(QStringLiteral("delete from prefoliar"));
-
-            step = stepDeleteFile(path);
-            file.remove();
-
+            numberReceipts(conn, ui, range, rows, path, step);
             conn.exec(QStringLiteral("UPDATE oficina SET foliada = true"));
             tx.commit();
         }
