@@ -30,6 +30,7 @@ void addContractColumns(db::DBGrid *grid)
     grid->setRowSelect(true);
     grid->setEditing(false);
 }
+
 // Every title bold (no column sorted by a click yet), or only the title of `sorted`.
 void boldTitles(db::DBGrid *grid, int sorted = -1)
 {
@@ -37,6 +38,7 @@ void boldTitles(db::DBGrid *grid, int sorted = -1)
     for (int c = 0; c < n; ++c)
         grid->setTitleBold(c, sorted < 0 || c == sorted);
 }
+
 } // namespace
 
 TCRuta::TCRuta(db::Connection &conn, QWidget *parent) : QDialog(parent), conn_(conn), process_(conn)
