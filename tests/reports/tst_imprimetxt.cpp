@@ -162,12 +162,13 @@ private slots:
         prev->show();
         QString titulo, estado;
         int paginas = 0, tras[3] = {0, 0, 0};
-        bool abierto = false;
+        bool abierto = false, previaQuieta = false;
         QTimer::singleShot(0, [&] {
             TfrmVisorTxt *v = visorAbierto();
             if (!v)
                 return;
             abierto = true;
+            previaQuieta = !prev->isEnabled() && v->isEnabled();
             titulo = v->windowTitle();
             paginas = v->cantidadPaginas();
             QFile::remove(carpeta_ + "rpt.txt");   // read once: nothing changes
@@ -182,6 +183,8 @@ private slots:
         });
         prev->ToolButton9->click();
         QVERIFY(abierto);
+        QVERIFY(previaQuieta);
+        QVERIFY(prev->isEnabled());
         QVERIFY(!visorAbierto());
         QCOMPARE(titulo, QStringLiteral("R-9.9 PRUEBA"));
         QVERIFY(paginas >= 3);
