@@ -168,6 +168,8 @@ FiltroBitacora TfrmBit::filtro() const
 
 void TfrmBit::abre(const Sentencia &s)
 {
+    // The rows read again keep the order chosen by the titles (the bold one).
+    const QString orden = QBitacora->sort();
     QBitacora->close();
     QBitacora->setSort(QString());
     QBitacora->setSql(s.sql);
@@ -181,6 +183,8 @@ void TfrmBit::abre(const Sentencia &s)
         throw;
     }
     buena_ = s;
+    if (!orden.isEmpty())
+        QBitacora->setSort(orden);
 }
 
 void TfrmBit::BSeleccionarClick()

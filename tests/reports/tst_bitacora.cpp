@@ -164,6 +164,12 @@ private slots:
             QCOMPARE(columna(*bit_->QBitacora, "usuario").first(), QString::fromLatin1(primero[i]));
             QCOMPARE(titulos->negrita(), 2);
         }
+        // The order stays when the rows are read again.
+        bit_->FormActivate();
+        QCOMPARE(bit_->QBitacora->sort(), QStringLiteral("usuario ASC"));
+        QCOMPARE(columna(*bit_->QBitacora, "usuario").first(), QStringLiteral("ana"));
+        QCOMPARE(titulos->negrita(), 2);
+
         // Every row, over several months and years: the date sorts by the calendar, not as text.
         TfrmBit otro(&conn_);
         otro.FormActivate();
