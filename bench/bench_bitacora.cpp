@@ -3,6 +3,7 @@
 // same run. Settings: TORNAK_BENCH_HOST / TORNAK_BENCH_PORT / TORNAK_BENCH_DB (a database with the
 // schema; the rows are added when the table holds fewer).
 
+#include "benchconn.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
@@ -36,11 +37,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     try {
         db::Connection conn;
-        conn.setHost(qEnvironmentVariable("TORNAK_BENCH_HOST", QStringLiteral("localhost")));
-        conn.setPort(qEnvironmentVariableIntValue("TORNAK_BENCH_PORT"));
-        conn.setDatabaseName(qEnvironmentVariable("TORNAK_BENCH_DB", QStringLiteral("Tornak")));
-        conn.setUser(QStringLiteral("Vestu"));
-        conn.setPassword(QStringLiteral("tq618#+="));
+        configureBench(conn);
         // Two years of rows, about one every minute, from a few users, actions and tables.
         const int hay = conn.value(QStringLiteral("select count(*) from usuario_bitacora")).toInt();
         if (hay < kFilas)
