@@ -52,9 +52,11 @@ TfrmImportaLectura::TfrmImportaLectura(db::Connection &conn, QWidget *parent, Tf
 void TfrmImportaLectura::importar()
 {
     const QString path = forms::chooseFile(false, windowTitle(), QString(), QString(), this);
+    // No file chosen: the last refusals go all the same, and nothing is loaded.
     if (path.isEmpty())
-        return;
-    importReadings(conn_, path);
+        clearReadingsImport(conn_);
+    else
+        importReadings(conn_, path);
     forms::inform(QStringLiteral("Proceso terminado"), this);
 }
 
