@@ -6,6 +6,7 @@
 #include "billing/rules/money.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
+#include "platform/sys/spanish.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -94,7 +95,7 @@ FolioProcess::Result FolioProcess::run(db::Connection &conn, ProcessUi &ui, cons
         step = stepFile(path);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw db::Error(QStringLiteral("No se puede crear el fichero %1: %2").arg(path, file.errorString()));
+            throw db::Error(QStringLiteral("No se puede crear el fichero %1: %2").arg(path, sys::fileErrorText(file)));
         db::Result res = conn.query(QStringLiteral(
             "SELECT Contrato.idRuta, PreFoliar.idMesAno, Contrato.Consecutivo, Contrato.tipoFacturado, "
             "PreFoliar.Contrato, PreFoliar.Folio, Prefoliar.importeAcu, Prefoliar.ImporteAlc "
@@ -129,7 +130,7 @@ FolioProcess::Result FolioProcess::run(db::Connection &conn, ProcessUi &ui, cons
         }
         res.reset();
         if (file.write(out) != out.size() || !file.flush())
-            throw db::Error(QStringLiteral("No se puede escribir el fichero %1: %2").arg(path, file.errorString()));
+            throw db::Error(QStringLiteral("No se puede escribir el fichero %1: %2").arg(path, sys::fileErrorText(file)));
         file.close();
 
         step = stepCopy();

@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
+#include "platform/sys/spanish.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,7 +18,7 @@ void writeWhole(const QString &path, const QByteArray &bytes)
 {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw db::Error(QStringLiteral("No se puede escribir el fichero %1: %2").arg(path, f.errorString()));
+        throw db::Error(QStringLiteral("No se puede escribir el fichero %1: %2").arg(path, sys::fileErrorText(f)));
 }
 
 } // namespace
