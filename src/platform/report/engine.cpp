@@ -202,7 +202,7 @@ public:
             for (auto *b : aggregating_)
                 b->accumulate(ctx_);
             if (!detail_.isEmpty())
-                place(detail_);
+                placeDetail();
             prevRow.clear();
             prevRow.reserve(nFields);
             for (int f = 0; f < nFields; ++f)
@@ -214,6 +214,7 @@ public:
         if (!first)
             closeGroups(0, prevRow);
         ctx_.mainRow = &prevRow;   // empty when there were no rows: fields read as NULL
+        endColumns();
         if (!summary_.isEmpty())
             place(summary_);
         finishPage(in_.lastPageFooter);
@@ -363,6 +364,9 @@ private:
                 } else {
                     QString line = s;
                     line.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
+                    if (ci.text->shrinkToFit())
+                        fi = shrunk(fi, line, r.width());
+                    e.font = fi->font;
                     double x = r.x(), w = r.width();
                     if (whole) {
                         // A number keeps every digit: it reaches out of its box on the side away
@@ -441,6 +445,19 @@ private:
         return h;
     }
 
+    // The font of `fi` made smaller, half a point at a time down to 6 points, until `s` fits.
+    const FontInfo *shrunk(const FontInfo *fi, const QString &s, double width)
+    {
+        QFont f = fi->font;
+        double size = f.pointSizeF();
+        while (fi->fm.horizontalAdvance(s) > width + 0.5 && size > 6) {
+            size = qMax(6.0, size - 0.5);
+            f.setPointSizeF(size);
+            fi = fonts_.get(f);
+        }
+        return fi;
+    }
+
     void put(const QVector<Element> &els, double top)
     {
         Page &page = out_->pages.last();
@@ -452,8 +469,43 @@ private:
         }
     }
 
+    // A detail of several columns: rows side by side, a new line when the last column is used.
+    void placeDetail()
+    {
+        const int n = detail_.band->columns();
+        if (n <= 1) {
+            place(detail_);
+            return;
+        }
+        const double colWidth = (in_.paper.width() - in_.margins.left() - in_.margins.right()) / n;
+        QVector<Element> els;
+        double h = layout(detail_, &els);
+        if (column_ == 0 && y_ + h > bottom_ + 0.01 && bodyOnPage_) {
+            breakPage();
+            els.clear();
+            h = layout(detail_, &els);
+        }
+        for (Element &e : els)
+            e.rect.translate(column_ * colWidth, 0);
+        put(els, y_);
+        rowHeight_ = qMax(rowHeight_, h);
+        bodyOnPage_ = true;
+        if (++column_ == n)
+            endColumns();
+    }
+
+    // Ends a line of detail columns left incomplete.
+    void endColumns()
+    {
+        if (column_ > 0)
+            y_ += rowHeight_;
+        column_ = 0;
+        rowHeight_ = 0;
+    }
+
     void place(CompiledBand &cb, bool body = true)
     {
+        endColumns();
         QVector<Element> els;
         double h = layout(cb, &els);
         if (y_ + h > bottom_ + 0.01 && bodyOnPage_) {
@@ -505,6 +557,8 @@ private:
 
     void breakPage()
     {
+        column_ = 0;
+        rowHeight_ = 0;
         finishPage(true);
         startPage();
         if (!columnHeader_.isEmpty()) {
@@ -524,6 +578,8 @@ private:
     std::vector<CompiledBand *> aggregating_;
     double y_ = 0, bottom_ = 0;
     bool bodyOnPage_ = false;
+    int column_ = 0;            // next detail column on the current line
+    double rowHeight_ = 0;      // tallest detail of that line
 };
 
 } // namespace
