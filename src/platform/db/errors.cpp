@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include <new>
+
 namespace db {
 namespace errors {
 
@@ -77,6 +79,8 @@ QString messageFor(std::exception_ptr e)
         return QStringLiteral("El campo no está correctamente escrito.");
     } catch (const Error &err) {
         return err.message();
+    } catch (const std::bad_alloc &) {
+        return QStringLiteral("No hay memoria suficiente para esta operación.");
     } catch (const std::exception &err) {
         return QString::fromUtf8(err.what());
     } catch (...) {

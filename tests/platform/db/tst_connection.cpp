@@ -19,8 +19,7 @@ private:
 
     std::unique_ptr<db::Connection> connect()
     {
-        auto c = std::make_unique<db::Connection>();
-        testdb::configure(*c, p_);
+        auto c = testdb::connection(p_);
         c->open();
         return c;
     }
