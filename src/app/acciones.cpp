@@ -12,6 +12,11 @@
 #include "billing/readings/tfrmexportalectura.h"
 #include "billing/readings/tfrmimportalectura.h"
 #include "billing/routechange/tcruta.h"
+#include "collection/tfrmbasemostrar1.h"
+#include "collection/tfrmdocumentodet.h"
+#include "collection/tfrmedcancel.h"
+#include "collection/tfrmedentrega.h"
+#include "collection/tfrmedpago.h"
 #include "data/datos.h"
 #include "forms/basemostrar.h"
 #include "forms/catalogs/causasmetrosrotos.h"
@@ -175,6 +180,31 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
         TfrmPrevFoliar::execAction(*datos_.Conec, *ui_, &principal_);
         principal_.ActualizaBarraEstado();
     });
+
+    // Collection documents: the lists and their editors stay for the run, each line window lives
+    // while its list shows.
+    auto documentos = [this](Documentos &d, collection::Clase clase, auto makeEditor, db::Dataset *ds,
+                             const QString &caption, int help) {
+        return [this, &d, clase, makeEditor, ds, caption, help] {
+            if (!d.lista) {
+                d.lista = std::make_unique<TfrmBaseMostrar1>();
+                d.editor.reset(makeEditor());
+            }
+            d.lista->setDetalles([this, clase] { return new TfrmDocumentoDet(clase, datos_); });
+            TfrmBaseMostrar::Mostrar(d.lista.get(), d.editor.get(), ds, caption, nullptr, help);
+            d.lista->liberaDetalles();
+        };
+    };
+    principal.setManejador(principal.AccEntrega,
+                           documentos(entregas_, collection::Clase::Entrega, [this] { return new TfrmEdEntrega(datos_); },
+                                      datos.Entrega, QStringLiteral("Entrega de Recibos"), 22));
+    principal.setManejador(principal.AccPago,
+                           documentos(pagos_, collection::Clase::Pago, [this] { return new TfrmEdPago(datos_); },
+                                      datos.Pago, QStringLiteral("Pago de Recibos de Cobro"), 23));
+    principal.setManejador(principal.AccCancelacion,
+                           documentos(cancelaciones_, collection::Clase::Cancelacion,
+                                      [this] { return new TfrmEdCancel(datos_); }, datos.Cancel,
+                                      QStringLiteral("Cancelación de Recibos de Cobro"), 24));
 
     // The tariff blocks are reached through their access gate, a double click on the picture.
     connect(principal.Image2, &Imagen::dobleClic, this,

@@ -184,4 +184,19 @@ Cierre culmina(db::Connection &conn, Clase c, int id)
     return Cierre::Hecho;
 }
 
+bool numeroValido(const QString &texto)
+{
+    if (texto == QLatin1String("0"))
+        return false;
+    return !(texto.size() <= 5 && texto.count(QLatin1Char(' ')) == texto.size());
+}
+
+bool fechaVacia(const QString &texto)
+{
+    for (const QChar ch : texto)
+        if (ch != QLatin1Char('/') && ch != QLatin1Char(' ') && ch != QLatin1Char('_'))
+            return false;
+    return true;
+}
+
 } // namespace collection

@@ -60,4 +60,10 @@ enum class Cierre { Hecho, NoCoincide };
 // also when the header is no longer in process.
 Cierre culmina(db::Connection &conn, Clase c, int id);
 
+// Header checks of the editors. A voucher or act number may not be "0", empty or one to five
+// blanks ("00" and " 5" pass); a date edit is empty when only its mask's literals and blanks are left
+// ("  /  /  ", or "//" as Qt gives an empty mask).
+bool numeroValido(const QString &texto);
+bool fechaVacia(const QString &texto);
+
 } // namespace collection
