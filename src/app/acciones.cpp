@@ -17,6 +17,9 @@
 #include "collection/tfrmedcancel.h"
 #include "collection/tfrmedentrega.h"
 #include "collection/tfrmedpago.h"
+#include "collection/tfrmedpagoadelcont.h"
+#include "collection/tfrmedpagoadelm.h"
+#include "collection/tfrmmostrarpagoadel.h"
 #include "data/datos.h"
 #include "forms/basemostrar.h"
 #include "forms/catalogs/causasmetrosrotos.h"
@@ -205,6 +208,18 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
                            documentos(cancelaciones_, collection::Clase::Cancelacion,
                                       [this] { return new TfrmEdCancel(datos_); }, datos.Cancel,
                                       QStringLiteral("Cancelación de Recibos de Cobro"), 24));
+
+    // Advance payments: the list is made for the action, the voucher and line editors stay.
+    principal.setManejador(principal.AccPagoAdel, [this] {
+        if (!edPagoAdel_) {
+            edPagoAdel_ = std::make_unique<TfrmEdPagoAdelM>(datos_);
+            edPagoAdelCont_ = std::make_unique<TfrmEdPagoAdelCont>(datos_);
+            edPagoAdel_->FormaDetalle = edPagoAdelCont_.get();
+        }
+        TfrmMostrarPagoAdel lista(datos_, &principal_);
+        lista.FormaEdicion = edPagoAdel_.get();
+        lista.MostrarModal(datos_.PagoAdel, QStringLiteral("Pagos Adelantados"));
+    });
 
     // The tariff blocks are reached through their access gate, a double click on the picture.
     connect(principal.Image2, &Imagen::dobleClic, this,

@@ -8,6 +8,8 @@
 class QDialog;
 class TfrmBaseMostrar;
 class TfrmBaseMostrar1;
+class TfrmEdPagoAdelCont;
+class TfrmEdPagoAdelM;
 
 class TfrmDatos;
 
@@ -46,6 +48,8 @@ private:
     TfrmDatos &datos_;
     Catalogo rutas_, lectores_, tiposMetro_, directivos_, tarifas_;
     Documentos entregas_, pagos_, cancelaciones_;
+    std::unique_ptr<TfrmEdPagoAdelM> edPagoAdel_;
+    std::unique_ptr<TfrmEdPagoAdelCont> edPagoAdelCont_;
     std::unique_ptr<billing::ProcessUi> ui_;
     std::unique_ptr<billing::TfrmErrorImporta> errores_;
     std::unique_ptr<billing::TfrmImportaLectura> importa_;

@@ -12,18 +12,18 @@ TfrmBaseMostrar1::TfrmBaseMostrar1(QWidget *parent) : TfrmBaseMostrar(parent)
     BitBtn2 = new QPushButton(QStringLiteral("Mostrar Detalles"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setAutoDefault(false);
-    if (QBoxLayout *b = panelBotones())
+    if (QBoxLayout *b = panelBotones(this))
         b->insertWidget(b->indexOf(BitBtn1), BitBtn2);
     db::connectGuarded(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
 }
 
 TfrmBaseMostrar1::~TfrmBaseMostrar1() = default;
 
-QBoxLayout *TfrmBaseMostrar1::panelBotones() const
+QBoxLayout *TfrmBaseMostrar1::panelBotones(TfrmBaseMostrar *w)
 {
-    const QList<QBoxLayout *> capas = findChildren<QBoxLayout *>();
+    const QList<QBoxLayout *> capas = w->findChildren<QBoxLayout *>();
     for (QBoxLayout *b : capas)
-        if (b->indexOf(BitBtn1) >= 0)
+        if (b->indexOf(w->BitBtn1) >= 0)
             return b;
     return nullptr;
 }

@@ -27,8 +27,8 @@ public:
 
     void BitBtn2Click();
 
-    // The layout of the bottom buttons, for descendants that add theirs.
-    QBoxLayout *panelBotones() const;
+    // The layout of the bottom buttons of a browse window, for windows that add theirs.
+    static QBoxLayout *panelBotones(TfrmBaseMostrar *w);
 
 private:
     std::function<QDialog *()> fabrica_;
