@@ -186,7 +186,7 @@ CREATE TABLE recibo (
     idrecibo      integer PRIMARY KEY,
     idmesano      integer NOT NULL,
     contrato      integer NOT NULL REFERENCES contrato (contrato),
-    folio         varchar(8),
+    folio         varchar(8) COLLATE "es-x-icu",   -- Spanish order: Ñ between N and O
     tipofacturado varchar(1),
     importeacu    numeric,
     importealc    numeric,

@@ -412,7 +412,7 @@ private slots:
         QTest::qWait(50);
         const QImage img = w->grab().toImage();
         QVERIFY(!img.isNull());
-        const QString ruta = QDir::temp().filePath("tornak_main.png");
+        const QString ruta = dir_.filePath(QStringLiteral("tornak_main.png"));
         QVERIFY(img.save(ruta));
         // The status texts fit their panels.
         for (app::BarraEstado *b : {w->BarraEstado1, w->BarraEstado2})
