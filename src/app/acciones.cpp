@@ -21,6 +21,8 @@
 #include "collection/tfrmedpagoadelcont.h"
 #include "collection/tfrmedpagoadelm.h"
 #include "collection/tfrmmostrarpagoadel.h"
+#include "collection/tfrmpagocaja.h"
+#include "collection/tfrmpagocajero.h"
 #include "data/datos.h"
 #include "forms/basemostrar.h"
 #include "forms/catalogs/causasmetrosrotos.h"
@@ -226,6 +228,17 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
         TfrmMostrarPagoAdel lista(datos_, &principal_);
         lista.FormaEdicion = edPagoAdel_.get();
         lista.MostrarModal(datos_.PagoAdel, QStringLiteral("Pagos Adelantados"));
+    });
+    // The two cash-desk windows live for the run; their entries stay hidden.
+    principal.setManejador(principal.AccPagoCajero, [this] {
+        if (!cajero_)
+            cajero_ = std::make_unique<TfrmPagoCajero>(datos_, &principal_);
+        cajero_->exec();
+    });
+    principal.setManejador(principal.AccPagoCaja, [this] {
+        if (!caja_)
+            caja_ = std::make_unique<TfrmPagoCaja>(datos_, &principal_);
+        caja_->exec();
     });
 
     // Reports asked for through a selection dialog: each entry works once its report exists.

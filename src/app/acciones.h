@@ -10,6 +10,8 @@ class TfrmBaseMostrar;
 class TfrmBaseMostrar1;
 class TfrmEdPagoAdelCont;
 class TfrmEdPagoAdelM;
+class TfrmPagoCaja;
+class TfrmPagoCajero;
 
 class TfrmDatos;
 
@@ -54,6 +56,8 @@ private:
     Documentos entregas_, pagos_, cancelaciones_;
     std::unique_ptr<TfrmEdPagoAdelM> edPagoAdel_;
     std::unique_ptr<TfrmEdPagoAdelCont> edPagoAdelCont_;
+    std::unique_ptr<TfrmPagoCajero> cajero_;
+    std::unique_ptr<TfrmPagoCaja> caja_;
     std::unique_ptr<billing::ProcessUi> ui_;
     std::unique_ptr<billing::TfrmErrorImporta> errores_;
     std::unique_ptr<billing::TfrmImportaLectura> importa_;

@@ -1,5 +1,7 @@
 #include "collection/tfrmdocumentodet.h"
 
+#include "collection/listas.h"
+
 #include "billing/rules/money.h"
 #include "data/datos.h"
 #include "forms/messages.h"
@@ -24,6 +26,9 @@
 
 using collection::Clase;
 using collection::Orden;
+using collection::boton;
+using collection::reabre;
+using collection::vuelveA;
 
 namespace {
 
@@ -68,39 +73,6 @@ db::Dataset *cabeceraDe(Clase c, TfrmDatos &d)
         break;
     }
     return d.Entrega;
-}
-
-QPushButton *boton(const QString &texto, const char *nombre, QWidget *parent)
-{
-    auto *b = new QPushButton(texto, parent);
-    b->setObjectName(QLatin1String(nombre));
-    b->setAutoDefault(false);
-    return b;
-}
-
-// Reopens `ds` with its grid frozen.
-void reabre(db::Dataset *ds)
-{
-    ds->disableControls();
-    try {
-        ds->close();
-        ds->open();
-    } catch (...) {
-        ds->enableControls();
-        throw;
-    }
-    ds->enableControls();
-}
-
-// Back on row `n` when the list still has it, else on its last row.
-void vuelveA(db::Dataset *ds, int n)
-{
-    if (ds->isEmpty())
-        return;
-    if (n >= 1 && n <= ds->recordCount())
-        ds->setRecNo(n);
-    else
-        ds->last();
 }
 
 } // namespace
