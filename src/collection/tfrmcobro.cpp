@@ -32,14 +32,9 @@ TfrmCobro::TfrmCobro(TfrmDatos &datos, bool cajero, QWidget *parent)
     : QDialog(parent), datos_(datos), cajero_(cajero)
 {
     Filtro = new db::Dataset(datos.Conec, collection::sqlCandidatosCajero(!cajero), this);
-    Filtro->setReadOnly(true);
     Detalles = new db::Dataset(datos.Conec, collection::sqlDetalles(Clase::Pago, collection::Orden::Folio), this);
-    Detalles->setReadOnly(true);
-    for (db::Dataset *ds : {Filtro, Detalles}) {
-        ds->define(QStringLiteral("nombre")).setSize(35);
-        ds->define(QStringLiteral("folio")).setSize(8);
-        ds->define(QStringLiteral("importe")).setDisplayFormat(QStringLiteral("0.00"));
-    }
+    collection::preparaLista(Filtro);
+    collection::preparaLista(Detalles);
     auto *dsFiltro = new db::DataSource(Filtro, this);
     auto *dsDetalles = new db::DataSource(Detalles, this);
     auto *dsPago = new db::DataSource(datos.Pago, this);
@@ -66,10 +61,7 @@ TfrmCobro::TfrmCobro(TfrmDatos &datos, bool cajero, QWidget *parent)
     DBGrid1 = new db::DBGrid(izquierdo);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSource(dsFiltro);
-    DBGrid1->addColumn(QStringLiteral("contrato"), QStringLiteral("Contrato"), 64);
-    DBGrid1->addColumn(QStringLiteral("nombre"), QStringLiteral("Nombre"), 190);
-    DBGrid1->addColumn(QStringLiteral("folio"), QStringLiteral("Folio"), 78);
-    DBGrid1->addColumn(QStringLiteral("importe"), QStringLiteral("Importe"), 66);
+    collection::columnasCandidatos(DBGrid1);
     izq->addWidget(DBGrid1, 1);
     btAgregar = boton(QStringLiteral("&Agregar elemento activo"), "btAgregar", izquierdo);
     auto *fb = new QHBoxLayout;
@@ -80,37 +72,16 @@ TfrmCobro::TfrmCobro(TfrmDatos &datos, bool cajero, QWidget *parent)
     auto *derecho = new QWidget(split);
     auto *der = new QVBoxLayout(derecho);
     der->setContentsMargins(0, 0, 0, 0);
-    auto *resumen = new QHBoxLayout;
-    for (const char *campo : {"Vale", "Cantidad", "Importe"}) {
-        resumen->addWidget(new QLabel(QLatin1String(campo) + QLatin1Char(':'), derecho));
-        auto *v = new db::DBLabel(dsPago, QLatin1String(campo), derecho);
-        QFont f = v->font();
-        f.setBold(true);
-        v->setFont(f);
-        resumen->addWidget(v);
-        resumen->addSpacing(8);
-    }
-    resumen->addStretch();
-    der->addLayout(resumen);
+    der->addLayout(collection::filaResumen(derecho, dsPago,
+                                           {{QStringLiteral("Vale"), QStringLiteral("vale")},
+                                            {QStringLiteral("Cantidad"), QStringLiteral("Cantidad")},
+                                            {QStringLiteral("Importe"), QStringLiteral("Importe")}}));
     DBGrid2 = new db::DBGrid(derecho);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setDataSource(dsDetalles);
-    DBGrid2->addColumn(QStringLiteral("idruta"), QStringLiteral("Ruta"), 40);
-    DBGrid2->addColumn(QStringLiteral("contrato"), QStringLiteral("Contrato"), 64);
-    DBGrid2->addColumn(QStringLiteral("nombre"), QStringLiteral("Nombre"), 170);
-    DBGrid2->addColumn(QStringLiteral("folio"), QStringLiteral("Folio"), 78);
-    DBGrid2->addColumn(QStringLiteral("importe"), QStringLiteral("Importe"), 66);
+    collection::columnasLineas(DBGrid2);
     der->addWidget(DBGrid2, 1);
-    auto *totales = new QHBoxLayout;
-    LCantidad = new QLabel(QStringLiteral("0"), derecho);
-    LImporte = new QLabel(QStringLiteral("0.00"), derecho);
-    totales->addWidget(new QLabel(QStringLiteral("Cantidad:"), derecho));
-    totales->addWidget(LCantidad);
-    totales->addSpacing(12);
-    totales->addWidget(new QLabel(QStringLiteral("Importe:"), derecho));
-    totales->addWidget(LImporte);
-    totales->addStretch();
-    der->addLayout(totales);
+    der->addLayout(collection::filaTotales(derecho, &LCantidad, &LImporte));
     btEliminar = boton(QStringLiteral("&Eliminar elemento activo"), "btEliminar", derecho);
     auto *db2 = new QHBoxLayout;
     db2->addWidget(btEliminar);
@@ -218,17 +189,12 @@ void TfrmCobro::ActualizaDetalles(bool alFinal, int fila)
         collection::vuelveA(Detalles, fila);
     }
     const collection::Totales t = collection::totalDetalles(*datos_.Conec, Clase::Pago, idVale());
-    LCantidad->setText(QString::number(t.cantidad));
-    LImporte->setText(billing::formatMoney(t.importe));
+    collection::muestraTotales(LCantidad, LImporte, t.cantidad, t.importe);
 }
 
 void TfrmCobro::RefrescaFiltro()
 {
-    if (!Filtro->isOpen())
-        return;
-    const int n = Filtro->recNo();
-    collection::reabre(Filtro);
-    collection::vuelveA(Filtro, n);
+    collection::refrescaLista(Filtro);
 }
 
 void TfrmCobro::btAgregarClick()

@@ -88,16 +88,9 @@ TfrmDocumentoDet::TfrmDocumentoDet(Clase clase, TfrmDatos &datos, QWidget *paren
     sys::Help::installF1(this);
 
     Filtro = new db::Dataset(datos.Conec, collection::sqlCandidatos(clase), this);
-    Filtro->setReadOnly(true);
-    Filtro->define(QStringLiteral("idrecibo")).setVisible(false);
-    Filtro->define(QStringLiteral("nombre")).setSize(35);
-    Filtro->define(QStringLiteral("folio")).setSize(8);
-    Filtro->define(QStringLiteral("importe")).setDisplayFormat(QStringLiteral("0.00"));
     Detalles = new db::Dataset(datos.Conec, collection::sqlDetalles(clase, orden_), this);
-    Detalles->setReadOnly(true);
-    Detalles->define(QStringLiteral("nombre")).setSize(35);
-    Detalles->define(QStringLiteral("folio")).setSize(8);
-    Detalles->define(QStringLiteral("importe")).setDisplayFormat(QStringLiteral("0.00"));
+    collection::preparaLista(Filtro);
+    collection::preparaLista(Detalles);
     dsFiltro_ = new db::DataSource(Filtro, this);
     dsDetalles_ = new db::DataSource(Detalles, this);
     auto *dsCabecera = new db::DataSource(cabecera_, this);
@@ -132,10 +125,7 @@ TfrmDocumentoDet::TfrmDocumentoDet(Clase clase, TfrmDatos &datos, QWidget *paren
     DBGrid1 = new db::DBGrid(PanelIzquierdo);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSource(dsFiltro_);
-    DBGrid1->addColumn(QStringLiteral("contrato"), QStringLiteral("Contrato"), 64);
-    DBGrid1->addColumn(QStringLiteral("nombre"), QStringLiteral("Nombre"), 190);
-    DBGrid1->addColumn(QStringLiteral("folio"), QStringLiteral("Folio"), 78);
-    DBGrid1->addColumn(QStringLiteral("importe"), QStringLiteral("Importe"), 66);
+    collection::columnasCandidatos(DBGrid1);
     DBGrid1->setMinimumWidth(120);
     izq->addWidget(DBGrid1, 1);
     auto *botonesIzq = new QHBoxLayout;
@@ -152,42 +142,14 @@ TfrmDocumentoDet::TfrmDocumentoDet(Clase clase, TfrmDatos &datos, QWidget *paren
     auto *derecho = new QWidget(Splitter1);
     auto *der = new QVBoxLayout(derecho);
     der->setContentsMargins(0, 0, 0, 0);
-    auto *resumen = new QHBoxLayout;
-    for (const auto &r : a.resumen) {
-        auto *etiqueta = new QLabel(r.first + QLatin1Char(':'), derecho);
-        auto *valor = new db::DBLabel(dsCabecera, r.second, derecho);
-        valor->setObjectName(QStringLiteral("Resumen") + r.first);
-        QFont f = valor->font();
-        f.setBold(true);
-        valor->setFont(f);
-        resumen->addWidget(etiqueta);
-        resumen->addWidget(valor);
-        resumen->addSpacing(8);
-    }
-    resumen->addStretch();
-    der->addLayout(resumen);
+    der->addLayout(collection::filaResumen(derecho, dsCabecera, a.resumen));
     DBGrid2 = new db::DBGrid(derecho);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setDataSource(dsDetalles_);
-    DBGrid2->addColumn(QStringLiteral("idruta"), QStringLiteral("Ruta"), 40);
-    DBGrid2->addColumn(QStringLiteral("contrato"), QStringLiteral("Contrato"), 64);
-    DBGrid2->addColumn(QStringLiteral("nombre"), QStringLiteral("Nombre"), 170);
-    DBGrid2->addColumn(QStringLiteral("folio"), QStringLiteral("Folio"), 78);
-    DBGrid2->addColumn(QStringLiteral("importe"), QStringLiteral("Importe"), 66);
+    collection::columnasLineas(DBGrid2);
     DBGrid2->setMinimumWidth(120);
     der->addWidget(DBGrid2, 1);
-    auto *totales = new QHBoxLayout;
-    LCantidad = new QLabel(QStringLiteral("0"), derecho);
-    LCantidad->setObjectName(QStringLiteral("LCantidad"));
-    LImporte = new QLabel(QStringLiteral("0.00"), derecho);
-    LImporte->setObjectName(QStringLiteral("LImporte"));
-    totales->addWidget(new QLabel(QStringLiteral("Cantidad:"), derecho));
-    totales->addWidget(LCantidad);
-    totales->addSpacing(12);
-    totales->addWidget(new QLabel(QStringLiteral("Importe:"), derecho));
-    totales->addWidget(LImporte);
-    totales->addStretch();
-    der->addLayout(totales);
+    der->addLayout(collection::filaTotales(derecho, &LCantidad, &LImporte));
     auto *botonesDer = new QHBoxLayout;
     btEliminar = boton(QStringLiteral("&Eliminar elemento activo"), "btEliminar", derecho);
     BitBtn5 = boton(QStringLiteral("Eliminar &todos"), "BitBtn5", derecho);
@@ -304,17 +266,12 @@ void TfrmDocumentoDet::FiltrarClick()
 void TfrmDocumentoDet::ActualizaTotales()
 {
     const collection::Totales t = collection::totalDetalles(*datos_.Conec, clase_, idDocumento());
-    LCantidad->setText(QString::number(t.cantidad));
-    LImporte->setText(billing::formatMoney(t.importe));
+    collection::muestraTotales(LCantidad, LImporte, t.cantidad, t.importe);
 }
 
 void TfrmDocumentoDet::RefrescaFiltro()
 {
-    if (!Filtro->isOpen())
-        return;
-    const int n = Filtro->recNo();
-    reabre(Filtro);
-    vuelveA(Filtro, n);
+    collection::refrescaLista(Filtro);
 }
 
 void TfrmDocumentoDet::RefrescaDetalles()

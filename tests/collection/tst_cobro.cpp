@@ -33,14 +33,9 @@ QStringList ids(db::Dataset *ds)
 
 } // namespace
 
-class TstCobro : public QObject
+class TstCobro : public QObject, doctest::Oficina
 {
     Q_OBJECT
-    testdb::Params p;
-    std::unique_ptr<TfrmDatos> datos;
-    testdb::FakePrompts fake;
-    std::unique_ptr<sys::ScopedPrompts> guard;
-    QString q(const QString &sql) { return testdb::value(p, sql); }
     QString lineas(const char *tabla)
     {
         return q(QStringLiteral("select string_agg(%1 || ':' || idrecibo, ',' order by idrecibo) from %2")
@@ -49,25 +44,9 @@ class TstCobro : public QObject
                           QLatin1String(tabla)));
     }
 
-    void abreDatos()
-    {
-        qputenv("PGPORT", QByteArray::number(p.port));
-        datos = std::make_unique<TfrmDatos>(p.host, nullptr, p.database);
-        datos->RefrescaDatos();
-    }
-
 private slots:
-    void init()
-    {
-        p = doctest::office(QStringLiteral("tst_cobro"));
-        fake = testdb::FakePrompts();
-        guard = std::make_unique<sys::ScopedPrompts>(fake);
-    }
-    void cleanup()
-    {
-        guard.reset();
-        datos.reset();
-    }
+    void init() { empieza(QStringLiteral("tst_cobro"), false); }
+    void cleanup() { termina(); }
 
     void agregaDelCajero()
     {

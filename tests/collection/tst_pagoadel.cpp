@@ -32,27 +32,13 @@ const char *kCreditos = "select string_agg(contrato || '=' || credito, ',' order
 
 } // namespace
 
-class TstPagoAdel : public QObject
+class TstPagoAdel : public QObject, doctest::Oficina
 {
     Q_OBJECT
-    testdb::Params p;
-    std::unique_ptr<TfrmDatos> datos;
-    testdb::FakePrompts fake;
-    std::unique_ptr<sys::ScopedPrompts> guard;
-    QString q(const QString &sql) { return testdb::value(p, sql); }
 
 private slots:
-    void init()
-    {
-        p = doctest::office(QStringLiteral("tst_pagoadel"));
-        fake = testdb::FakePrompts();
-        guard = std::make_unique<sys::ScopedPrompts>(fake);
-    }
-    void cleanup()
-    {
-        guard.reset();
-        datos.reset();
-    }
+    void init() { empieza(QStringLiteral("tst_pagoadel"), false); }
+    void cleanup() { termina(); }
 
     void cierre_data()
     {
@@ -92,9 +78,7 @@ private slots:
         vale(p, QStringLiteral("75.50"));
         testdb::exec(p, "insert into pagoadel values (6, 25, '2010', '8', 1, '2010-01-13', 1, 3, true);"
                         "insert into pagoadel_contrato values (6, 103, 3)");
-        qputenv("PGPORT", QByteArray::number(p.port));
-        datos = std::make_unique<TfrmDatos>(p.host, nullptr, p.database);
-        datos->RefrescaDatos();
+        abreDatos();
         TfrmMostrarPagoAdel lista(*datos);
         lista.LlenarGrid(datos->PagoAdel);
         lista.show();
@@ -124,9 +108,7 @@ private slots:
     // open contracts and refuses unknown ones; a closed contract's line is saved.
     void editores()
     {
-        qputenv("PGPORT", QByteArray::number(p.port));
-        datos = std::make_unique<TfrmDatos>(p.host, nullptr, p.database);
-        datos->RefrescaDatos();
+        abreDatos();
         TfrmEdPagoAdelM ed(*datos);
         TfrmEdPagoAdelCont linea(*datos);
         datos->PagoAdel->open();

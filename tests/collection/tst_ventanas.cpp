@@ -62,13 +62,9 @@ private:
 
 } // namespace
 
-class TstVentanas : public QObject
+class TstVentanas : public QObject, doctest::Oficina
 {
     Q_OBJECT
-    testdb::Params p;
-    std::unique_ptr<TfrmDatos> datos;
-    testdb::FakePrompts fake;
-    std::unique_ptr<sys::ScopedPrompts> guard;
 
     // The line window of kind `c` on header `id`, shown.
     std::unique_ptr<TfrmDocumentoDet> ventana(Clase c, int id)
@@ -84,23 +80,9 @@ class TstVentanas : public QObject
         QCoreApplication::processEvents();
         return w;
     }
-    QString q(const QString &sql) { return testdb::value(p, sql); }
-
 private slots:
-    void init()
-    {
-        p = doctest::office(QStringLiteral("tst_ventanas"));
-        qputenv("PGPORT", QByteArray::number(p.port));
-        datos = std::make_unique<TfrmDatos>(p.host, nullptr, p.database);
-        datos->RefrescaDatos();
-        fake = testdb::FakePrompts();
-        guard = std::make_unique<sys::ScopedPrompts>(fake);
-    }
-    void cleanup()
-    {
-        guard.reset();
-        datos.reset();
-    }
+    void init() { empieza(QStringLiteral("tst_ventanas")); }
+    void cleanup() { termina(); }
 
     void filtrarAgregarYQuitarConEspacio()
     {
