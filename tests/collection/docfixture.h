@@ -23,6 +23,8 @@
 #include "testdb.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QWidget>
 
 #include <memory>
 
@@ -79,6 +81,14 @@ inline std::unique_ptr<db::Connection> connect(const testdb::Params &p)
     testdb::configure(*c, p);
     c->open();
     return c;
+}
+
+// Saves a picture of the window when TORNAK_SHOTS names a folder.
+inline void retrato(QWidget &w, const QString &nombre)
+{
+    const QString dir = qEnvironmentVariable("TORNAK_SHOTS");
+    if (!dir.isEmpty())
+        w.grab().save(QDir(dir).filePath(nombre + QStringLiteral(".png")));
 }
 
 // What a window test holds: the office, the data module over it and prompts that record.

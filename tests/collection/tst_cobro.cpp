@@ -119,6 +119,7 @@ private slots:
         QCOMPARE(w.Detalles->recNo(), w.Detalles->recordCount());
         QCOMPARE(w.LCantidad->text(), QStringLiteral("2"));
         QCOMPARE(w.LImporte->text(), QStringLiteral("8.00"));
+        doctest::retrato(w, QStringLiteral("cajero"));
         // Space on the line removes the payment line only.
         w.DBGrid2->setFocus();
         QTest::keyClick(w.DBGrid2, Qt::Key_Space);

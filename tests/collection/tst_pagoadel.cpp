@@ -89,6 +89,7 @@ private slots:
         QVERIFY(datos->PagoAdel->locate(QStringLiteral("idValePagoAdel"), 6));
         QCOMPARE(lista.LCantidad->text(), QStringLiteral("1"));
         QCOMPARE(lista.LImporte->text(), QStringLiteral("3.00"));
+        doctest::retrato(lista, QStringLiteral("pagoadel"));
 
         datos->PagoAdel->locate(QStringLiteral("idValePagoAdel"), 5);
         fake.answers.enqueue(false);
@@ -127,6 +128,7 @@ private slots:
         ed.Fecha->setCursorPosition(0);
         QTest::keyClicks(ed.Fecha, QStringLiteral("150110"));
         ed.FormaDetalle = &linea;
+        doctest::retrato(ed, QStringLiteral("edpagoadelm"));
         // The line editor opens modally on "Ag&regar": type there while it shows.
         QTimer::singleShot(0, &linea, [&] {
             linea.Contrato->setFocus();

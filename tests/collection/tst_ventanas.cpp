@@ -27,14 +27,6 @@ using collection::Clase;
 
 namespace {
 
-// Saves a picture of the window when TORNAK_SHOTS names a folder.
-void retrato(QWidget &w, const QString &nombre)
-{
-    const QString dir = qEnvironmentVariable("TORNAK_SHOTS");
-    if (!dir.isEmpty())
-        w.grab().save(QDir(dir).filePath(nombre + QStringLiteral(".png")));
-}
-
 QStringList columna(db::Dataset *ds, const QString &campo)
 {
     QStringList out;
@@ -99,7 +91,7 @@ private slots:
         w->CB1->setCurrentIndex(1);
         w->Filtrar->click();
         QCOMPARE(columna(w->Filtro, "idrecibo"), QStringList({"1", "2", "3", "6", "7"}));
-        retrato(*w, QStringLiteral("entrega"));
+        doctest::retrato(*w, QStringLiteral("entrega"));
 
         // Space in the candidate grid adds the current one; it leaves the candidates, which stay on
         // the same row, and becomes the last line.
@@ -159,7 +151,7 @@ private slots:
         w->Filtrar->click();
         w->PorContrato->click();
         QCOMPARE(columna(w->Filtro, "contrato"), QStringList({"102", "108"}));
-        retrato(*w, QStringLiteral("pago"));
+        doctest::retrato(*w, QStringLiteral("pago"));
     }
 
     void buscarContrato()
@@ -313,7 +305,7 @@ private slots:
             QCOMPARE(q(cuenta), antes.join('/'));
         }
         if (editor == QLatin1String("pago") && mensaje.isEmpty())
-            retrato(*ed, QStringLiteral("edpago"));
+            doctest::retrato(*ed, QStringLiteral("edpago"));
         ed->close();
     }
 };
