@@ -1,5 +1,6 @@
 #include "reports/catalog.h"
 
+#include "reports/catalog/cobros.h"
 #include "reports/catalog/recibos.h"
 #include "reports/reportbase.h"
 
@@ -33,6 +34,16 @@ const std::map<QString, Factory> &factories()
         {QStringLiteral("TfrmRpt7"), make<TfrmRpt7>()},
         {QStringLiteral("TfrmRptVentas2"), make<TfrmRptVentas2>()},
         {QStringLiteral("TfrmRpt8"), make<TfrmRpt8>()},
+        {QStringLiteral("TfrmRPT9"), make<TfrmRPT9>()},
+        {QStringLiteral("TfrmRPT9R"), make<TfrmRPT9R>()},
+        {QStringLiteral("TfrmRpt112"), make<TfrmRpt112>()},
+        {QStringLiteral("TfrmRpt12"), make<TfrmRpt12>()},
+        {QStringLiteral("TfrmRpt16"), make<TfrmRpt16>()},
+        {QStringLiteral("TfrmRpt16X"), make<TfrmRpt16X>()},
+        {QStringLiteral("TfrmRpt172"), make<TfrmRpt172>()},
+        {QStringLiteral("TfrmRpt20"), make<TfrmRpt20>()},
+        {QStringLiteral("TfrmRpt18"), make<TfrmRpt18>()},
+        {QStringLiteral("TfrmRpt19"), make<TfrmRpt19>()},
     };
     return table;
 }

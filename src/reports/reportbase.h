@@ -61,6 +61,8 @@ public:
     void addQuery(const QString &name, db::Dataset *query);
     // A further query owned by the report.
     db::Dataset *addQuery(const QString &name, const QString &sql);
+    // A query by name ("Q", "QPeriodo1", ...), nullptr when the report has none.
+    db::Dataset *query(const QString &name) const;
     // Sets the parameter on every query that has one of that name.
     void setParam(const QString &name, const QVariant &value);
     // Closes the queries and opens them again, Q last. Errors of the database propagate.
@@ -74,6 +76,10 @@ public:
     // Lays the pages out (header, end mark in place) without showing them.
     bool prepare();
 
+    // Letter landscape: the work month, the company and the title take the wider line.
+    void setLandscape();
+    // The picture the launch puts into QRImage1: the main window's logo.
+    virtual QImage logo() const { return currentLogo(); }
     // A line of the page header below the office lines; returns its top.
     double headerLine();
     // The period label "MesAno" on a line of the title band under the title.

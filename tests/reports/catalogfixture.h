@@ -5,6 +5,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/report/textexport.h"
+#include "reports/catalog.h"
 #include "reports/reportbase.h"
 #include "reports/reportkit.h"
 
@@ -12,6 +13,10 @@
 #include "testdb.h"
 
 #include <QtTest>
+
+#include <functional>
+#include <map>
+#include <memory>
 
 namespace catalogtest {
 
@@ -58,6 +63,22 @@ insert into recibo (idrecibo, idmesano, contrato, folio, tipofacturado, importea
 insert into recibo_cancelacion (idcancelacion, idmesano, ano, acta, fecha, iddirectivo, cantidad, importe, enproceso)
     values (1, 105, '2025', '01', '2025-01-22', 1, 1, 5.00, false);
 update recibo set idcancelacion = 1 where idrecibo = 2;
+insert into recibo_entrega (idactaentrega, idlector, fecha, cantidad, importe, enproceso)
+    values (1, 1, '2025-01-15', 7, 0, false);
+update recibo set idactaentrega = 1 where idrecibo in (1, 3, 4, 5, 6, 7, 8);
+insert into recibo_pago (idvalepagorec, idmesano, idlector, fecha, ano, cantidad, importe, enproceso, vale) values
+    (2, 103, 1, '2024-11-28', '2024', 7, 28.00, false, 8);
+insert into recibo (idrecibo, idmesano, contrato, folio, tipofacturado, importeacu, importealc, idvalepagorec) values
+    (11, 103, 1001, 'BA000001', '0', 1.00, 0, 2), (12, 103, 1003, 'BA000002', '1', 2.00, 0, 2),
+    (13, 103, 1004, 'BA000003', '2', 3.00, 0, 2), (14, 103, 1005, 'BA000004', '1', 4.00, 0, 2),
+    (15, 103, 1006, 'BA000005', '0', 5.00, 0, 2), (16, 103, 1007, 'BA000006', '0', 6.00, 0, 2),
+    (17, 103, 1008, 'BA000007', '1', 7.00, 0, 2);
+insert into pagoadel (idvalepagoadel, idmesano, ano, vale, idlector, fecha, cantidad, importe, enproceso) values
+    (1, 105, '2025', '12', 2, '2025-01-10', 2, 30.00, false),
+    (2, 105, '2025', '13', 2, '2025-01-11', 1, 5.00, true);
+insert into pagoadel_contrato values (1, 1001, 20.00), (1, 1008, 10.00), (2, 1003, 5.00);
+insert into pagoadel_credito values (1001, 12.50), (1003, 0), (1008, 10.00), (1002, 4.00);
+insert into pagoadel_descuentos values (105, 1003, 3.00), (104, 1001, 7.50);
 insert into ruta_mes (idruta, idmesano, cont, npers, contalc, npersalc, importealc, contacu_nomet, npersacu_nomet,
     importeacu_nomet, contacu_nomet_par, npersacu_nomet_par, importeacu_nomet_par, contacu_met, npersacu_met,
     consumoacu_met, importeacu_met, contacu_met_roto, npersacu_met_roto, consumoacu_met_roto, importeacu_met_roto,
@@ -81,6 +102,45 @@ inline reports::ReportHeader headerOf(db::Connection &c)
     }
     h.mesAno = c.value("select mesano from qmesano where idmesano = (select max(idmesano) from mesano)");
     return h;
+}
+
+// Runs a report by class name with its parameters ("@MesAno": the period label) and returns its text.
+using WindowMaker = std::function<std::unique_ptr<reports::ReportWindow>(db::Connection *)>;
+inline QStringList printed(const rpt::PreparedReport &r);
+inline QStringList runReport(db::Connection &conn, const QString &cls, const QVariantMap &params,
+                             const std::map<QString, WindowMaker> &windows)
+try {
+    // "Query.param" sets the parameter of that query alone.
+    auto apply = [&](auto &r) {
+        for (auto it = params.begin(); it != params.end(); ++it)
+            if (!it.key().startsWith('@') && !it.key().contains('.'))
+                r.setParam(it.key(), it.value());
+        for (auto it = params.begin(); it != params.end(); ++it)
+            if (it.key().contains('.'))
+                r.query(it.key().section('.', 0, 0))->setParam(it.key().section('.', 1), it.value());
+    };
+    if (std::unique_ptr<reports::TfrmQR> r = reports::createReport(cls, &conn)) {
+        apply(*r);
+        if (params.contains("@MesAno"))
+            r->setMesAno(params.value("@MesAno").toString());
+        r->openQueries();
+        if (!r->prepare())
+            return {"prepare: " + r->QRep.errorString()};
+        return printed(r->QRep.prepared());
+    }
+    auto w = windows.at(cls)(&conn);
+    apply(*w);
+    if (!w->prepare())
+        return {"prepare: " + w->report().errorString()};
+    return printed(w->report().prepared());
+} catch (const std::exception &e) {
+    return {QStringLiteral("error: ") + QString::fromUtf8(e.what())};
+}
+
+template <class T>
+WindowMaker window()
+{
+    return [](db::Connection *c) { return std::make_unique<T>(c); };
 }
 
 // The printed text, one simplified line per printed line.
