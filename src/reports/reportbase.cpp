@@ -221,6 +221,7 @@ bool TfrmQR::launch(const QString &mesAno, QWidget *parent)
     if (const auto &provider = headerSlot())
         setHeader(provider());
     openQueries();
+    afterOpen();
     placeEndMark();
     return QRep.preview(parent);
 }

@@ -86,6 +86,8 @@ public:
     rpt::TextItem *titleMesAno();
 
 protected:
+    // After the launch has opened the queries: what a report sets from its rows.
+    virtual void afterOpen() {}
     // Keeps the end mark on a line of its own below everything else of the summary.
     void placeEndMark();
 

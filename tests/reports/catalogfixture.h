@@ -39,14 +39,17 @@ insert into contrato (contrato, idruta, nombre, direccion, npersonas, servacu, s
     (1005, 2, 'Eva Cerrada', 'Calle 5', 1, 'S', 'S', '1', true),
     (1006, 1, 'Fidel Parado', 'Calle 6', 2, 'P', 'S', '0', false),
     (1007, 3, 'Gloria Ruta Parada', 'Calle 7', 1, 'S', 'N', '0', false),
-    (1008, 2, 'Hugo Metro', 'Calle 8', 5, 'S', 'S', '1', false);
+    (1008, 2, 'Hugo Metro', 'Calle 8', 5, 'S', 'S', '1', false),
+    (1010, 2, 'Juan Nuevo', 'Calle 10', 2, 'S', 'N', '1', false);
 insert into metro (idmetro, idmesanoini, contrato, idtipometro, numeroserie, fechainst, lecturaanterior, lecturaactual,
     consumo, importe, idmesanofin, roto, mesesroto, causa) values
     (1, 100, 1003, 1, 'K-1', '2024-08-01', 100, 118, 18, 12.40, 0, false, 0, null),
-    (2, 95, 1004, 2, 'Z-2', '2024-03-01', 50, 50, 20, 15.00, 0, true, 2, 'Golpe'),
+    (2, 90, 1004, 2, 'Z-2', '2023-10-01', 50, 50, 20, 15.00, 0, true, 2, 'Golpe'),
     (3, 105, 1005, 1, 'K-3', '2025-01-05', 0, 9, 9, 5.25, 0, false, 0, null),
     (4, 90, 1003, 2, 'Z-4', '2023-10-01', 0, 100, 0, 0, 100, false, 0, null),
-    (5, 104, 1008, 1, 'K-5', '2024-12-01', 10, 10, 0, 0, 0, false, 0, null);
+    (5, 104, 1008, 1, 'K-5', '2024-12-01', 10, 235, 225, 0, 0, false, 0, null),
+    (6, 105, 1010, 1, 'K-6', '2025-01-03', 0, 0, 0, 0, 0, false, 0, null),
+    (7, 85, 1008, 2, 'Z-7', '2023-05-01', 0, 10, 0, 0, 104, false, 0, null);
 insert into metro_consumo values (1, 104, 2, 100, 17, 11.00), (3, 104, 1, 0, 0, 0);
 insert into recibo_pago (idvalepagorec, idmesano, idlector, fecha, ano, cantidad, importe, enproceso, vale) values
     (1, 105, 1, '2025-01-20', '2025', 1, 14.90, false, 7);
@@ -60,6 +63,7 @@ insert into recibo (idrecibo, idmesano, contrato, folio, tipofacturado, importea
     (7, 104, 1003, 'NZ999999', '1', 11.00, 2.50, 0),
     (8, 104, 1004, 'ÑA000001', '2', 15.00, 0, 0),
     (9, 104, 1005, 'PA000001', '1', 0, 1.25, 0);
+insert into metro_lectura_error values (1003, 'Lectura menor que la anterior'), (1010, 'Contrato sin metro');
 insert into recibo_cancelacion (idcancelacion, idmesano, ano, acta, fecha, iddirectivo, cantidad, importe, enproceso)
     values (1, 105, '2025', '01', '2025-01-22', 1, 1, 5.00, false);
 update recibo set idcancelacion = 1 where idrecibo = 2;
