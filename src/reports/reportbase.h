@@ -61,7 +61,7 @@ public:
     void addQuery(const QString &name, db::Dataset *query);
     // A further query owned by the report.
     db::Dataset *addQuery(const QString &name, const QString &sql);
-    // A query by name ("Q", "QPeriodo1", ...), nullptr when the report has none.
+    // Q or the further query added under that name (case-insensitive); nullptr when there is none.
     db::Dataset *query(const QString &name) const;
     // Sets the parameter on every query that has one of that name.
     void setParam(const QString &name, const QVariant &value);
