@@ -157,6 +157,28 @@ inline QStringList printed(const rpt::PreparedReport &r)
     return out;
 }
 
+// A fresh database with the small office, `conn` pointed at it, reports' headers read from it.
+inline testdb::Params openOffice(const QString &name, db::Connection &conn)
+{
+    const testdb::Params p = testdb::fresh(name);
+    testdb::exec(p, QString::fromUtf8(kOffice));
+    testdb::configure(conn, p);
+    reports::TfrmQR::setHeaderProvider([&conn] { return headerOf(conn); });
+    return p;
+}
+
+inline bool printsInOrder(const QStringList &text, const QStringList &expected, QString *missing);
+
+// The expected lines are printed in order; where "qrlcp" is expected it is the last line.
+inline void verifyPrinted(const QStringList &text, const QStringList &expected)
+{
+    QString missing;
+    QVERIFY2(printsInOrder(text, expected, &missing),
+             qPrintable("missing «" + missing + "» in:\n" + text.join('\n')));
+    if (expected.contains("qrlcp"))
+        QCOMPARE(text.last(), QStringLiteral("qrlcp"));
+}
+
 // Each expected line is printed, in this order.
 inline bool printsInOrder(const QStringList &text, const QStringList &expected, QString *missing)
 {

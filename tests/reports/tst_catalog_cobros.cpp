@@ -24,21 +24,9 @@ class TstCatalogCobros : public QObject {
                           {"TfrmChequeras", window<TfrmChequeras>()}});
     }
 
-    void check(const QStringList &text, const QStringList &expected)
-    {
-        QString missing;
-        QVERIFY2(printsInOrder(text, expected, &missing),
-                 qPrintable("missing «" + missing + "» in:\n" + text.join('\n')));
-    }
 
 private slots:
-    void initTestCase()
-    {
-        p_ = testdb::fresh(QStringLiteral("tst_reports_catalog_cobros"));
-        testdb::exec(p_, QString::fromUtf8(kOffice));
-        testdb::configure(conn_, p_);
-        TfrmQR::setHeaderProvider([this] { return headerOf(conn_); });
-    }
+    void initTestCase() { p_ = openOffice(QStringLiteral("tst_reports_catalog_cobros"), conn_); }
     void cleanupTestCase() { TfrmQR::setHeaderProvider(nullptr); }
 
     void reports_data()
@@ -109,10 +97,7 @@ private slots:
         QFETCH(QString, cls);
         QFETCH(QVariantMap, params);
         QFETCH(QStringList, expected);
-        const QStringList text = run(cls, params);
-        check(text, expected);
-        if (expected.contains("qrlcp"))
-            QCOMPARE(text.last(), QStringLiteral("qrlcp"));
+        verifyPrinted(run(cls, params), expected);
     }
 
     // Receipts of the work month and of one, two, three and more months back each fall in one
@@ -127,14 +112,14 @@ private slots:
                          "(24, 100, 1009, 'CA000004', '1', 5.00, 0), (25, 106, 1009, 'CA000005', '1', 100.00, 0), "
                          "(26, 105, 1007, 'CA000006', '0', 0, 0)");
         const QStringList byRoute = run("TfrmRpt12", {{"IdMesAno", 105}});
-        check(byRoute, {"R-5.1 ESTADO OFICINA DE LAS CUENTAS POR COBRAR POR EDADES POR RUTAS", "IMPORTES CONTRATOS",
+        verifyPrinted(byRoute, {"R-5.1 ESTADO OFICINA DE LAS CUENTAS POR COBRAR POR EDADES POR RUTAS", "IMPORTES CONTRATOS",
                         "Ruta Imp Total 30 días 31-60 días 61-90 días 91-120 días Más 120 días Cont Total 30 días "
                         "31-60 días 61-90 días 91-120 días Más 120 días",
                         "1 66.00 26.25 39.75 0 0 0 5 2 3 0 0 0", "2 21.75 6.5 1.25 2 3 9 6 1 1 1 1 2",
                         "Total 87.75 32.75 41.00 2.00 3.00 9.00 11 3 4 1 1 2"});
         QVERIFY(byRoute.filter(QRegularExpression("^3 ")).isEmpty());
         const QStringList byContract = run("TfrmRpt16", {{"IdMesAno", 105}, {"idRuta", 2}});
-        check(byContract, {"Ruta 2", "R-5.2 RELACIÓN DE CLIENTES CON CUENTAS POR COBRAR",
+        verifyPrinted(byContract, {"Ruta 2", "R-5.2 RELACIÓN DE CLIENTES CON CUENTAS POR COBRAR",
                            "1005 Eva Cerrada Calle 5 7.75 6.5 1.25 0 0 0", "1009 Ines Deuda Calle 9 14 0 0 2 3 9",
                            "Total 21.75 6.50 1.25 2.00 3.00 9.00"});
         testdb::exec(p_, "delete from recibo where idrecibo between 21 and 26; delete from contrato where contrato = 1009");
@@ -147,7 +132,7 @@ private slots:
         testdb::exec(p_, "insert into mesano values (106, 2, '2025')");
         const QStringList text = run("TfrmChequeras", {});
         testdb::exec(p_, "delete from mesano where idmesano = 106");
-        check(text, {"ACTA DE ENTREGA DE CHEQUERAS", "Empresa: EMPRESA DE ACUEDUCTO Y ALCANTARILLADO DEL CENTRO",
+        verifyPrinted(text, {"ACTA DE ENTREGA DE CHEQUERAS", "Empresa: EMPRESA DE ACUEDUCTO Y ALCANTARILLADO DEL CENTRO",
                      "UEB: 4 UEB Norte", "MES: Enero/2025", "Cantidad de Contratos: 5", "Importe: 52.65",
                      "Folio Inicial: AA000001", "Folio Final: AA000005"});
         QVERIFY(!text.join('\n').contains("Febrero/2025"));

@@ -26,13 +26,7 @@ class TstCatalogMetros : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        p_ = testdb::fresh(QStringLiteral("tst_reports_catalog_metros"));
-        testdb::exec(p_, QString::fromUtf8(kOffice));
-        testdb::configure(conn_, p_);
-        TfrmQR::setHeaderProvider([this] { return headerOf(conn_); });
-    }
+    void initTestCase() { p_ = openOffice(QStringLiteral("tst_reports_catalog_metros"), conn_); }
     void cleanupTestCase() { TfrmQR::setHeaderProvider(nullptr); }
 
     void reports_data()
@@ -95,12 +89,7 @@ private slots:
         QFETCH(QString, cls);
         QFETCH(QVariantMap, params);
         QFETCH(QStringList, expected);
-        const QStringList text = run(cls, params);
-        QString missing;
-        QVERIFY2(printsInOrder(text, expected, &missing),
-                 qPrintable("missing «" + missing + "» in:\n" + text.join('\n')));
-        if (expected.contains("qrlcp"))
-            QCOMPARE(text.last(), QStringLiteral("qrlcp"));
+        verifyPrinted(run(cls, params), expected);
     }
 
     // Each route of the useful-life list starts a page.

@@ -31,13 +31,7 @@ class TstCatalogRecibos : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        p_ = testdb::fresh(QStringLiteral("tst_reports_catalog_recibos"));
-        testdb::exec(p_, QString::fromUtf8(kOffice));
-        testdb::configure(conn_, p_);
-        TfrmQR::setHeaderProvider([this] { return headerOf(conn_); });
-    }
+    void initTestCase() { p_ = openOffice(QStringLiteral("tst_reports_catalog_recibos"), conn_); }
     void cleanupTestCase() { TfrmQR::setHeaderProvider(nullptr); }
 
     void reports_data()
@@ -130,13 +124,7 @@ private slots:
         QFETCH(QString, cls);
         QFETCH(QVariantMap, params);
         QFETCH(QStringList, expected);
-        const QStringList text = run(cls, params);
-        QString missing;
-        QVERIFY2(printsInOrder(text, expected, &missing),
-                 qPrintable("missing «" + missing + "» in:\n" + text.join('\n')));
-        // The end mark is the last line wherever a summary carries it.
-        if (expected.contains("qrlcp"))
-            QCOMPARE(text.last(), QStringLiteral("qrlcp"));
+        verifyPrinted(run(cls, params), expected);
     }
 
     // Two clients preparing the collected-receipts report at once both finish with the right rows.
