@@ -37,7 +37,17 @@
 #include "forms/messages.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
+#include "reports/catalog.h"
+#include "reports/catalog/cobros.h"
+#include "reports/catalog/metros.h"
+#include "reports/catalog/recibos.h"
 #include "reports/prevrpt.h"
+#include "reports/tfrmselecmesanocobrado.h"
+#include "reports/tfrmselecmesanodepos.h"
+#include "reports/tfrmselecmesanodeposito.h"
+#include "reports/tfrmselecmesanoentrega.h"
+#include "reports/tfrmselecrutamesano1.h"
+#include "reports/tfrmselruta.h"
 #include "reports/dispatch.h"
 #include "reports/reportbase.h"
 #include "reports/tfrmbit.h"
@@ -276,11 +286,13 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
             &datos_,
             [this](int contrato, int desde, int hasta, QWidget *parent) {
                 billing::TfrmRptHistoMetrado rpt(datos_.Conec);
+                rpt.QRImage1->setImage(reports::TfrmQR::currentLogo());
                 rpt.preview(contrato, desde, hasta, parent);
             },
             &principal_);
         dialogo.exec();
     });
+    reportes();
     // The audit-log viewer lives for the run.
     bitacora_ = std::make_unique<reports::TfrmBit>(datos.Conec, &principal);
     principal.setManejador(principal.AccBitacora, [this] { bitacora_->exec(); });
@@ -288,6 +300,72 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
     // The tariff blocks are reached through their access gate, a double click on the picture.
     connect(principal.Image2, &Imagen::dobleClic, this,
             [this] { db::guard([this] { muestraModal<TfrmTarifas>(&principal_); }); });
+}
+
+// The reports run without a dialog or through the dialogs kept with their report windows.
+void Acciones::reportes()
+{
+    db::Connection *conec = datos_.Conec;
+    // A report made for one run: its parameters, then logo, queries, preview; freed afterwards.
+    auto unaVez = [this, conec](QAction *accion, const QString &clase, std::function<void(reports::TfrmQR &)> llena) {
+        principal_.setManejador(accion, [this, conec, clase, llena] {
+            std::unique_ptr<reports::TfrmQR> r = reports::createReport(clase, conec);
+            if (llena)
+                llena(*r);
+            r->launch(QString(), &principal_);
+        });
+    };
+    unaVez(principal_.AccRpt9R, "TfrmRPT9R", [](reports::TfrmQR &r) { r.setParam("IdMesAno", IdMesAnoActual); });
+    unaVez(principal_.AccRpt12, "TfrmRpt12", [](reports::TfrmQR &r) { r.setParam("IdMesAno", IdMesAnoActual); });
+    unaVez(principal_.AccRpt21, "TfrmRpt21", nullptr);
+    unaVez(principal_.AccRptConsOfic, "TfrmRptConsOfic", nullptr);
+    principal_.setManejador(principal_.AccRecibosMet, [this, conec] {
+        reports::TfrmRptRecibosMet r(conec);
+        r.run(&principal_);
+    });
+
+    // A report window kept for the run, previewed directly or through its dialog.
+    auto ventana = [this](QAction *accion, auto hazReporte, auto hazDialogo) {
+        auto *v = ventanasReporte_.emplace_back(std::make_unique<VentanaReporte>()).get();
+        principal_.setManejador(accion, [this, v, hazReporte, hazDialogo] {
+            if (!v->reporte)
+                v->reporte.reset(hazReporte());
+            if (!v->dialogo)
+                v->dialogo.reset(hazDialogo(v->reporte.get()));
+            if (v->dialogo)
+                v->dialogo->exec();
+            else
+                v->reporte->run(&principal_);
+        });
+    };
+    auto sinDialogo = [](reports::ReportWindow *) -> QDialog * { return nullptr; };
+    auto con = [this](auto *tipo) {
+        using Dialogo = std::remove_pointer_t<decltype(tipo)>;
+        return [this](reports::ReportWindow *r) -> QDialog * { return new Dialogo(&datos_, r, &principal_); };
+    };
+    ventana(principal_.AccRpt15, [conec] { return new reports::TfrmRptCobrado(conec); },
+            con(static_cast<reports::TfrmSelecMesAnoCobrado *>(nullptr)));
+    ventana(principal_.AccRpt16R, [conec] { return new reports::TfrmRpt2Tmd(conec); },
+            con(static_cast<reports::TfrmSelecRutaMesAno *>(nullptr)));
+    ventana(principal_.AccRpt17R, [conec] { return new reports::TfrmRpt2Mmd(conec); },
+            con(static_cast<reports::TfrmSelecRutaMesAno1 *>(nullptr)));
+    ventana(principal_.AccRelPago, [conec] { return new reports::TfrmRptDeposito(conec); },
+            con(static_cast<reports::TfrmSelecMesAnoDeposito *>(nullptr)));
+    ventana(principal_.AccRelEntrega, [conec] { return new reports::TfrmRptEntrega(conec); },
+            con(static_cast<reports::TfrmSelecMesAnoEntrega *>(nullptr)));
+    ventana(principal_.AccDeposito, [conec] { return new reports::TfrmDeposito(conec); },
+            con(static_cast<reports::TfrmSelecMesAnoDepos *>(nullptr)));
+    ventana(principal_.AccLectConsumo, [conec] { return new reports::TfrmLectConsumo(conec); },
+            con(static_cast<reports::TfrmSelRuta *>(nullptr)));
+    ventana(principal_.AccRpt22, [conec] { return new reports::TVencidos(conec); }, sinDialogo);
+    ventana(principal_.AccMetroRoto, [conec] { return new reports::TfrmMetroRoto(conec); }, sinDialogo);
+    ventana(principal_.AccConsumoEstado, [conec] { return new reports::TfrmConsumoEstado(conec); }, sinDialogo);
+    ventana(principal_.AccPrimeraLectura, [conec] { return new reports::TfrmPrimeraLectura(conec); }, sinDialogo);
+    ventana(principal_.AccActaChequeras, [conec] { return new reports::TfrmChequeras(conec); }, sinDialogo);
+
+    // The reading history of one contract, from the reports' own dialog, shows the logo.
+    reports::registerReport("TfrmRptHistoMetrado",
+                            [](db::Connection *c) { return std::make_unique<billing::TfrmRptHistoMetrado>(c); });
 }
 
 Acciones::~Acciones() = default;

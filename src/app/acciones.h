@@ -4,6 +4,7 @@
 #include <QObject>
 
 #include <memory>
+#include <vector>
 
 class QDialog;
 class TfrmBaseMostrar;
@@ -23,6 +24,10 @@ class TfrmImportaLectura;
 
 namespace reports {
 class TfrmBit;
+}
+
+namespace reports {
+class ReportWindow;
 }
 
 namespace app {
@@ -61,6 +66,13 @@ private:
     std::unique_ptr<billing::ProcessUi> ui_;
     std::unique_ptr<billing::TfrmErrorImporta> errores_;
     std::unique_ptr<billing::TfrmImportaLectura> importa_;
+    // The report windows and their dialogs, made at first use and kept for the run.
+    struct VentanaReporte {
+        std::unique_ptr<reports::ReportWindow> reporte;
+        std::unique_ptr<QDialog> dialogo;
+    };
+    std::vector<std::unique_ptr<VentanaReporte>> ventanasReporte_;
+    void reportes();
     std::unique_ptr<reports::TfrmBit> bitacora_;
 };
 
