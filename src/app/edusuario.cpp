@@ -5,6 +5,7 @@
 #include "forms/messages.h"
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
+#include "platform/db/transaction.h"
 #include "platform/sys/help.h"
 
 #include <QFrame>
@@ -43,26 +44,17 @@ void GuardaClave(TfrmDatos &datos, const QString &usuario, const QString &nueva,
 {
     db::Connection *conec = datos.Conec;
     db::Dataset *u = datos.Usuario;
-    conec->beginTrans();
-    try {
-        if (conHistoria) {
-            conec->exec(QStringLiteral("insert into usuario_claves (usuario, clave, fecha) values (:u, :c, :f)"),
-                        {{QStringLiteral("u"), usuario},
-                         {QStringLiteral("c"), CodificaClave(nueva)},
-                         {QStringLiteral("f"), hoy}});
-            u->setValue(QStringLiteral("FechaCambio"), hoy);
-        }
-        u->setValue(QStringLiteral("Clave"), CodificaClave(nueva));
-        post();
-        conec->commitTrans();
-    } catch (...) {
-        try {
-            if (conec->inTransaction())
-                conec->rollbackTrans();
-        } catch (...) {
-        }
-        throw;
+    db::Transaction tx(*conec);
+    if (conHistoria) {
+        conec->exec(QStringLiteral("insert into usuario_claves (usuario, clave, fecha) values (:u, :c, :f)"),
+                    {{QStringLiteral("u"), usuario},
+                     {QStringLiteral("c"), CodificaClave(nueva)},
+                     {QStringLiteral("f"), hoy}});
+        u->setValue(QStringLiteral("FechaCambio"), hoy);
     }
+    u->setValue(QStringLiteral("Clave"), CodificaClave(nueva));
+    post();
+    tx.commit();
 }
 
 TfrmEdUsuario::TfrmEdUsuario(QWidget *parent) : TfrmBaseEdita(parent)

@@ -2,6 +2,8 @@
 
 #include "data/datos.h"
 #include "forms/messages.h"
+#include "platform/db/connection.h"
+#include "platform/db/transaction.h"
 
 namespace app {
 
@@ -32,18 +34,14 @@ void InicializaBD(TfrmDatos &datos)
         borrado += QStringLiteral("delete from ") + t + QStringLiteral(";\n");
 
     try {
-        conec->beginTrans();
-        conec->exec(borrado);
-        conec->exec(QStringLiteral("update Oficina set PreFoliada = false, Foliada = false "));
-        conec->commitTrans();
+        {
+            db::Transaction tx(*conec);
+            conec->exec(borrado);
+            conec->exec(QStringLiteral("update Oficina set PreFoliada = false, Foliada = false "));
+            tx.commit();
+        }
         datos.RefrescaDatos();
     } catch (...) {
-        try {
-            if (conec->inTransaction())
-                conec->rollbackTrans();
-        } catch (...) {
-            // The original error is the one to report.
-        }
         forms::inform(QStringLiteral("Ocurrió error al eliminar datos de la base de datos."));
         throw;
     }

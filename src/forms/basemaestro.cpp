@@ -3,6 +3,7 @@
 #include "forms/formkeys.h"
 #include "forms/messages.h"
 #include "platform/db/errors.h"
+#include "platform/db/transaction.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -94,17 +95,13 @@ void TfrmBaseMaestro::GuardaLotes(const QList<db::Dataset *> &Datasets)
     if (Datasets.isEmpty() || !Datasets.first()->connection())
         return;
     db::Connection *con = Datasets.first()->connection();
-    con->beginTrans();
-    try {
+    {
+        db::Transaction tx(*con);
         AntesDeGuardar(con);
         for (db::Dataset *ds : Datasets)
             ds->updateBatch();
         AntesDeConfirmar(con);
-        con->commitTrans();
-    } catch (...) {
-        if (con->inTransaction())
-            con->rollbackTrans();
-        throw;
+        tx.commit();
     }
     for (db::Dataset *ds : Datasets)
         ds->refresh();
@@ -128,16 +125,10 @@ bool TfrmBaseMaestro::CierraMaestro(const QList<db::Dataset *> &Datasets, bool A
         if (Datasets.isEmpty())
             return;
         db::Connection *con = Datasets.first()->connection();
-        con->beginTrans();
-        try {
-            for (int i = int(Datasets.size()) - 1; i >= 0; --i)
-                Datasets[i]->cancelBatch();
-            con->commitTrans();
-        } catch (...) {
-            if (con->inTransaction())
-                con->rollbackTrans();
-            throw;
-        }
+        db::Transaction tx(*con);
+        for (int i = int(Datasets.size()) - 1; i >= 0; --i)
+            Datasets[i]->cancelBatch();
+        tx.commit();
     });
 }
 

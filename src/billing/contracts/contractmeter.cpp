@@ -4,6 +4,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
+#include "platform/db/transaction.h"
 
 namespace billing {
 
@@ -192,16 +193,12 @@ ContractMeterLogic::SaveResult ContractMeterLogic::save()
     }
 
     const int contrato = integer(cont_, "Contrato");
-    conn_.beginTrans();
-    try {
+    {
+        db::Transaction tx(conn_);
         writeContract();
         if (metro_.isOpen() && metro_.isEditing())
             writeMeter();
-        conn_.commitTrans();
-    } catch (...) {
-        if (conn_.inTransaction())
-            conn_.rollbackTrans();
-        throw;
+        tx.commit();
     }
     const int persons = integer(cont_, "NPersonas");
     backToSaved(contrato);
@@ -368,14 +365,12 @@ bool ContractMeterLogic::deleteMeter()
     }
     const int idMetro = integer(metro_, "idMetro");
     const int contrato = integer(cont_, "Contrato");
-    conn_.beginTrans();
     try {
+        db::Transaction tx(conn_);
         conn_.exec(QStringLiteral("delete from metro where idmetro = :id"), {{QStringLiteral("id"), idMetro}});
         setFlatRate(contrato);
-        conn_.commitTrans();
+        tx.commit();
     } catch (const db::Error &) {
-        if (conn_.inTransaction())
-            conn_.rollbackTrans();
         inform(QStringLiteral("No se Puede Eliminar el Metro."));
         return false;
     }
@@ -398,16 +393,14 @@ bool ContractMeterLogic::uninstallMeter(int workMonthId)
     }
     const int idMetro = integer(metro_, "idMetro");
     const int contrato = integer(cont_, "Contrato");
-    conn_.beginTrans();
     try {
+        db::Transaction tx(conn_);
         conn_.exec(QStringLiteral("update metro set idmesanofin = :fin where idmetro = :id"),
                    {{QStringLiteral("fin"), workMonthId}, {QStringLiteral("id"), idMetro}});
         setFlatRate(contrato);
-        conn_.commitTrans();
+        tx.commit();
     } catch (...) {
         inform(QStringLiteral("Error a la hora de actualizar las tablas"));
-        if (conn_.inTransaction())
-            conn_.rollbackTrans();
         throw;
     }
     afterMeterRemoved(contrato);

@@ -3,37 +3,21 @@
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
 
-#include <libpq-fe.h>
-
 namespace billing {
-
-namespace {
-
-bool isTrue(const char *v)
-{
-    return v && (v[0] == 't' || v[0] == '1');
-}
-
-double number(PGresult *r, int row, int col)
-{
-    return PQgetisnull(r, row, col) ? 0.0 : QByteArray(PQgetvalue(r, row, col)).toDouble();
-}
-
-} // namespace
 
 OfficeSettings readOffice(db::Connection &conn)
 {
     OfficeSettings o;
     db::Result r = conn.query(QStringLiteral(
         "select tarifaacu, tarifaalc, mesescalcpromedioconsumo, prefoliada, foliada from oficina limit 1"));
-    if (PQntuples(r.get()) < 1)
+    if (r.rows() < 1)
         return o;
     o.exists = true;
-    o.waterRate = number(r.get(), 0, 0);
-    o.sewerageRate = number(r.get(), 0, 1);
-    o.averageMonths = int(number(r.get(), 0, 2));
-    o.state.preFolioed = isTrue(PQgetvalue(r.get(), 0, 3));
-    o.state.folioed = isTrue(PQgetvalue(r.get(), 0, 4));
+    o.waterRate = r.number(0, 0);
+    o.sewerageRate = r.number(0, 1);
+    o.averageMonths = int(r.number(0, 2));
+    o.state.preFolioed = r.flag(0, 3);
+    o.state.folioed = r.flag(0, 4);
     return o;
 }
 
@@ -42,8 +26,8 @@ QVector<TariffBlock> readTariff(db::Connection &conn)
     QVector<TariffBlock> blocks;
     db::Result r = conn.query(
         QStringLiteral("select desde, hasta, tarifa from metro_tarifas order by desde, id"));
-    for (int i = 0; i < PQntuples(r.get()); ++i)
-        blocks.append({number(r.get(), i, 0), number(r.get(), i, 1), number(r.get(), i, 2)});
+    for (int i = 0; i < r.rows(); ++i)
+        blocks.append({r.number(i, 0), r.number(i, 1), r.number(i, 2)});
     return blocks;
 }
 
@@ -98,8 +82,8 @@ QStringList readCauses(db::Connection &conn)
 {
     QStringList causes;
     db::Result r = conn.query(QStringLiteral("select causa from metro_causas"));
-    for (int i = 0; i < PQntuples(r.get()); ++i)
-        causes << QString::fromUtf8(PQgetvalue(r.get(), i, 0));
+    for (int i = 0; i < r.rows(); ++i)
+        causes << r.text(i, 0);
     return causes;
 }
 

@@ -3,8 +3,6 @@
 #include "platform/db/connection.h"
 #include "platform/report/decimal.h"
 
-#include <libpq-fe.h>
-
 namespace billing {
 
 namespace {
@@ -153,11 +151,11 @@ void TfrmRptHistoMetrado::readHeader()
     if (!c)
         return;
     db::Result r = c->query(QStringLiteral("select empresa, ueb, municipio, idoficina from oficina limit 1"));
-    if (PQntuples(r.get()) > 0) {
-        empresa_->setText(QString::fromUtf8(PQgetvalue(r.get(), 0, 0)).trimmed());
-        ueb_->setText(QString::fromUtf8(PQgetvalue(r.get(), 0, 1)).trimmed());
-        municipio_->setText(QString::fromUtf8(PQgetvalue(r.get(), 0, 2)).trimmed());
-        oficina_->setText(QString::fromUtf8(PQgetvalue(r.get(), 0, 3)));
+    if (r.rows() > 0) {
+        empresa_->setText(r.text(0, 0).trimmed());
+        ueb_->setText(r.text(0, 1).trimmed());
+        municipio_->setText(r.text(0, 2).trimmed());
+        oficina_->setText(r.text(0, 3));
     }
     mesAno_->setText(c->value(QStringLiteral("select mesano from qmesano order by idmesano desc limit 1")));
 }

@@ -14,8 +14,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-#include <libpq-fe.h>
-
 namespace billing {
 
 TfrmSelecMesesAnosCont1::TfrmSelecMesesAnosCont1(db::Connection *conec, QWidget *parent)
@@ -69,9 +67,9 @@ void TfrmSelecMesesAnosCont1::LlenaMeses()
     if (!conec_)
         return;
     db::Result r = conec_->query(QStringLiteral("select idmesano, mesano from qmesano order by idmesano"));
-    for (int i = 0; i < PQntuples(r.get()); ++i) {
-        const QVariant id = QVariant::fromValue(TInteger(QByteArray(PQgetvalue(r.get(), i, 0)).toInt()));
-        const QString text = QString::fromUtf8(PQgetvalue(r.get(), i, 1));
+    for (int i = 0; i < r.rows(); ++i) {
+        const QVariant id = QVariant::fromValue(TInteger(int(r.integer(i, 0))));
+        const QString text = r.text(i, 1);
         CB1->addItem(text, id);
         CB2->addItem(text, id);
     }

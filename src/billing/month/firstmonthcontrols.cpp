@@ -8,16 +8,13 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include <libpq-fe.h>
-
 namespace billing {
 
 void FirstMonthControls::fillMonths(db::Connection &conn) const
 {
     db::Result months = conn.query(QStringLiteral("SELECT idmes, mes FROM meses ORDER BY idmes"));
-    for (int i = 0; i < PQntuples(months.get()); ++i)
-        month->addItem(QString::fromUtf8(PQgetvalue(months.get(), i, 1)),
-                       QByteArray(PQgetvalue(months.get(), i, 0)).toInt());
+    for (int i = 0; i < months.rows(); ++i)
+        month->addItem(months.text(i, 1), int(months.integer(i, 0)));
 }
 
 void FirstMonthControls::show(bool on) const

@@ -35,6 +35,19 @@ public:
     virtual void progressStart(const QString &caption, int maximum);
     virtual void progressSet(int position);
     virtual void progressEnd();
+
+    // Shows the wait window for its lifetime: hidden again however the scope is left.
+    class Wait
+    {
+    public:
+        explicit Wait(ProcessUi &ui) : ui_(ui) { ui_.showWait(); }
+        ~Wait() { ui_.hideWait(); }
+        Wait(const Wait &) = delete;
+        Wait &operator=(const Wait &) = delete;
+
+    private:
+        ProcessUi &ui_;
+    };
 };
 
 // Questions and messages through forms::ask / forms::inform (replaceable hooks), lists through the

@@ -7,8 +7,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <libpq-fe.h>
-
 namespace billing {
 
 namespace {
@@ -47,8 +45,8 @@ QList<int> routeIds(db::Connection &conn)
 {
     const db::Result r = conn.query(QStringLiteral("select idruta from ruta order by idruta"));
     QList<int> ids;
-    for (int i = 0; i < PQntuples(r.get()); ++i)
-        ids << QByteArray(PQgetvalue(r.get(), i, 0)).toInt();
+    for (int i = 0; i < r.rows(); ++i)
+        ids << int(r.integer(i, 0));
     return ids;
 }
 

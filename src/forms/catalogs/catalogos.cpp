@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
+#include "platform/db/transaction.h"
 
 #include <QDir>
 #include <QPainter>
@@ -129,8 +130,8 @@ void guardaRuta(db::Dataset &ruta)
     const bool nueva = ruta.state() == db::Dataset::Insert;
     const db::Params p{{QStringLiteral("idRuta"), ruta.value(QStringLiteral("idRuta"))}};
     bool escrita = false;
-    c->beginTrans();
     try {
+        db::Transaction tx(*c);
         if (!nueva) {
             // The flags as stored: only a real change of a flag touches the contracts.
             const QString antes = c->value(QStringLiteral("select paralizada::int::text || paralizadoalc::int::text "
@@ -153,10 +154,8 @@ void guardaRuta(db::Dataset &ruta)
         }
         ruta.post();
         escrita = true;
-        c->commitTrans();
+        tx.commit();
     } catch (...) {
-        if (c->inTransaction())
-            c->rollbackTrans();
         if (escrita)
             ruta.refresh();   // the row shows what the database kept
         throw;

@@ -1,11 +1,13 @@
 #include "platform/db/dataset.h"
 
 #include "platform/db/errors.h"
+#include "platform/db/transaction.h"
 
 #include <libpq-fe.h>
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 namespace db {
 
@@ -1491,27 +1493,23 @@ void Dataset::updateBatch()
         return;
     std::vector<std::pair<int, Pending>> ops(pending_.begin(), pending_.end());
     std::sort(ops.begin(), ops.end(), [](const auto &a, const auto &b) { return a.second.seq < b.second.seq; });
+    // Joins the caller's transaction when there is one.
     const bool own = !conn_->inTransaction();
+    std::optional<Transaction> tx;
     if (own)
-        conn_->beginTrans();
+        tx.emplace(*conn_);
     std::vector<std::pair<int, Result>> returned;
-    try {
-        for (const auto &[row, p] : ops) {
-            const QVector<QVariant> vals = rowValues(row);
-            if (p.change == Change::Inserted)
-                returned.emplace_back(row, writeInsert(vals, p.assigned));
-            else if (p.change == Change::Modified)
-                returned.emplace_back(row, writeUpdate(p.original, vals, p.assigned));
-            else if (p.change == Change::Deleted)
-                writeDelete(p.original);
-        }
-        if (own)
-            conn_->commitTrans();
-    } catch (...) {
-        if (own && conn_->inTransaction())
-            conn_->rollbackTrans();
-        throw;
+    for (const auto &[row, p] : ops) {
+        const QVector<QVariant> vals = rowValues(row);
+        if (p.change == Change::Inserted)
+            returned.emplace_back(row, writeInsert(vals, p.assigned));
+        else if (p.change == Change::Modified)
+            returned.emplace_back(row, writeUpdate(p.original, vals, p.assigned));
+        else if (p.change == Change::Deleted)
+            writeDelete(p.original);
     }
+    if (own)
+        tx->commit();
     auto finish = [this, sent = pending_, returned](bool committed) {
         if (!committed)
             return;

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <stdexcept>
+
 class TstSpanish : public QObject
 {
     Q_OBJECT
@@ -100,6 +102,18 @@ private slots:
         QVERIFY(window->isVisible());
         sys::hideWaitWindow();
         QVERIFY(!window->isVisible());
+        {
+            sys::ScopedWait wait;
+            QVERIFY(window->isVisible());
+        }
+        QVERIFY(!window->isVisible());
+        try {
+            sys::ScopedWait wait;
+            QVERIFY(window->isVisible());
+            throw std::runtime_error("fallo");
+        } catch (const std::runtime_error &) {
+        }
+        QVERIFY(!window->isVisible()); // hidden on the way out of a failure too
         delete window;
         QCOMPARE(sys::waitWindow(), nullptr);
         sys::showWaitWindow();
