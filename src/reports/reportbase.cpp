@@ -143,10 +143,7 @@ db::Dataset *TfrmQR::query(const QString &name)
 {
     if (name.compare(QLatin1String("Q"), Qt::CaseInsensitive) == 0)
         return &Q;
-    for (auto &e : extras_)
-        if (e.second->name().compare(name, Qt::CaseInsensitive) == 0)
-            return e.first;
-    return nullptr;
+    return queries_->find(name);
 }
 
 void TfrmQR::setParam(const QString &name, const QVariant &value)
