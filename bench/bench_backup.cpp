@@ -110,18 +110,25 @@ int main(int argc, char **argv)
             throw db::Error(QStringLiteral("pg_dump: ") + backup::TextoError(r.proceso));
         const QString direct = folder.filePath(QStringLiteral("directo.zip"));
         const QString ours = folder.filePath(QStringLiteral("componente.slv"));
-        const double libzipMs = timed([&] { libzipPack(direct, dump); });
-        backup::TZipArchiver zip;
-        zip.Unattended = true;
+        // Best of three of each, taken in turns.
+        double libzipMs = 1e300, zipMs = 1e300;
         int steps = 0;
-        zip.OnProgress = [&](backup::TZipArchiver *, backup::ProgressType t, const QString &, qint64) {
-            steps += t == backup::ProgressType::ProgressUpdate;
-        };
-        const double zipMs = timed([&] {
-            zip.setZipFilename(ours);
-            zip.FSpecArgs << dump;
-            zip.Add();
-        });
+        for (int round = 0; round < 3; ++round) {
+            QFile::remove(direct);
+            QFile::remove(ours);
+            libzipMs = qMin(libzipMs, timed([&] { libzipPack(direct, dump); }));
+            backup::TZipArchiver zip;
+            zip.Unattended = true;
+            steps = 0;
+            zip.OnProgress = [&](backup::TZipArchiver *, backup::ProgressType t, const QString &, qint64) {
+                steps += t == backup::ProgressType::ProgressUpdate;
+            };
+            zipMs = qMin(zipMs, timed([&] {
+                zip.setZipFilename(ours);
+                zip.FSpecArgs << dump;
+                zip.Add();
+            }));
+        }
         std::printf("%-28s %10.1f %10.1f %7.2fx   %lld bytes, %d progress steps\n", "packing the dump", zipMs, libzipMs,
                     zipMs / libzipMs, QFileInfo(dump).size(), steps);
     } catch (const db::Error &err) {
