@@ -141,8 +141,6 @@ void TfrmQR::addQuery(const QString &name, db::Dataset *query)
 
 db::Dataset *TfrmQR::query(const QString &name)
 {
-    if (name.compare(QLatin1String("Q"), Qt::CaseInsensitive) == 0)
-        return &Q;
     return queries_->find(name);
 }
 

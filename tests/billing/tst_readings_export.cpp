@@ -37,6 +37,8 @@ private slots:
     void names();
     void sheet();
     void emptyRoute();
+    void csvNotWritten_data();
+    void csvNotWritten();
     void windowExport();
     void windowCancel();
 
@@ -137,6 +139,34 @@ void TstReadingsExport::emptyRoute()
 
 // The window: routes listed once per showing; the chosen file is written, the ".csv" beside it;
 // the working folder comes back.
+// When the ".csv" cannot be written (a folder stands in its place) the new ".txt" is not left
+// behind: no sheet at all, or the older one as it was.
+void TstReadingsExport::csvNotWritten_data()
+{
+    QTest::addColumn<QByteArray>("older");
+    QTest::newRow("no older sheet") << QByteArray();
+    QTest::newRow("older sheet") << QByteArray("1001,VIEJO,CALLE,0,1,1\n");
+}
+
+void TstReadingsExport::csvNotWritten()
+{
+    QFETCH(QByteArray, older);
+    QTemporaryDir folder;
+    const QString txt = folder.filePath(QStringLiteral("Oficina_3_Ruta_12.txt"));
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Oficina_3_Ruta_12.csv")));
+    if (!older.isEmpty()) {
+        QFile f(txt);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(older);
+    }
+    QVERIFY_THROWS_EXCEPTION(db::Error, exportReadingSheet(*conn_, 12, txt));
+    QCOMPARE(QFile::exists(txt), !older.isEmpty());
+    QCOMPARE(readAll(txt), older);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+             older.isEmpty() ? QStringList{QStringLiteral("Oficina_3_Ruta_12.csv")}
+                             : QStringList({QStringLiteral("Oficina_3_Ruta_12.csv"), QStringLiteral("Oficina_3_Ruta_12.txt")}));
+}
+
 void TstReadingsExport::windowExport()
 {
     QTemporaryDir out;

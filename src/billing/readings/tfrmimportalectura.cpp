@@ -54,9 +54,11 @@ void TfrmImportaLectura::importar()
 {
     WorkingFolderKeeper folder;
     const QString path = forms::chooseFile(false, windowTitle(), QString(), QString(), this);
+    // No file chosen: the last refusals go all the same, and nothing is loaded.
     if (path.isEmpty())
-        return;
-    importReadings(conn_, path);
+        clearReadingsImport(conn_);
+    else
+        importReadings(conn_, path);
     forms::inform(QStringLiteral("Proceso terminado"), this);
 }
 

@@ -387,8 +387,18 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     return QVariant();
 }
 
+void DatasetModel::setTitleFont(int column, const QFont &font)
+{
+    titleFonts_.insert(column, font);
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
 QVariant DatasetModel::headerData(int section, Qt::Orientation o, int role) const
 {
+    if (o == Qt::Horizontal && role == Qt::FontRole) {
+        const auto it = titleFonts_.constFind(section);
+        return it == titleFonts_.constEnd() ? QVariant() : QVariant(*it);
+    }
     if (o != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, o, role);
     const QList<Column> cols = effective();
@@ -468,6 +478,21 @@ void DBGrid::addColumn(const QString &field, const QString &title, int width)
     auto cols = model_->columns();
     cols << DatasetModel::Column{field, title, width, true};
     model_->setColumns(cols);
+}
+
+void DBGrid::setTitleBold(int column, bool bold)
+{
+    if (!model_)
+        return;
+    QFont f = horizontalHeader()->font();
+    f.setBold(bold);
+    model_->setTitleFont(column, f);
+}
+
+bool DBGrid::isTitleBold(int column) const
+{
+    const QVariant f = model_ ? model_->headerData(column, Qt::Horizontal, Qt::FontRole) : QVariant();
+    return f.isValid() ? f.value<QFont>().bold() : horizontalHeader()->font().bold();
 }
 
 void DBGrid::clearColumns()

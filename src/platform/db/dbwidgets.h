@@ -5,6 +5,8 @@
 
 #include <QAbstractTableModel>
 #include <QComboBox>
+#include <QFont>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -118,8 +120,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     void reset();
+    // A column title drawn in its own font; the view's header font otherwise.
+    void setTitleFont(int column, const QFont &font);
 
 private:
+    QHash<int, QFont> titleFonts_;
     QList<Column> effective() const;
     QPointer<DataSource> src_;
     QList<Column> cols_;
@@ -145,6 +150,9 @@ public:
     void setRowSelect(bool on);
     void setMultiSelect(bool on);
     QList<Dataset::Bookmark> selectedRows() const;   // in the order they were selected
+    // One column's title in bold or not, in the header's font otherwise.
+    void setTitleBold(int column, bool bold);
+    bool isTitleBold(int column) const;
 
 signals:
     void titleClicked(int column);
