@@ -2,6 +2,8 @@
 
 #include "app/mainwindow.h"
 #include "app/startupwindows.h"
+#include "backup/exportar.h"
+#include "backup/salvar.h"
 #include "billing/contracts/edcontratos.h"
 #include "billing/contracts/edofic.h"
 #include "billing/contracts/readinghistory.h"
@@ -296,6 +298,32 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
     // The audit-log viewer lives for the run.
     bitacora_ = std::make_unique<reports::TfrmBit>(datos.Conec, &principal);
     principal.setManejador(principal.AccBitacora, [this] { bitacora_->exec(); });
+
+    // Backup, restore and the monthly export.
+    auto entorno = [this] {
+        backup::Entorno e;
+        e.conec = datos_.Conec;
+        e.conecIO = datos_.ConecIO;
+        if (!datos_.Ofic->isOpen())
+            datos_.Ofic->open();
+        if (db::Field *f = datos_.Ofic->findField(QStringLiteral("IdOficina")))
+            e.idOficina = f->asString().trimmed();
+        e.idMesAno = IdMesAnoActual;
+        e.parent = &principal_;
+        return e;
+    };
+    principal.setManejador(principal.AccSalvar, [entorno] { backup::AccSalvar(entorno()); });
+    principal.setManejador(principal.AccRestaurar, [this, entorno] {
+        backup::AccRestaurar(entorno(), [this] {
+            principal_.RefrescaDatos();
+            principal_.ActualizaBarraEstado();
+            principal_.repaint();
+        });
+    });
+    const auto exporta = [entorno](const QString &modo) { return [entorno, modo] { backup::AccExportar(entorno(), modo); }; };
+    principal.setManejador(principal.AccExportarFoliar, exporta(QStringLiteral("Foliar")));
+    principal.setManejador(principal.AccExportarConsolidado, exporta(QStringLiteral("Consolidado")));
+    principal.setManejador(principal.AccExportarTodo, exporta(QStringLiteral("Todo")));
 
     // The tariff blocks are reached through their access gate, a double click on the picture.
     connect(principal.Image2, &Imagen::dobleClic, this,

@@ -7,6 +7,7 @@
 #include "forms/catalogs/contrasena.h"
 #include "forms/messages.h"
 #include "platform/db/errors.h"
+#include "fakeprompts.h"
 #include "testdb.h"
 
 #include <QAction>
@@ -102,6 +103,27 @@ private slots:
         QVERIFY(!abreYCierra([&] { w.AccExportarLeer->trigger(); }).isEmpty());
         QVERIFY(!abreYCierra([&] { w.AccImportarLecturas->trigger(); }).isEmpty());
         QVERIFY(!abreYCierra([&] { w.AccCambiaRuta->trigger(); }).isEmpty());
+        QVERIFY(mensajes_.isEmpty());
+    }
+
+    void backupAndExportActions()
+    {
+        app::TfrmMain w;
+        new app::Acciones(w, *d_);
+        for (QAction *a : {w.AccSalvar, w.AccRestaurar, w.AccExportarFoliar, w.AccExportarConsolidado, w.AccExportarTodo})
+            QVERIFY(a->isEnabled());
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        // The demo office is reading its month: no export for the folio yet.
+        w.AccExportarFoliar->trigger();
+        w.AccExportarTodo->trigger();
+        QCOMPARE(fake.messages, QStringList(2, QStringLiteral("La Oficina aún no ha sido PreFoliada.")));
+        // A restore answered No does nothing.
+        fake.answers << false;
+        w.AccRestaurar->trigger();
+        QCOMPARE(fake.questions.size(), 1);
+        QVERIFY(fake.fileRequests.isEmpty());
+        QVERIFY(d_->Conec->isOpen());
         QVERIFY(mensajes_.isEmpty());
     }
 
