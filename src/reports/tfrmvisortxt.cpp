@@ -1,6 +1,7 @@
 #include "reports/tfrmvisortxt.h"
 
 #include "platform/sys/prompts.h"
+#include "platform/sys/spanish.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -51,7 +52,7 @@ TfrmVisorTxt *TfrmVisorTxt::abre(const QString &archivo, const QString &titulo, 
     QFile f(archivo);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = f.errorString();
+            *error = sys::fileErrorText(f);
         return nullptr;
     }
     auto *w = new TfrmVisorTxt(f.readAll(), titulo, parent);
