@@ -69,6 +69,12 @@ private slots:
         QTest::newRow("tipos") << "AccTipoMetro" << "Tipos de Metro Contadores.";
         QTest::newRow("directivos") << "AccDirectivo" << "Directivos de la Oficina";
         QTest::newRow("tarifas") << "AccMetro_Tarifas" << "Tarifas Sistema Metrado";
+        QTest::newRow("entregas") << "AccEntrega" << "Entrega de Recibos";
+        QTest::newRow("pagos") << "AccPago" << "Pago de Recibos de Cobro";
+        QTest::newRow("cancelaciones") << "AccCancelacion" << "Cancelación de Recibos de Cobro";
+        QTest::newRow("pagos adelantados") << "AccPagoAdel" << "Pagos Adelantados";
+        QTest::newRow("cajero (oculta)") << "AccPagoCajero" << "Pago de Recibos de Cobro (Cajero)";
+        QTest::newRow("caja (oculta)") << "AccPagoCaja" << "Pago de Recibos de Cobro (Caja)";
     }
     void catalogsOpenTheirBrowseWindows()
     {
@@ -78,6 +84,9 @@ private slots:
         new app::Acciones(w, *d_);
         auto *a = w.findChild<QAction *>(accion);
         QVERIFY(a);
+        // The cash-desk entries stay hidden (the main window's tests); shown here to reach their windows.
+        if (QByteArray(QTest::currentDataTag()).endsWith("(oculta)"))
+            a->setVisible(true);
         QVERIFY(a->isEnabled());
         QCOMPARE(abreYCierra([a] { a->trigger(); }), titulo);
         QVERIFY(mensajes_.isEmpty());
