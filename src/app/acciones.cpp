@@ -2,6 +2,8 @@
 
 #include "app/mainwindow.h"
 #include "app/startupwindows.h"
+#include "backup/exportar.h"
+#include "backup/salvar.h"
 #include "billing/contracts/edcontratos.h"
 #include "billing/contracts/edofic.h"
 #include "billing/contracts/readinghistory.h"
@@ -13,6 +15,16 @@
 #include "billing/readings/tfrmexportalectura.h"
 #include "billing/readings/tfrmimportalectura.h"
 #include "billing/routechange/tcruta.h"
+#include "collection/tfrmbasemostrar1.h"
+#include "collection/tfrmdocumentodet.h"
+#include "collection/tfrmedcancel.h"
+#include "collection/tfrmedentrega.h"
+#include "collection/tfrmedpago.h"
+#include "collection/tfrmedpagoadelcont.h"
+#include "collection/tfrmedpagoadelm.h"
+#include "collection/tfrmmostrarpagoadel.h"
+#include "collection/tfrmpagocaja.h"
+#include "collection/tfrmpagocajero.h"
 #include "data/datos.h"
 #include "forms/basemostrar.h"
 #include "forms/catalogs/causasmetrosrotos.h"
@@ -193,6 +205,54 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
         principal_.ActualizaBarraEstado();
     });
 
+    // Collection documents: the lists and their editors stay for the run, each line window lives
+    // while its list shows.
+    auto documentos = [this](Documentos &d, collection::Clase clase, auto makeEditor, db::Dataset *ds,
+                             const QString &caption, int help) {
+        return [this, &d, clase, makeEditor, ds, caption, help] {
+            if (!d.lista) {
+                d.lista = std::make_unique<TfrmBaseMostrar1>();
+                d.editor.reset(makeEditor());
+            }
+            d.lista->setDetalles([this, clase] { return new TfrmDocumentoDet(clase, datos_); });
+            TfrmBaseMostrar::Mostrar(d.lista.get(), d.editor.get(), ds, caption, nullptr, help);
+            d.lista->liberaDetalles();
+        };
+    };
+    principal.setManejador(principal.AccEntrega,
+                           documentos(entregas_, collection::Clase::Entrega, [this] { return new TfrmEdEntrega(datos_); },
+                                      datos.Entrega, QStringLiteral("Entrega de Recibos"), 22));
+    principal.setManejador(principal.AccPago,
+                           documentos(pagos_, collection::Clase::Pago, [this] { return new TfrmEdPago(datos_); },
+                                      datos.Pago, QStringLiteral("Pago de Recibos de Cobro"), 23));
+    principal.setManejador(principal.AccCancelacion,
+                           documentos(cancelaciones_, collection::Clase::Cancelacion,
+                                      [this] { return new TfrmEdCancel(datos_); }, datos.Cancel,
+                                      QStringLiteral("Cancelación de Recibos de Cobro"), 24));
+
+    // Advance payments: the list is made for the action, the voucher and line editors stay.
+    principal.setManejador(principal.AccPagoAdel, [this] {
+        if (!edPagoAdel_) {
+            edPagoAdel_ = std::make_unique<TfrmEdPagoAdelM>(datos_);
+            edPagoAdelCont_ = std::make_unique<TfrmEdPagoAdelCont>(datos_);
+            edPagoAdel_->FormaDetalle = edPagoAdelCont_.get();
+        }
+        TfrmMostrarPagoAdel lista(datos_, &principal_);
+        lista.FormaEdicion = edPagoAdel_.get();
+        lista.MostrarModal(datos_.PagoAdel, QStringLiteral("Pagos Adelantados"));
+    });
+    // The two cash-desk windows live for the run; their entries stay hidden.
+    principal.setManejador(principal.AccPagoCajero, [this] {
+        if (!cajero_)
+            cajero_ = std::make_unique<TfrmPagoCajero>(datos_, &principal_);
+        cajero_->exec();
+    });
+    principal.setManejador(principal.AccPagoCaja, [this] {
+        if (!caja_)
+            caja_ = std::make_unique<TfrmPagoCaja>(datos_, &principal_);
+        caja_->exec();
+    });
+
     // Reports asked for through a selection dialog: each entry works once its report exists.
     auto conDialogo = [this](QAction *accion, const QString &codigo, auto *tipo) {
         using Dialogo = std::remove_pointer_t<decltype(tipo)>;
@@ -238,6 +298,32 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
     // The audit-log viewer lives for the run.
     bitacora_ = std::make_unique<reports::TfrmBit>(datos.Conec, &principal);
     principal.setManejador(principal.AccBitacora, [this] { bitacora_->exec(); });
+
+    // Backup, restore and the monthly export.
+    auto entorno = [this] {
+        backup::Entorno e;
+        e.conec = datos_.Conec;
+        e.conecIO = datos_.ConecIO;
+        if (!datos_.Ofic->isOpen())
+            datos_.Ofic->open();
+        if (db::Field *f = datos_.Ofic->findField(QStringLiteral("IdOficina")))
+            e.idOficina = f->asString().trimmed();
+        e.idMesAno = IdMesAnoActual;
+        e.parent = &principal_;
+        return e;
+    };
+    principal.setManejador(principal.AccSalvar, [entorno] { backup::AccSalvar(entorno()); });
+    principal.setManejador(principal.AccRestaurar, [this, entorno] {
+        backup::AccRestaurar(entorno(), [this] {
+            principal_.RefrescaDatos();
+            principal_.ActualizaBarraEstado();
+            principal_.repaint();
+        });
+    });
+    const auto exporta = [entorno](const QString &modo) { return [entorno, modo] { backup::AccExportar(entorno(), modo); }; };
+    principal.setManejador(principal.AccExportarFoliar, exporta(QStringLiteral("Foliar")));
+    principal.setManejador(principal.AccExportarConsolidado, exporta(QStringLiteral("Consolidado")));
+    principal.setManejador(principal.AccExportarTodo, exporta(QStringLiteral("Todo")));
 
     // The tariff blocks are reached through their access gate, a double click on the picture.
     connect(principal.Image2, &Imagen::dobleClic, this,

@@ -8,6 +8,11 @@
 
 class QDialog;
 class TfrmBaseMostrar;
+class TfrmBaseMostrar1;
+class TfrmEdPagoAdelCont;
+class TfrmEdPagoAdelM;
+class TfrmPagoCaja;
+class TfrmPagoCajero;
 
 class TfrmDatos;
 
@@ -44,9 +49,20 @@ private:
         std::unique_ptr<QDialog> editor;
     };
 
+    // A collection document list and its header editor; the line window lives while the list shows.
+    struct Documentos {
+        std::unique_ptr<TfrmBaseMostrar1> lista;
+        std::unique_ptr<QDialog> editor;
+    };
+
     TfrmMain &principal_;
     TfrmDatos &datos_;
     Catalogo rutas_, lectores_, tiposMetro_, directivos_, tarifas_;
+    Documentos entregas_, pagos_, cancelaciones_;
+    std::unique_ptr<TfrmEdPagoAdelM> edPagoAdel_;
+    std::unique_ptr<TfrmEdPagoAdelCont> edPagoAdelCont_;
+    std::unique_ptr<TfrmPagoCajero> cajero_;
+    std::unique_ptr<TfrmPagoCaja> caja_;
     std::unique_ptr<billing::ProcessUi> ui_;
     std::unique_ptr<billing::TfrmErrorImporta> errores_;
     std::unique_ptr<billing::TfrmImportaLectura> importa_;
