@@ -1,5 +1,6 @@
 #include "billing/month/prefolio.h"
 
+#include "billing/month/bulkload.h"
 #include "billing/month/monthdata.h"
 #include "billing/month/processui.h"
 #include "billing/month/routestats.h"
@@ -235,11 +236,15 @@ PreFolio::Result PreFolio::run(db::Connection &conn, ProcessUi &ui)
             outcome = GuardFailed;
         } else {
             const int month = readWorkMonth(conn).id;
+            setBulkMemory(conn);
             conn.exec(QStringLiteral("delete from PreFoliar"));
+            // The bills come from the contracts themselves; their key is checked once for all.
+            KeysCheckedOnce keys(conn, QStringLiteral("prefoliar"));
             step = stepFlatRate();
             insertFlatRate(conn, month);
             step = stepMetered();
             insertMetered(conn, month);
+            keys.restore();
             step = stepCredits();
             applyCredits(conn, month);
             step = stepStatistics();
