@@ -10,10 +10,19 @@ void setBulkMemory(db::Connection &conn)
     conn.exec(QStringLiteral("SET LOCAL work_mem = '128MB'; SET LOCAL maintenance_work_mem = '256MB'"));
 }
 
-KeysCheckedOnce::KeysCheckedOnce(db::Connection &conn, const QString &table) : conn_(conn)
+double estimatedRows(db::Connection &conn, const QString &table)
+{
+    return qMax(0.0, conn.value(QStringLiteral("SELECT reltuples FROM pg_class WHERE oid = to_regclass(:t)"),
+                                {{QStringLiteral("t"), table}})
+                         .toDouble());
+}
+
+KeysCheckedOnce::KeysCheckedOnce(db::Connection &conn, const QString &table, double loading) : conn_(conn)
 {
     if (!conn.inTransaction())
         throw db::Error(QStringLiteral("Las claves de %1 sólo se suspenden dentro de una transacción.").arg(table));
+    if (estimatedRows(conn, table) > kMaxRowsPerLoaded * qMax(loading, 1.0))
+        return;
     const db::Result r = conn.query(
         QStringLiteral("SELECT format('ALTER TABLE %s DROP CONSTRAINT %I', c.conrelid::regclass, c.conname), "
                        "format('ALTER TABLE %s ADD CONSTRAINT %I %s', c.conrelid::regclass, c.conname, "

@@ -12,6 +12,9 @@ class Connection;
 
 namespace billing {
 
+// Rows of a table as of its last analysis (0 when never analysed).
+double estimatedRows(db::Connection &conn, const QString &table);
+
 // Sort and hash memory of the current transaction only (SET LOCAL), enough for the month of an
 // office of 300000 contracts without spilling to disk.
 void setBulkMemory(db::Connection &conn);
@@ -20,10 +23,16 @@ void setBulkMemory(db::Connection &conn);
 // and re-created by restore(), which validates every row in one pass and throws on a row that
 // breaks one. Must run inside a transaction: a rollback brings the keys back as they were. Until
 // the transaction ends the table and the tables it references are locked ACCESS EXCLUSIVE.
+//
+// A pass over the whole table costs per row about a thirtieth of a check per loaded row: when the
+// table already holds more than kMaxRowsPerLoaded rows per row about to be loaded (`loading`, an
+// estimate), the keys stay and are checked row by row.
 class KeysCheckedOnce
 {
 public:
-    KeysCheckedOnce(db::Connection &conn, const QString &table);
+    static constexpr double kMaxRowsPerLoaded = 24;
+    KeysCheckedOnce(db::Connection &conn, const QString &table, double loading);
+    bool dropped() const { return !restore_.isEmpty(); }
     KeysCheckedOnce(const KeysCheckedOnce &) = delete;
     KeysCheckedOnce &operator=(const KeysCheckedOnce &) = delete;
     void restore();

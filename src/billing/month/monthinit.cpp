@@ -60,7 +60,8 @@ void MonthInit::closeMonth(db::Connection &conn, Origin origin, QString &step)
 
     step = text(origin, History);
     setBulkMemory(conn);
-    KeysCheckedOnce keys(conn, QStringLiteral("metro_consumo"));
+    // The history's key to the meter, checked once for the month while the history is short.
+    KeysCheckedOnce keys(conn, QStringLiteral("metro_consumo"), estimatedRows(conn, QStringLiteral("metro")));
     conn.exec(QStringLiteral(
                   "INSERT INTO metro_consumo (idmetro, idmesano, npersonas, lecturaactual, consumo, importe) "
                   "SELECT m.idmetro, :mes, c.npersonas, m.lecturaactual, m.consumo, m.importe "

@@ -20,13 +20,16 @@ const char *const kRoutesNotProcessed =
     "SELECT idruta AS \"Ruta\" FROM ruta WHERE NOT procesado ORDER BY idruta";
 
 // Unbroken current meters without a reading of open contracts with water on working routes.
+const char *const kMetersWithoutReading =
+    "FROM ruta JOIN contrato ON ruta.idruta = contrato.idruta "
+    "JOIN metro ON contrato.contrato = metro.contrato "
+    "WHERE metro.lecturaactual IS NULL AND NOT metro.roto AND metro.idmesanofin = 0 "
+    "AND NOT contrato.cerrado AND contrato.servacu = 'S' AND NOT ruta.paralizada";
+
 QString metersWithoutReadingSql(bool oneRoute)
 {
-    return QStringLiteral("SELECT contrato.idruta AS \"Ruta\", contrato.contrato AS \"Contrato\" "
-                          "FROM ruta JOIN contrato ON ruta.idruta = contrato.idruta "
-                          "JOIN metro ON contrato.contrato = metro.contrato "
-                          "WHERE metro.lecturaactual IS NULL AND NOT metro.roto AND metro.idmesanofin = 0 "
-                          "AND NOT contrato.cerrado AND contrato.servacu = 'S' AND NOT ruta.paralizada")
+    return QStringLiteral("SELECT contrato.idruta AS \"Ruta\", contrato.contrato AS \"Contrato\" ")
+        + QLatin1String(kMetersWithoutReading)
         + (oneRoute ? QStringLiteral(" AND ruta.idruta = :ruta ORDER BY contrato.contrato")
                     : QStringLiteral(" ORDER BY contrato.idruta, contrato.contrato"));
 }
@@ -211,7 +214,9 @@ bool guardsStop(db::Connection &conn, ProcessUi &ui)
 bool guardsFail(db::Connection &conn)
 {
     return !conn.value(QString::fromLatin1(kRoutesNotProcessed) + QStringLiteral(" LIMIT 1")).isEmpty()
-        || !conn.value(metersWithoutReadingSql(false) + QStringLiteral(" LIMIT 1")).isEmpty()
+        // Counted, not the first one sought: with no such meter (the usual case) a search for
+        // the first one in order walks every contract.
+        || conn.value(QStringLiteral("SELECT count(*) ") + QLatin1String(kMetersWithoutReading)).toLongLong() > 0
         || documentsInProcess(conn, DocumentKind::AdvancePayments) > 0;
 }
 
@@ -239,7 +244,7 @@ PreFolio::Result PreFolio::run(db::Connection &conn, ProcessUi &ui)
             setBulkMemory(conn);
             conn.exec(QStringLiteral("delete from PreFoliar"));
             // The bills come from the contracts themselves; their key is checked once for all.
-            KeysCheckedOnce keys(conn, QStringLiteral("prefoliar"));
+            KeysCheckedOnce keys(conn, QStringLiteral("prefoliar"), estimatedRows(conn, QStringLiteral("contrato")));
             step = stepFlatRate();
             insertFlatRate(conn, month);
             step = stepMetered();
