@@ -122,9 +122,9 @@ void numberReceipts(db::Connection &conn, ProcessUi &ui, const FolioRange &range
     file.close();
 
     step = FolioProcess::stepCopy();
-    // Its key is checked row by row: checking the whole table once costs more than that when it
-    // already holds a year of receipts.
+    KeysCheckedOnce keys(conn, QStringLiteral("recibo"), double(rows));
     conn.copyIn(QStringLiteral("COPY recibo FROM STDIN"), path);
+    keys.restore();
 
     step = FolioProcess::stepEmpty();
     conn.exec(QStringLiteral("delete from prefoliar"));
