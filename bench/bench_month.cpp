@@ -4,7 +4,8 @@
 //
 //   bench_month [--contracts N] [--runs R]       (defaults 100000 contracts, 7 runs)
 //
-// Server: TORNAK_BENCH_HOST / TORNAK_BENCH_PORT, as the program's role (it creates databases).
+// Server: TORNAK_BENCH_HOST / TORNAK_BENCH_PORT, as the program's role (it creates databases;
+// TORNAK_BENCH_DB is not used).
 // The generated office is kept as the database bench_office_N and made once; every run works on
 // a copy of it (CREATE DATABASE ... TEMPLATE), bench_month_run, dropped at the end. A run is a
 // whole month: readings import, pre-folio, folio, month initialisation.
@@ -15,6 +16,7 @@
 #include "billing/month/processui.h"
 #include "billing/readings/readingsimport.h"
 #include "billing/rules/folio.h"
+#include "benchconn.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
 
@@ -53,13 +55,11 @@ double timed(const std::function<void()> &fn)
     return t.nsecsElapsed() / 1e6;
 }
 
+// The benchmark server, another database than TORNAK_BENCH_DB.
 void configure(db::Connection &c, const QString &database)
 {
-    c.setHost(qEnvironmentVariable("TORNAK_BENCH_HOST", QStringLiteral("localhost")));
-    c.setPort(qEnvironmentVariableIntValue("TORNAK_BENCH_PORT"));
+    configureBench(c);
     c.setDatabaseName(database);
-    c.setUser(QStringLiteral("Vestu"));
-    c.setPassword(QStringLiteral("tq618#+="));
 }
 
 // A floor: the rows a step reads, copied out, and the rows it writes, copied into plain tables.

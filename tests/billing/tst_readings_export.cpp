@@ -1,6 +1,7 @@
 // Reading sheets of a route: the ".txt" in COPY text format and the ".csv" built beside it.
 
 #include "billing/readings/readingsheet.h"
+#include "fakeprompts.h"
 #include "billing/readings/tfrmexportalectura.h"
 #include "forms/messages.h"
 #include "platform/db/connection.h"
@@ -41,6 +42,7 @@ private slots:
     void csvNotWritten();
     void windowExport();
     void windowCancel();
+    void windowThroughPrompts();
 
 private:
     testdb::Params p_;
@@ -216,6 +218,27 @@ void TstReadingsExport::windowCancel()
     QVERIFY(messages_.isEmpty());
     QCOMPARE(QDir(work.path()).entryList(QDir::Files), QStringList{QStringLiteral("Oficina_3_Ruta_12.txt")});
     QCOMPARE(readAll(old.fileName()), QByteArray("viejo\n"));
+}
+
+// Without a hook the save dialog of the prompts is asked, proposing the sheet's name; the chosen
+// folder elsewhere receives both files and the working folder stays.
+void TstReadingsExport::windowThroughPrompts()
+{
+    testdb::FakePrompts fake;
+    sys::ScopedPrompts guard(fake);
+    QTemporaryDir out;
+    const QString chosen = out.filePath(QStringLiteral("hoja.txt"));
+    fake.files << chosen;
+    TfrmExportaLectura w(*conn_);
+    w.show();
+    w.Button1->click();
+    QCOMPARE(fake.fileRequests.size(), 1);
+    QVERIFY(fake.fileRequests[0].save);
+    QCOMPARE(fake.fileRequests[0].fileName, QStringLiteral("Oficina_3_Ruta_12.txt"));
+    QCOMPARE(messages_, QStringList{QStringLiteral("Proceso terminado")});
+    QVERIFY(QFile::exists(chosen));
+    QVERIFY(QFile::exists(out.filePath(QStringLiteral("hoja.csv"))));
+    QCOMPARE(QDir::currentPath(), startFolder_);
 }
 
 QTEST_MAIN(TstReadingsExport)

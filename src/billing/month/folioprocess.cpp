@@ -8,6 +8,7 @@
 #include "data/officelock.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
+#include "platform/sys/spanish.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -83,7 +84,7 @@ void numberReceipts(db::Connection &conn, ProcessUi &ui, const FolioRange &range
     step = FolioProcess::stepFile(path);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw db::Error(QStringLiteral("No se puede crear el fichero %1: %2").arg(path, file.errorString()));
+        throw db::Error(QStringLiteral("No se puede crear el fichero %1: %2").arg(path, sys::fileErrorText(file)));
     const auto removeFile = qScopeGuard([&file] { file.remove(); });
     db::Result r = conn.query(QStringLiteral(
         "SELECT Contrato.idRuta, PreFoliar.idMesAno, Contrato.Consecutivo, Contrato.tipoFacturado, "
@@ -118,7 +119,7 @@ void numberReceipts(db::Connection &conn, ProcessUi &ui, const FolioRange &range
     }
     r.reset();
     if (file.write(out) != out.size() || !file.flush())
-        throw db::Error(QStringLiteral("No se puede escribir el fichero %1: %2").arg(path, file.errorString()));
+        throw db::Error(QStringLiteral("No se puede escribir el fichero %1: %2").arg(path, sys::fileErrorText(file)));
     file.close();
 
     step = FolioProcess::stepCopy();

@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
+#include "platform/sys/spanish.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,7 @@ std::unique_ptr<QSaveFile> prepared(const QString &path, const QByteArray &bytes
 {
     auto f = std::make_unique<QSaveFile>(path);
     if (!f->open(QIODevice::WriteOnly) || f->write(bytes) != bytes.size())
-        cannotWrite(path, f->errorString());
+        cannotWrite(path, sys::fileErrorText(*f));
     return f;
 }
 
@@ -39,15 +40,15 @@ void writeBoth(const QString &txtPath, const QByteArray &txt, const QString &csv
     QByteArray oldBytes;
     if (hadOld) {
         if (!old.open(QIODevice::ReadOnly))
-            cannotWrite(txtPath, old.errorString());
+            cannotWrite(txtPath, sys::fileErrorText(old));
         oldBytes = old.readAll();
         old.close();
     }
     if (!txtFile->commit())
-        cannotWrite(txtPath, txtFile->errorString());
+        cannotWrite(txtPath, sys::fileErrorText(*txtFile));
     if (csvFile->commit())
         return;
-    const QString why = csvFile->errorString();
+    const QString why = sys::fileErrorText(*csvFile);
     if (hadOld) {
         QSaveFile back(txtPath);
         if (back.open(QIODevice::WriteOnly))

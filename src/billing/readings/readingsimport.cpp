@@ -6,6 +6,7 @@
 #include "data/officelock.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
+#include "platform/sys/spanish.h"
 
 #include <QFile>
 #include <QHash>
@@ -101,7 +102,7 @@ ReadingsImportResult importReadings(db::Connection &conn, const QString &path)
 {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
-        throw db::Error(QStringLiteral("No se puede leer el fichero %1: %2").arg(path, in.errorString()));
+        throw db::Error(QStringLiteral("No se puede leer el fichero %1: %2").arg(path, sys::fileErrorText(in)));
     const ReadingsFile file = parseReadingsFile(in.readAll());
     in.close();
     if (!file.error.isEmpty())
@@ -115,7 +116,7 @@ ReadingsImportResult importReadings(db::Connection &conn, const QString &path)
         if (!copy.open(QIODevice::WriteOnly) || copy.write(file.headerless) != file.headerless.size()
             || !copy.commit())
             throw db::Error(QStringLiteral("No se puede escribir el fichero %1: %2")
-                                .arg(result.copyPath, copy.errorString()));
+                                .arg(result.copyPath, sys::fileErrorText(copy)));
     }
 
     // Readings of 0 are no readings; of the rest, a contract's last line wins.

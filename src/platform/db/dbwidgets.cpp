@@ -166,6 +166,37 @@ void DBLabel::load()
     setText(t);
 }
 
+// ---- ReadOnlyGate ---------------------------------------------------------------------------
+
+void ReadOnlyGate::setReadOnly(QWidget *w, bool ro)
+{
+    if (ro == ro_)
+        return;
+    ro_ = ro;
+    if (ro) {
+        wanted_ = !w->testAttribute(Qt::WA_ForceDisabled);
+        force(w, false);
+    } else {
+        force(w, wanted_);
+    }
+}
+
+void ReadOnlyGate::enabledChanged(QWidget *w)
+{
+    if (own_)
+        return;
+    wanted_ = !w->testAttribute(Qt::WA_ForceDisabled);
+    if (ro_ && wanted_)
+        force(w, false);
+}
+
+void ReadOnlyGate::force(QWidget *w, bool on)
+{
+    own_ = true;
+    w->setEnabled(on);
+    own_ = false;
+}
+
 // ---- DBComboBox -----------------------------------------------------------------------------
 
 DBComboBox::DBComboBox(QWidget *parent) : QComboBox(parent)
@@ -202,11 +233,19 @@ void DBComboBox::load()
         return;
     loading_ = true;
     Field *f = fieldOf(src_, fieldName_);
+    gate_.setReadOnly(this, f && f->isReadOnly());
     const QString t = f && src_->dataset()->isOpen() ? f->asString() : QString();
     setCurrentIndex(findText(t));
     if (isEditable())
         setEditText(t);
     loading_ = false;
+}
+
+void DBComboBox::changeEvent(QEvent *e)
+{
+    QComboBox::changeEvent(e);
+    if (e->type() == QEvent::EnabledChange)
+        gate_.enabledChanged(this);
 }
 
 void DBComboBox::showPopup()
@@ -279,6 +318,7 @@ void DBLookupComboBox::load()
         return;
     loading_ = true;
     Field *f = fieldOf(src_, fieldName_);
+    gate_.setReadOnly(this, f && f->isReadOnly());
     int idx = -1;
     if (f && src_->dataset()->isOpen()) {
         const QVariant v = f->value();
@@ -288,6 +328,13 @@ void DBLookupComboBox::load()
     }
     setCurrentIndex(idx);
     loading_ = false;
+}
+
+void DBLookupComboBox::changeEvent(QEvent *e)
+{
+    QComboBox::changeEvent(e);
+    if (e->type() == QEvent::EnabledChange)
+        gate_.enabledChanged(this);
 }
 
 void DBLookupComboBox::showPopup()
