@@ -11,6 +11,7 @@
 #include "billing/month/processui.h"
 #include "billing/readings/readingsimport.h"
 #include "billing/rules/folio.h"
+#include "benchconn.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
 
@@ -101,11 +102,7 @@ int main(int argc, char **argv)
     QuietUi ui;
     try {
         db::Connection conn;
-        conn.setHost(qEnvironmentVariable("TORNAK_BENCH_HOST", QStringLiteral("localhost")));
-        conn.setPort(qEnvironmentVariableIntValue("TORNAK_BENCH_PORT"));
-        conn.setDatabaseName(qEnvironmentVariable("TORNAK_BENCH_DB", QStringLiteral("Tornak")));
-        conn.setUser(QStringLiteral("Vestu"));
-        conn.setPassword(QStringLiteral("tq618#+="));
+        configureBench(conn);
 
         const QString readings = folder.filePath(QStringLiteral("lecturas.csv"));
         const std::vector<Step> steps = {

@@ -7,7 +7,6 @@
 #include "reports/printerselect.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMessageBox>
 
 namespace reports {
@@ -40,15 +39,10 @@ QString openFileName(const QString &title, const QString &filter, QWidget *paren
 {
     if (ReportDialogs::openHook)
         return ReportDialogs::openHook(title, filter);
-    QFileDialog dlg(parent, title, QString(), filter);
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return QString();
-    const QString file = dlg.selectedFiles().constFirst();
-    // The chosen folder becomes the working folder, as with every file dialog of the program.
-    QDir::setCurrent(QFileInfo(file).absolutePath());
-    return file;
+    sys::FileRequest request;
+    request.caption = title;
+    request.filters = QStringList{filter};
+    return sys::prompts().chooseFile(parent, request);
 }
 
 QString saveFileName(const QStringList &filters, const QString &defaultSuffix, int *filterIndex, QWidget *parent)
@@ -56,18 +50,13 @@ QString saveFileName(const QStringList &filters, const QString &defaultSuffix, i
     *filterIndex = 0;
     if (ReportDialogs::saveHook)
         return ReportDialogs::saveHook(filters, defaultSuffix, filterIndex);
-    QFileDialog dlg(parent);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setNameFilters(filters);
-    dlg.selectNameFilter(filters.value(0));
-    dlg.setDefaultSuffix(defaultSuffix);
     // The window asks about an existing file itself, for the name with the filter's extension.
-    dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return QString();
-    *filterIndex = qMax(0, filters.indexOf(dlg.selectedNameFilter()));
-    const QString file = dlg.selectedFiles().constFirst();
-    QDir::setCurrent(QFileInfo(file).absolutePath());
+    sys::FileRequest request;
+    request.save = true;
+    request.filters = filters;
+    request.defaultSuffix = defaultSuffix;
+    const QString file = sys::prompts().chooseFile(parent, request);
+    *filterIndex = qMax(0, request.filterIndex);
     return file;
 }
 

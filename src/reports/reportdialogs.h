@@ -1,6 +1,7 @@
 #pragma once
 // Message boxes, file choosers and printer dialogs of the report windows. Each hook, when set,
-// replaces the real dialog (tests answer them); unset, the dialog is shown.
+// replaces the real dialog (tests answer them); unset, the prompts (sys::prompts) or the dialog are
+// used. Choosing a file never changes the working folder.
 
 #include <QString>
 #include <QStringList>

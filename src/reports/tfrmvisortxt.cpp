@@ -41,6 +41,9 @@ QList<QStringList> TfrmVisorTxt::paginas(const QByteArray &texto, int lineasPorP
     }
     if (abierta || out.isEmpty())
         out << actual;
+    // The closing form feed right after the report's end mark makes no blank page at the end.
+    while (out.size() > 1 && out.last().isEmpty())
+        out.removeLast();
     return out;
 }
 

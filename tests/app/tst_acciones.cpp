@@ -7,6 +7,7 @@
 #include "forms/catalogs/contrasena.h"
 #include "forms/messages.h"
 #include "platform/db/errors.h"
+#include "fakeprompts.h"
 #include "testdb.h"
 
 #include <QAction>
@@ -68,6 +69,12 @@ private slots:
         QTest::newRow("tipos") << "AccTipoMetro" << "Tipos de Metro Contadores.";
         QTest::newRow("directivos") << "AccDirectivo" << "Directivos de la Oficina";
         QTest::newRow("tarifas") << "AccMetro_Tarifas" << "Tarifas Sistema Metrado";
+        QTest::newRow("entregas") << "AccEntrega" << "Entrega de Recibos";
+        QTest::newRow("pagos") << "AccPago" << "Pago de Recibos de Cobro";
+        QTest::newRow("cancelaciones") << "AccCancelacion" << "Cancelación de Recibos de Cobro";
+        QTest::newRow("pagos adelantados") << "AccPagoAdel" << "Pagos Adelantados";
+        QTest::newRow("cajero (oculta)") << "AccPagoCajero" << "Pago de Recibos de Cobro (Cajero)";
+        QTest::newRow("caja (oculta)") << "AccPagoCaja" << "Pago de Recibos de Cobro (Caja)";
     }
     void catalogsOpenTheirBrowseWindows()
     {
@@ -77,6 +84,9 @@ private slots:
         new app::Acciones(w, *d_);
         auto *a = w.findChild<QAction *>(accion);
         QVERIFY(a);
+        // The cash-desk entries stay hidden (the main window's tests); shown here to reach their windows.
+        if (QByteArray(QTest::currentDataTag()).endsWith("(oculta)"))
+            a->setVisible(true);
         QVERIFY(a->isEnabled());
         QCOMPARE(abreYCierra([a] { a->trigger(); }), titulo);
         QVERIFY(mensajes_.isEmpty());
@@ -93,6 +103,27 @@ private slots:
         QVERIFY(!abreYCierra([&] { w.AccExportarLeer->trigger(); }).isEmpty());
         QVERIFY(!abreYCierra([&] { w.AccImportarLecturas->trigger(); }).isEmpty());
         QVERIFY(!abreYCierra([&] { w.AccCambiaRuta->trigger(); }).isEmpty());
+        QVERIFY(mensajes_.isEmpty());
+    }
+
+    void backupAndExportActions()
+    {
+        app::TfrmMain w;
+        new app::Acciones(w, *d_);
+        for (QAction *a : {w.AccSalvar, w.AccRestaurar, w.AccExportarFoliar, w.AccExportarConsolidado, w.AccExportarTodo})
+            QVERIFY(a->isEnabled());
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        // The demo office is reading its month: no export for the folio yet.
+        w.AccExportarFoliar->trigger();
+        w.AccExportarTodo->trigger();
+        QCOMPARE(fake.messages, QStringList(2, QStringLiteral("La Oficina aún no ha sido PreFoliada.")));
+        // A restore answered No does nothing.
+        fake.answers << false;
+        w.AccRestaurar->trigger();
+        QCOMPARE(fake.questions.size(), 1);
+        QVERIFY(fake.fileRequests.isEmpty());
+        QVERIFY(d_->Conec->isOpen());
         QVERIFY(mensajes_.isEmpty());
     }
 

@@ -86,6 +86,15 @@ INSERT INTO pagoadel_credito (contrato, credito) VALUES (110, 10.00), (111, 4.00
 )SQL";
 }
 
+// Pre-folio bills of the contracts given (a comma-separated list), water 12.5 and sewerage
+// 0.3 per person; route 3 in Consecutivo order is 106, 107, 108, ...
+inline void bills(const testdb::Params &p, const QString &contracts)
+{
+    testdb::exec(p, QStringLiteral("INSERT INTO prefoliar (idmesano, contrato, importeacu, importealc, tipofacturado) "
+                                   "SELECT 24, contrato, 12.5, 0.3 * npersonas, '9' FROM contrato "
+                                   "WHERE contrato IN (%1)").arg(contracts));
+}
+
 // A trigger that makes a statement on `table` fail (`when` is a condition on NEW/OLD).
 inline QString failingTrigger(const QString &table, const QString &event, const QString &when)
 {

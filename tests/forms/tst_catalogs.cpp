@@ -17,6 +17,7 @@
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 #include "platform/sys/help.h"
+#include "fakeprompts.h"
 #include "fixture.h"
 #include "testdb.h"
 
@@ -276,7 +277,7 @@ private slots:
         ed.show();
         teclea(&ed, QStringLiteral("IdLector"), QStringLiteral("501"));
         teclea(&ed, QStringLiteral("Nombre"), QStringLiteral("rosa"));
-        teclea(&ed, QStringLiteral("FechaContrato"), QStringLiteral("150321"));
+        teclea(&ed, QStringLiteral("FechaContrato"), QStringLiteral("15032021"));
         ed.LocalizarEn->setFocus();
         QTest::keyClicks(ed.LocalizarEn, QStringLiteral("calle 5"));
         ed.BitBtn1->click();
@@ -417,8 +418,7 @@ private slots:
             f.write("esto no es una imagen");
         }
 
-        QString elegido;
-        forms::Messages::fileHook = [&elegido](bool, const QString &, const QString &) { return elegido; };
+        testdb::FakePrompts archivos;
         TfrmLogo w;
         w.show();
         QVERIFY(w.Image1->pixmap().isNull());   // no Logo.bmp yet
@@ -429,22 +429,27 @@ private slots:
         QVERIFY(!QFile::exists(QStringLiteral("Logo.txt")));
 
         // A cancelled dialog changes nothing; an unreadable picture is refused with a message.
-        elegido.clear();
-        w.Button1->click();
-        QVERIFY(w.ArchivoLogo.isEmpty());
-        elegido = roto;
-        w.Button1->click();
-        QVERIFY(w.ArchivoLogo.isEmpty());
-        QCOMPARE(avisos_.size(), 1);
+        {
+            sys::ScopedPrompts guard(archivos);
+            w.Button1->click();
+            QVERIFY(w.ArchivoLogo.isEmpty());
+            archivos.files << roto;
+            w.Button1->click();
+            QVERIFY(w.ArchivoLogo.isEmpty());
+            QCOMPARE(avisos_.size(), 1);
 
-        elegido = origen;
-        w.Button1->click();
-        QCOMPARE(w.ArchivoLogo, origen);
-        QVERIFY(!w.Image1->pixmap().isNull());
-        w.Button2->click();
-        QVERIFY2(errores_.isEmpty() && avisos_.size() == 1, qPrintable(avisos_.join(QLatin1Char('\n'))));
-        // The files go to the working folder, which the dialog moved to the picture's folder.
-        const QString bmp = QDir(carpetaImagen).filePath(QStringLiteral("Logo.bmp"));
+            archivos.files << origen;
+            w.Button1->click();
+            QCOMPARE(w.ArchivoLogo, origen);
+            QVERIFY(!w.Image1->pixmap().isNull());
+            // Choosing a picture elsewhere leaves the working folder alone.
+            QCOMPARE(QDir::currentPath(), QDir(dir.path()).absolutePath());
+            w.Button2->click();
+            QVERIFY2(errores_.isEmpty() && avisos_.size() == 1, qPrintable(avisos_.join(QLatin1Char('\n'))));
+        }
+        // The files go to the working folder, where the next start looks for them.
+        QVERIFY(!QFile::exists(QDir(carpetaImagen).filePath(QStringLiteral("Logo.bmp"))));
+        const QString bmp = QDir(dir.path()).filePath(QStringLiteral("Logo.bmp"));
         QFile f(bmp);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.read(2), QByteArray("BM"));
@@ -455,7 +460,7 @@ private slots:
         QCOMPARE(guardada.size(), QSize(40, 20));
         QCOMPARE(QColor(guardada.pixel(5, 5)), QColor(Qt::red));
         QCOMPARE(QColor(guardada.pixel(30, 5)), QColor(Qt::white));   // transparency on white
-        QFile txt(QDir(carpetaImagen).filePath(QStringLiteral("Logo.txt")));
+        QFile txt(QDir(dir.path()).filePath(QStringLiteral("Logo.txt")));
         QVERIFY(txt.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(txt.readAll()), origen + QLatin1Char('\n'));
 
@@ -463,7 +468,6 @@ private slots:
         TfrmLogo otra;
         otra.show();
         QVERIFY(!otra.Image1->pixmap().isNull());
-        forms::Messages::fileHook = nullptr;
         QDir::setCurrent(previa);
     }
 };

@@ -1,6 +1,7 @@
 // The preview window: caption and page buttons, zoom steps, page jump, keys, saving as text or
 // prepared report, loading a prepared report back, printing, and the hand-off from Report::preview.
 
+#include "fakeprompts.h"
 #include "platform/report/printer.h"
 #include "platform/report/report.h"
 #include "platform/report/source.h"
@@ -109,6 +110,35 @@ private slots:
         ReportDialogs::choosePrinterHook = nullptr;
         ReportDialogs::printHook = nullptr;
         TfrmPrevRpt::imprimeTxt = nullptr;
+    }
+
+    // The report file dialogs answer through the prompts and leave the working folder where it was.
+    void fileDialogsLeaveTheWorkingFolder()
+    {
+        ReportDialogs::openHook = nullptr;
+        ReportDialogs::saveHook = nullptr;
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        QTemporaryDir work, other;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        const QString chosen = QDir(other.path()).filePath(QStringLiteral("pagos.QRP"));
+        fake.files << chosen << chosen;
+        QCOMPARE(openFileName(QStringLiteral("Cargar reporte"), QStringLiteral("Fichero de reporte preparado  (*.QRP)")),
+                 chosen);
+        QCOMPARE(QDir::currentPath(), QDir(work.path()).absolutePath());
+        int index = -1;
+        const QStringList filters{QStringLiteral("Texto (*.txt)"), QStringLiteral("Reporte (*.QRP)")};
+        QCOMPARE(saveFileName(filters, QStringLiteral("QRP"), &index), chosen);
+        QCOMPARE(QDir::currentPath(), QDir(work.path()).absolutePath());
+        QCOMPARE(fake.fileRequests.size(), 2);
+        QVERIFY(!fake.fileRequests[0].save);
+        QCOMPARE(fake.fileRequests[0].caption, QStringLiteral("Cargar reporte"));
+        QVERIFY(fake.fileRequests[1].save);
+        QCOMPARE(fake.fileRequests[1].filters, filters);
+        QCOMPARE(fake.fileRequests[1].defaultSuffix, QStringLiteral("QRP"));
+        QCOMPARE(index, 0);
+        QDir::setCurrent(before);
     }
 
     void caption_data()

@@ -52,7 +52,8 @@ TfrmPrevFoliar::TfrmPrevFoliar(db::Connection &conn, billing::ProcessUi &ui, QWi
 
 void TfrmPrevFoliar::BitBtn1Click()
 {
-    billing::FolioProcess::run(conn_, ui_, FolioINI->text(), FolioFIN->text());
+    const auto result = billing::FolioProcess::run(conn_, ui_, FolioINI->text(), FolioFIN->text());
+    foundFolioed_ = result == billing::FolioProcess::Result::AlreadyFolioed;
     accept();
 }
 
@@ -61,5 +62,6 @@ void TfrmPrevFoliar::execAction(db::Connection &conn, billing::ProcessUi &ui, QW
     billing::FolioProcess::execute(conn, ui, [&] {
         TfrmPrevFoliar dialog(conn, ui, parent);
         dialog.exec();
+        return !dialog.foundFolioed();
     });
 }

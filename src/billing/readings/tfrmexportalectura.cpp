@@ -1,13 +1,11 @@
 #include "billing/readings/tfrmexportalectura.h"
 
 #include "billing/readings/readingsheet.h"
-#include "billing/readings/workingfolder.h"
 #include "forms/messages.h"
 #include "platform/db/errors.h"
+#include "platform/sys/prompts.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,25 +16,19 @@ namespace billing {
 
 namespace {
 
-// The save dialog proposing `proposed` in the working folder; empty when cancelled. The chosen
-// folder becomes the working folder.
+// The save dialog proposing `proposed` in the working folder: the chosen file's absolute path,
+// empty when cancelled. The working folder does not change.
 QString chooseSheetFile(QWidget *parent, const QString &caption, const QString &proposed)
 {
-    QString path;
     if (forms::Messages::fileHook) {
-        path = forms::Messages::fileHook(true, caption, QString());
-    } else {
-        QFileDialog dlg(parent, caption, QDir::currentPath());
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setFileMode(QFileDialog::AnyFile);
-        dlg.selectFile(proposed);
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-            return QString();
-        path = dlg.selectedFiles().constFirst();
+        const QString path = forms::Messages::fileHook(true, caption, QString());
+        return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
     }
-    if (!path.isEmpty())
-        QDir::setCurrent(QFileInfo(path).absolutePath());
-    return path;
+    sys::FileRequest request;
+    request.save = true;
+    request.caption = caption;
+    request.fileName = proposed;
+    return sys::prompts().chooseFile(parent, request);
 }
 
 } // namespace
@@ -97,7 +89,6 @@ void TfrmExportaLectura::exportar()
     const int route = CB1->itemData(index).toInt();
     const QString proposed = readingSheetBaseName(officeIdText(conn_), route) + QStringLiteral(".txt");
 
-    WorkingFolderKeeper folder;
     const QString path = chooseSheetFile(this, windowTitle(), proposed);
     if (path.isEmpty())
         return;

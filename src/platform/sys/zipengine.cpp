@@ -91,7 +91,7 @@ struct FileSource
         auto *s = static_cast<FileSource *>(state);
         switch (cmd) {
         case ZIP_SOURCE_OPEN:
-            if (!s->file.open(QIODevice::ReadOnly)) {
+            if (!s->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
                 zip_error_set(&s->error, ZIP_ER_OPEN, 0);
                 return -1;
             }
