@@ -352,9 +352,17 @@ void Acciones::reportes()
         r.run(&principal_);
     });
 
-    // A report window kept for the run, previewed directly or through its dialog.
+    // A report window kept for the run, previewed directly or through its dialog. Both are made at
+    // start, so the lists a dialog fills at creation are the start's; one that cannot be made then
+    // (no database yet) is made at its first use.
     auto ventana = [this](QAction *accion, auto hazReporte, auto hazDialogo) {
         auto *v = ventanasReporte_.emplace_back(std::make_unique<VentanaReporte>()).get();
+        try {
+            v->reporte.reset(hazReporte());
+            v->dialogo.reset(hazDialogo(v->reporte.get()));
+        } catch (const std::exception &) {
+            v->dialogo.reset();
+        }
         principal_.setManejador(accion, [this, v, hazReporte, hazDialogo] {
             if (!v->reporte)
                 v->reporte.reset(hazReporte());

@@ -10,6 +10,7 @@
 #include "fakeprompts.h"
 #include "platform/report/printer.h"
 #include "platform/report/textexport.h"
+#include "reports/tfrmselecrutamesano.h"
 #include "testdb.h"
 
 #include <QAction>
@@ -157,6 +158,30 @@ private slots:
         QVERIFY2(impreso.contains(titulo) && (titulo.isEmpty() != !impreso.isEmpty()), qPrintable(impreso));
         QVERIFY2(mensajes_.isEmpty(), qPrintable(mensajes_.join('\n')));
         rpt::setPreviewFactory(nullptr);
+    }
+
+    // The dialogs kept with their report windows are made at start: a month opened later is not in
+    // the lists they filled then.
+    void startDialogsKeepTheStartLists()
+    {
+        app::TfrmMain w;
+        new app::Acciones(w, *d_);
+        const int meses = d_->MesAno->recordCount();
+        d_->Conec->exec(QStringLiteral("INSERT INTO mesano (idmesano, idmes, ano) "
+                                       "SELECT max(idmesano) + 1, 1, '2099' FROM mesano"));
+        d_->MesAno->refresh();
+        QCOMPARE(d_->MesAno->recordCount(), meses + 1);
+        int listados = -1;
+        QTimer::singleShot(0, [&] {
+            if (auto *dlg = qobject_cast<reports::TfrmSelecRutaMesAno *>(QApplication::activeModalWidget())) {
+                listados = dlg->CB2->count();
+                dlg->close();
+            }
+        });
+        w.findChild<QAction *>(QStringLiteral("AccRpt16R"))->trigger();
+        d_->Conec->exec(QStringLiteral("DELETE FROM mesano WHERE ano = '2099'"));
+        d_->MesAno->refresh();
+        QCOMPARE(listados, meses);
     }
 
     void backupAndExportActions()
