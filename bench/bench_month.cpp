@@ -13,6 +13,7 @@
 #include "billing/rules/folio.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
+#include "platform/sys/prompts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,16 +26,24 @@
 
 namespace {
 
+// Yes to every question; keeps the last message or list title.
 class QuietUi : public billing::ProcessUi
 {
 public:
-    bool confirm(const QString &) override { return true; }
-    void inform(const QString &m) override { last = m; }
     void showList(db::Dataset &, const QString &title, int) override { last = title; }
     void audit(const QString &, const QString &) override {}
     void showWait() override {}
     void hideWait() override {}
     QString last;
+
+private:
+    struct Quiet : sys::Prompts {
+        QString &last;
+        explicit Quiet(QString &l) : last(l) {}
+        void inform(QWidget *, const QString &m, const QString &, Kind) override { last = m; }
+        bool ask(QWidget *, const QString &, const QString &) override { return true; }
+    } prompts_{last};
+    sys::ScopedPrompts guard_{prompts_};
 };
 
 double timed(const std::function<void()> &fn)

@@ -5,15 +5,14 @@
 #include "app/mainwindow.h"
 #include "app/startupwindows.h"
 #include "data/datos.h"
-#include "forms/messages.h"
 #include "platform/db/errors.h"
 #include "platform/sys/help.h"
+#include "platform/sys/prompts.h"
 #include "platform/sys/singleinstance.h"
 #include "platform/sys/spanish.h"
 #include "platform/sys/waitwindow.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <memory>
 
@@ -27,10 +26,7 @@ int Inicia(QApplication &aplicacion, const OpcionesInicio &opciones)
     sys::SingleInstance guardia(QStringLiteral("Tornak"), opciones.carpetaBloqueo);
     if (!guardia.acquire()) {
         const QString texto = sys::SingleInstance::alreadyRunningMessage();
-        if (forms::Messages::informHook)
-            forms::Messages::informHook(texto);
-        else
-            QMessageBox::information(nullptr, QStringLiteral("Tornak"), texto);
+        sys::prompts().inform(nullptr, texto, QStringLiteral("Tornak"), sys::Prompts::Kind::Information);
         return 0;
     }
 

@@ -7,45 +7,29 @@
 #include "reports/printerselect.h"
 
 #include <QApplication>
-#include <QFileDialog>
-#include <QMessageBox>
+#include <QDir>
+#include <QFileInfo>
 
 namespace reports {
 
-std::function<void(const QString &)> ReportDialogs::informHook;
-std::function<bool(const QString &)> ReportDialogs::askHook;
-std::function<QString(const QString &, const QString &)> ReportDialogs::openHook;
-std::function<QString(const QStringList &, const QString &, int *)> ReportDialogs::saveHook;
-std::function<bool(rpt::Report *)> ReportDialogs::printerSetupHook;
-std::function<bool(int, int *)> ReportDialogs::choosePrinterHook;
-std::function<bool(rpt::ReportPrinter *)> ReportDialogs::printHook;
-
 void inform(const QString &text, QWidget *parent)
 {
-    if (ReportDialogs::informHook) {
-        ReportDialogs::informHook(text);
-        return;
-    }
     sys::prompts().inform(parent, text, QApplication::applicationDisplayName(), sys::Prompts::Kind::Information);
 }
 
 bool ask(const QString &text, QWidget *parent)
 {
-    if (ReportDialogs::askHook)
-        return ReportDialogs::askHook(text);
     return sys::prompts().ask(parent, text, QStringLiteral("Confirmación"));
 }
 
 QString openFileName(const QString &title, const QString &filter, QWidget *parent)
 {
-    if (ReportDialogs::openHook)
-        return ReportDialogs::openHook(title, filter);
-    QFileDialog dlg(parent, title, QString(), filter);
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return QString();
-    const QString file = dlg.selectedFiles().constFirst();
+    sys::FileRequest request;
+    request.caption = title;
+    request.filters = QStringList{filter};
+    const QString file = sys::prompts().chooseFile(parent, request);
+    if (file.isEmpty())
+        return file;
     // The chosen folder becomes the working folder, as with every file dialog of the program.
     QDir::setCurrent(QFileInfo(file).absolutePath());
     return file;
@@ -54,34 +38,27 @@ QString openFileName(const QString &title, const QString &filter, QWidget *paren
 QString saveFileName(const QStringList &filters, const QString &defaultSuffix, int *filterIndex, QWidget *parent)
 {
     *filterIndex = 0;
-    if (ReportDialogs::saveHook)
-        return ReportDialogs::saveHook(filters, defaultSuffix, filterIndex);
-    QFileDialog dlg(parent);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setNameFilters(filters);
-    dlg.selectNameFilter(filters.value(0));
-    dlg.setDefaultSuffix(defaultSuffix);
+    sys::FileRequest request;
+    request.save = true;
+    request.filters = filters;
+    request.defaultSuffix = defaultSuffix;
     // The window asks about an existing file itself, for the name with the filter's extension.
-    dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return QString();
-    *filterIndex = qMax(0, filters.indexOf(dlg.selectedNameFilter()));
-    const QString file = dlg.selectedFiles().constFirst();
+    request.confirmOverwrite = false;
+    const QString file = sys::prompts().chooseFile(parent, request);
+    if (file.isEmpty())
+        return file;
+    *filterIndex = qMax(0, request.filterIndex);
     QDir::setCurrent(QFileInfo(file).absolutePath());
     return file;
 }
 
 bool printerSetup(rpt::Report *report, QWidget *parent)
 {
-    if (ReportDialogs::printerSetupHook)
-        return ReportDialogs::printerSetupHook(report);
     return report->printerSetup(parent);
 }
 
 bool choosePrinter(int current, int *chosen, QWidget *parent)
 {
-    if (ReportDialogs::choosePrinterHook)
-        return ReportDialogs::choosePrinterHook(current, chosen);
     TfrmPrinterSelect dlg(current, parent);
     if (dlg.exec() != QDialog::Accepted)
         return false;
@@ -91,8 +68,6 @@ bool choosePrinter(int current, int *chosen, QWidget *parent)
 
 bool printPages(rpt::ReportPrinter *printer)
 {
-    if (ReportDialogs::printHook)
-        return ReportDialogs::printHook(printer);
     if (rpt::Report *r = printer->report())
         return r->print();
     return printer->print();

@@ -5,8 +5,8 @@
 #include "data/datos.h"
 #include "forms/basemostrar.h"
 #include "forms/catalogs/contrasena.h"
-#include "forms/messages.h"
 #include "platform/db/errors.h"
+#include "fakeprompts.h"
 #include "testdb.h"
 
 #include <QAction>
@@ -19,13 +19,15 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 class TstAcciones : public QObject
 {
     Q_OBJECT
 
     TfrmDatos *d_ = nullptr;
     QTemporaryDir dir_;
-    QStringList mensajes_;
+    std::optional<testdb::Recorder> rec_;   // one per test function
 
     // Runs `accion` and returns the caption of the modal window it opened (closed right away).
     QString abreYCierra(const std::function<void()> &accion)
@@ -53,11 +55,11 @@ private slots:
         f.close();
         const testdb::Params p = testdb::freshDemo(QStringLiteral("tst_app_acciones"));
         d_ = new TfrmDatos(p.host, nullptr, p.database);
-        forms::Messages::informHook = [this](const QString &t) { mensajes_ << t; };
-        db::errors::setDisplay([this](const QString &t) { mensajes_ << t; });
         TipoUsuarioActual = 0;
     }
     void cleanupTestCase() { delete d_; }
+    void init() { rec_.emplace(); }
+    void cleanup() { rec_.reset(); }
 
     void catalogsOpenTheirBrowseWindows_data()
     {
@@ -79,7 +81,7 @@ private slots:
         QVERIFY(a);
         QVERIFY(a->isEnabled());
         QCOMPARE(abreYCierra([a] { a->trigger(); }), titulo);
-        QVERIFY(mensajes_.isEmpty());
+        QVERIFY(rec_->messages.isEmpty());
     }
 
     void windowsOfTheirOwn()
@@ -93,7 +95,7 @@ private slots:
         QVERIFY(!abreYCierra([&] { w.AccExportarLeer->trigger(); }).isEmpty());
         QVERIFY(!abreYCierra([&] { w.AccImportarLecturas->trigger(); }).isEmpty());
         QVERIFY(!abreYCierra([&] { w.AccCambiaRuta->trigger(); }).isEmpty());
-        QVERIFY(mensajes_.isEmpty());
+        QVERIFY(rec_->messages.isEmpty());
     }
 
     void billingMonthActions()
@@ -104,16 +106,13 @@ private slots:
         QVERIFY(!abreYCierra([&] { w.AccMesAno->trigger(); }).isEmpty());
 
         // The pre-folio asks first; No changes nothing and writes no audit row.
-        QStringList preguntas;
-        forms::Messages::askHook = [&](const QString &q, const QString &) {
-            preguntas << q;
-            return false;
-        };
+        rec_->answer = false;
+        const QStringList &preguntas = rec_->asked;
         const testdb::Params p{testdb::server().host, testdb::server().port, testdb::kRole, testdb::kPassword,
                                QStringLiteral("tst_app_acciones")};
         const QString antes = testdb::value(p, "select count(*) from usuario_bitacora where accion = 'Prefoliar'");
         w.AccPreFoliar->trigger();
-        forms::Messages::askHook = nullptr;
+        rec_->answer = true;
         QCOMPARE(preguntas.size(), 1);
         QCOMPARE(testdb::value(p, "select prefoliada from oficina"), QString("f"));
         QCOMPARE(testdb::value(p, "select count(*) from usuario_bitacora where accion = 'Prefoliar'"), antes);

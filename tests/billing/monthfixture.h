@@ -3,6 +3,7 @@
 // contracts, a broken meter, a retired meter, credits; and a screen that records what it is told.
 
 #include "billing/month/processui.h"
+#include "fakeprompts.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "testconn.h"
@@ -12,17 +13,20 @@
 
 namespace monthtest {
 
+// Questions and messages go through its own FakePrompts, in force while it lives.
 class RecordingUi : public billing::ProcessUi
 {
 public:
-    bool answer = true;
-    QStringList questions, messages, lists, audits;
+    testdb::FakePrompts prompts;
+    sys::ScopedPrompts guard{prompts};
+    bool &answer = prompts.defaultAnswer;
+    QStringList &questions = prompts.questions;
+    QStringList &messages = prompts.messages;
+    QStringList lists, audits;
     int listRows = 0;
     bool waitShown = false;
     int refreshes = 0;
 
-    bool confirm(const QString &q) override { questions << q; return answer; }
-    void inform(const QString &m) override { messages << m; }
     void showList(db::Dataset &rows, const QString &title, int spacing) override
     {
         lists << QStringLiteral("%1/%2").arg(title).arg(spacing);

@@ -3,7 +3,6 @@
 #include "billing/contracts/edcontratos.h"
 #include "contractfixture.h"
 #include "data/datos.h"
-#include "forms/messages.h"
 #include "platform/db/dbwidgets.h"
 
 #include <QCheckBox>
@@ -35,17 +34,11 @@ private slots:
         reset(QStringLiteral("tst_edcontratos"));
         qputenv("PGPORT", QByteArray::number(p.port));
         datos = std::make_unique<TfrmDatos>(p.host, nullptr, p.database);
-        forms::Messages::informHook = [this](const QString &t) { messages << t; };
-        forms::Messages::askHook = [this](const QString &t, const QString &) {
-            questions << t;
-            return answer;
-        };
     }
     void cleanup()
     {
         datos.reset();
-        forms::Messages::informHook = nullptr;
-        forms::Messages::askHook = nullptr;
+        guard.reset();
     }
 
     void openEditsAndSaves()

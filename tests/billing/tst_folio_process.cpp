@@ -176,8 +176,6 @@ void TstFolioProcess::action()
 
 void TstFolioProcess::dialog()
 {
-    QString handled;
-    db::errors::setDisplay([&](const QString &m) { handled = m; });
     bills(QStringLiteral("101"));
     RecordingUi ui;
     TfrmPrevFoliar d(conn_, ui);
@@ -190,13 +188,14 @@ void TstFolioProcess::dialog()
     QCOMPARE(d.FolioINI->text(), QStringLiteral("KM000001"));
     d.BitBtn1->click();
     QVERIFY(d.isVisible());
-    QVERIFY(handled.contains(QStringLiteral("fallo provocado")));
+    QVERIFY(!ui.prompts.log.isEmpty());
+    QVERIFY(ui.prompts.log.constLast().startsWith(QStringLiteral("error: ")));
+    QVERIFY(ui.prompts.log.constLast().contains(QStringLiteral("fallo provocado")));
     testdb::exec(p_, QStringLiteral("DROP TRIGGER falla ON recibo"));
     d.BitBtn1->click();
     QVERIFY(!d.isVisible());
     QCOMPARE(d.result(), int(QDialog::Accepted));
     QCOMPARE(q(QStringLiteral("SELECT folio FROM recibo WHERE idmesano = 24")), QStringLiteral("KM000001"));
-    db::errors::setDisplay({});
 }
 
 QTEST_MAIN(TstFolioProcess)

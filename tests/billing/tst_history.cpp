@@ -4,7 +4,6 @@
 #include "billing/contracts/selecmesesanoscont1.h"
 #include "contractfixture.h"
 #include "data/datos.h"
-#include "forms/messages.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -86,8 +85,9 @@ private slots:
         TfrmSelecMesesAnosCont1 dlg(&e.conn);
         QList<QList<int>> launched;
         dlg.launch = [&](int c, int a, int b) { launched << QList<int>{c, a, b}; };
-        QStringList messages;
-        forms::Messages::informHook = [&](const QString &t) { messages << t; };
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        const QStringList &messages = fake.messages;
 
         dlg.show();
         QCOMPARE(dlg.CB1->count(), 4);
@@ -112,7 +112,6 @@ private slots:
         QCOMPARE(launched.size(), 1);
         QCOMPARE(messages, (QStringList{QStringLiteral("Debe seleccionar correctamente la Fecha"),
                                         QStringLiteral("Debe escribir un número de Contrato válido.")}));
-        forms::Messages::informHook = nullptr;
     }
 };
 

@@ -4,7 +4,6 @@
 #include "billing/month/processui.h"
 #include "contractfixture.h"
 #include "data/datos.h"
-#include "forms/messages.h"
 #include "platform/db/dbwidgets.h"
 
 #include <QComboBox>
@@ -16,7 +15,9 @@ class TstOffice : public QObject {
     testdb::Params p;
     std::unique_ptr<TfrmDatos> datos;
     std::unique_ptr<billing::MessageUi> ui;
-    QStringList messages;
+    testdb::FakePrompts fake;
+    QStringList &messages = fake.messages;
+    std::optional<sys::ScopedPrompts> guard;   // one per test function
 
     QString row(const QString &sql) { return testdb::value(p, sql); }
 
@@ -56,16 +57,14 @@ class TstOffice : public QObject {
 private slots:
     void init()
     {
-        messages.clear();
-        forms::Messages::informHook = [this](const QString &t) { messages << t; };
-        forms::Messages::askHook = [](const QString &, const QString &) { return true; };
+        fake = testdb::FakePrompts();
+        guard.emplace(fake);
     }
     void cleanup()
     {
         ui.reset();
         datos.reset();
-        forms::Messages::informHook = nullptr;
-        forms::Messages::askHook = nullptr;
+        guard.reset();
     }
 
     void firstRowAndMoneyFormat()

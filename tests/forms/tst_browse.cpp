@@ -489,7 +489,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("caros.flt"));
         QString chosen = dir.filePath(QStringLiteral("caros"));
-        forms::Messages::fileHook = [&](bool, const QString &, const QString &) { return chosen; };
+        rec.choose = [&](const sys::FileRequest &) { return chosen; };
         TfrmFiltro f;
         f.setDataset(ds_.get());
         f.show();

@@ -35,6 +35,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 // Types `text` into the edit named `campo` of `editor`, as the user would.
@@ -55,7 +56,7 @@ class TstCatalogs : public QObject
 
     testdb::Params p_;
     std::unique_ptr<TfrmDatos> datos_;
-    QStringList errores_, avisos_;
+    std::optional<testdb::Recorder> rec_;   // one per test function
 
     QString sql(const QString &q) { return testdb::value(p_, q); }
 
@@ -84,13 +85,14 @@ class TstCatalogs : public QObject
 private slots:
     void initTestCase()
     {
-        datos_ = fixture::abreDemo(p_, QStringLiteral("tst_forms_catalogs"), errores_, avisos_);
+        datos_ = fixture::abreDemo(p_, QStringLiteral("tst_forms_catalogs"));
     }
+
+    void cleanup() { rec_.reset(); }
 
     void init()
     {
-        errores_.clear();
-        avisos_.clear();
+        rec_.emplace();
         TipoUsuarioActual = 0;
     }
 
@@ -143,7 +145,7 @@ private slots:
         if (!campo.isEmpty())
             teclea(ed.get(), campo, tecleado);
         ed->BitBtn1->click();
-        QVERIFY2(errores_.isEmpty(), qPrintable(errores_.join(QLatin1Char('\n'))));
+        QVERIFY2(rec_->errors.isEmpty(), qPrintable(rec_->errors.join(QLatin1Char('\n'))));
         QVERIFY(ed->isVisible());
         QCOMPARE(ds->state(), db::Dataset::Insert);   // the next new record
         QCOMPARE(sql(cuenta).toInt(), filas + 1);
@@ -153,7 +155,7 @@ private slots:
         // A duplicate id: the database refuses, the editor stays open with the record.
         teclea(ed.get(), clave, duplicado);
         ed->BitBtn1->click();
-        QCOMPARE(errores_.size(), 1);
+        QCOMPARE(rec_->errors.size(), 1);
         QVERIFY(ed->isVisible());
         QCOMPARE(ds->state(), db::Dataset::Insert);
         QCOMPARE(sql(cuenta).toInt(), filas + 1);
@@ -169,7 +171,7 @@ private slots:
             ed->show();
             teclea(ed.get(), campo, editado);
             ed->BitBtn1->click();
-            QVERIFY(errores_.size() == 1);
+            QVERIFY(rec_->errors.size() == 1);
             QVERIFY(!ed->isVisible());
             QCOMPARE(sql(QStringLiteral("select %1::text").arg(campo.toLower()) + donde.arg(nuevo)), editado);
         }
@@ -180,7 +182,7 @@ private slots:
         browse.LlenarGrid(ds);
         QVERIFY(ds->locate(clave, nuevo));
         browse.NavigatorClick(TfrmBaseMostrar::Accion::Eliminar);
-        QCOMPARE(errores_.size(), 1);
+        QCOMPARE(rec_->errors.size(), 1);
         QCOMPARE(sql(cuenta).toInt(), filas);
     }
 
@@ -204,7 +206,7 @@ private slots:
             ed.close();
         });
         browse.NavigatorClick(TfrmBaseMostrar::Accion::Insertar);
-        QVERIFY(errores_.isEmpty());
+        QVERIFY(rec_->errors.isEmpty());
         QVERIFY(abiertoTrasAceptar);
         QCOMPARE(sql(QStringLiteral("select cargo from directivo where iddirectivo = 77")), QStringLiteral("Jefe"));
         QCOMPARE(ds->state(), db::Dataset::Browse);   // the empty next record was dropped
@@ -234,7 +236,7 @@ private slots:
         QVERIFY(!ed.Procesada->isChecked());
         QVERIFY(ed.Paralizada->isChecked());
         ed.BitBtn1->click();
-        QVERIFY(errores_.isEmpty());
+        QVERIFY(rec_->errors.isEmpty());
         QCOMPARE(sql(QStringLiteral("select procesado::int::text || paralizada::int::text || paralizadoalc::int::text "
                                     "from ruta where idruta = 2")),
                  QStringLiteral("010"));
@@ -258,7 +260,7 @@ private slots:
         teclea(&ed, QStringLiteral("DigitosEnteros"), QStringLiteral("5"));
         teclea(&ed, QStringLiteral("MesesVidaUtil"), QStringLiteral("100"));
         ed.BitBtn1->click();
-        QVERIFY2(errores_.isEmpty(), qPrintable(errores_.join(QLatin1Char('\n'))));
+        QVERIFY2(rec_->errors.isEmpty(), qPrintable(rec_->errors.join(QLatin1Char('\n'))));
         QCOMPARE(sql(QStringLiteral("select modelo || '/' || digitosenteros from tipometro where idtipometro = %1")
                          .arg(siguiente)),
                  QStringLiteral("CHORRO 25/5"));
@@ -280,7 +282,7 @@ private slots:
         ed.LocalizarEn->setFocus();
         QTest::keyClicks(ed.LocalizarEn, QStringLiteral("calle 5"));
         ed.BitBtn1->click();
-        QVERIFY2(errores_.isEmpty(), qPrintable(errores_.join(QLatin1Char('\n'))));
+        QVERIFY2(rec_->errors.isEmpty(), qPrintable(rec_->errors.join(QLatin1Char('\n'))));
         QCOMPARE(sql(QStringLiteral("select nombre || '|' || fechacontrato::text || '|' || localizaren "
                                     "from lectorcobrador where idlector = 501")),
                  QStringLiteral("ROSA|2021-03-15|calle 5"));
@@ -331,14 +333,14 @@ private slots:
             QTest::keyClick(puerta.Edit1, Qt::Key_Return);
         else
             puerta.Button1->click();
-        QVERIFY(errores_.isEmpty());
+        QVERIFY(rec_->errors.isEmpty());
         if (mensaje.isEmpty()) {
-            QVERIFY(avisos_.isEmpty());
+            QVERIFY(rec_->informed.isEmpty());
             QCOMPARE(titulo, QStringLiteral("Tarifas Sistema Metrado"));
             QCOMPARE(ayuda, 17);
             QVERIFY(conEditor);
         } else {
-            QCOMPARE(avisos_, QStringList{mensaje});
+            QCOMPARE(rec_->informed, QStringList{mensaje});
         }
         // The gate stays open with what was typed.
         QVERIFY(puerta.isVisible());
@@ -364,14 +366,14 @@ private slots:
         w.DBNavigator1->button(B::Insert)->click();
         w.QCausas->setValue(QStringLiteral("causa"), QStringLiteral("SARRO"));
         w.DBNavigator1->button(B::Post)->click();
-        QVERIFY(errores_.isEmpty());
+        QVERIFY(rec_->errors.isEmpty());
         QCOMPARE(sql(QStringLiteral("select count(*) from metro_causas where causa = 'SARRO'")), QStringLiteral("1"));
 
         // A cause already listed is refused and the row being typed is kept, also across an activation.
         w.DBNavigator1->button(B::Insert)->click();
         w.QCausas->setValue(QStringLiteral("causa"), QStringLiteral("HELADA"));
         w.DBNavigator1->button(B::Post)->click();
-        QCOMPARE(errores_.size(), 1);
+        QCOMPARE(rec_->errors.size(), 1);
         QVERIFY(w.QCausas->isEditing());
         w.FormActivate();
         QVERIFY(w.QCausas->isEditing());
@@ -385,7 +387,7 @@ private slots:
         w.DBNavigator1->button(B::Post)->click();
         QVERIFY(w.QCausas->locate(QStringLiteral("causa"), QStringLiteral("HELADA")));
         w.DBNavigator1->button(B::Delete)->click();
-        QCOMPARE(errores_.size(), 1);
+        QCOMPARE(rec_->errors.size(), 1);
         QCOMPARE(testdb::column(p_, QStringLiteral("select causa from metro_causas where causa in "
                                                    "('SARRO', 'SARRO CALCÁREO', 'HELADA')")),
                  QStringList{QStringLiteral("SARRO CALCÁREO")});
@@ -418,7 +420,7 @@ private slots:
         }
 
         QString elegido;
-        forms::Messages::fileHook = [&elegido](bool, const QString &, const QString &) { return elegido; };
+        rec_->choose = [&elegido](const sys::FileRequest &) { return elegido; };
         TfrmLogo w;
         w.show();
         QVERIFY(w.Image1->pixmap().isNull());   // no Logo.bmp yet
@@ -435,14 +437,14 @@ private slots:
         elegido = roto;
         w.Button1->click();
         QVERIFY(w.ArchivoLogo.isEmpty());
-        QCOMPARE(avisos_.size(), 1);
+        QCOMPARE(rec_->informed.size(), 1);
 
         elegido = origen;
         w.Button1->click();
         QCOMPARE(w.ArchivoLogo, origen);
         QVERIFY(!w.Image1->pixmap().isNull());
         w.Button2->click();
-        QVERIFY2(errores_.isEmpty() && avisos_.size() == 1, qPrintable(avisos_.join(QLatin1Char('\n'))));
+        QVERIFY2(rec_->errors.isEmpty() && rec_->informed.size() == 1, qPrintable(rec_->informed.join(QLatin1Char('\n'))));
         // The files go to the working folder, which the dialog moved to the picture's folder.
         const QString bmp = QDir(carpetaImagen).filePath(QStringLiteral("Logo.bmp"));
         QFile f(bmp);
@@ -463,7 +465,6 @@ private slots:
         TfrmLogo otra;
         otra.show();
         QVERIFY(!otra.Image1->pixmap().isNull());
-        forms::Messages::fileHook = nullptr;
         QDir::setCurrent(previa);
     }
 };

@@ -71,10 +71,7 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
     dsCont_ = frmDatos->dsCont;
     dsMetro_ = frmDatos->dsMetro;
     logic_ = std::make_unique<billing::ContractMeterLogic>(*frmDatos->Conec, *frmDatos->Cont, *frmDatos->Metro);
-    billing::MeterPrompts prompts;
-    prompts.inform = [this](const QString &t) { forms::inform(t, this); };
-    prompts.confirm = [this](const QString &t) { return forms::ask(t, QString(), this); };
-    logic_->setPrompts(prompts);
+    logic_->setWindow(this);
 
     setObjectName(QStringLiteral("frmEdContratos"));
     setWindowTitle(QStringLiteral("Modificación de Contratos"));

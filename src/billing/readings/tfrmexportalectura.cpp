@@ -4,10 +4,10 @@
 #include "billing/readings/workingfolder.h"
 #include "forms/messages.h"
 #include "platform/db/errors.h"
+#include "platform/sys/prompts.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,18 +22,12 @@ namespace {
 // folder becomes the working folder.
 QString chooseSheetFile(QWidget *parent, const QString &caption, const QString &proposed)
 {
-    QString path;
-    if (forms::Messages::fileHook) {
-        path = forms::Messages::fileHook(true, caption, QString());
-    } else {
-        QFileDialog dlg(parent, caption, QDir::currentPath());
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setFileMode(QFileDialog::AnyFile);
-        dlg.selectFile(proposed);
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-            return QString();
-        path = dlg.selectedFiles().constFirst();
-    }
+    sys::FileRequest request;
+    request.save = true;
+    request.caption = caption;
+    request.fileName = proposed;
+    request.confirmOverwrite = true;
+    const QString path = sys::prompts().chooseFile(parent, request);
     if (!path.isEmpty())
         QDir::setCurrent(QFileInfo(path).absolutePath());
     return path;

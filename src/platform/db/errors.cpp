@@ -7,16 +7,6 @@
 namespace db {
 namespace errors {
 
-namespace {
-Display &display()
-{
-    static Display d = [](const QString &msg) {
-        sys::prompts().inform(nullptr, msg, QApplication::applicationDisplayName(), sys::Prompts::Kind::Warning);
-    };
-    return d;
-}
-} // namespace
-
 QString messageFor(std::exception_ptr e)
 {
     try {
@@ -37,11 +27,9 @@ QString messageFor(std::exception_ptr e)
 void handleCurrent()
 {
     const QString msg = messageFor(std::current_exception());
-    if (!msg.isNull() && display())
-        display()(msg);
+    if (!msg.isNull())
+        sys::prompts().inform(nullptr, msg, QApplication::applicationDisplayName(), sys::Prompts::Kind::Error);
 }
-
-void setDisplay(Display d) { display() = std::move(d); }
 
 } // namespace errors
 

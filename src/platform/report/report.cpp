@@ -2,9 +2,9 @@
 
 #include "platform/report/engine.h"
 #include "platform/report/source.h"
+#include "platform/sys/prompts.h"
 
 #include <QMessageBox>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -170,10 +170,7 @@ bool Report::printerSetup(QWidget *parent)
             chosen_->setPrinterName(name);
     }
     chosen_->setPageOrientation(page_.orientation);
-    QPrintDialog dlg(chosen_.get(), parent);
-    dlg.setMinMax(1, qMax(1, printer_->pageCount()));
-    dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    return dlg.exec() == QDialog::Accepted;
+    return sys::prompts().printDialog(parent, *chosen_, qMax(1, printer_->pageCount()));
 }
 
 } // namespace rpt
