@@ -4,7 +4,6 @@
 #include "platform/report/source.h"
 #include "platform/sys/prompts.h"
 
-#include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -140,7 +139,7 @@ const PreparedReport &Report::prepared() const
 bool Report::preview(QWidget *parent)
 {
     if (!prepare()) {
-        QMessageBox::critical(parent, QStringLiteral("Reporte"), error_);
+        sys::prompts().inform(parent, error_, QStringLiteral("Reporte"), sys::Prompts::Kind::Error);
         return false;
     }
     showPreview(printer_.get(), parent);
