@@ -310,15 +310,18 @@ SELECT c.idruta, ms.idmesano, count(*), sum(c.npersonas),
 -- month's pre-folio.
 -- ---------------------------------------------------------------------------------------------
 
+INSERT INTO pagoadel (idvalepagoadel, idmesano, ano, vale, idlector, fecha, cantidad, importe, enproceso)
+SELECT 1, ms.idmesano, ms.ano, '1', 1, pg_temp.mes_fecha(ms.idmesano, 28), 0, 0, false
+  FROM mesano ms WHERE ms.idmesano = (SELECT max(idmesano) - 1 FROM mesano);
+
 INSERT INTO pagoadel_contrato (idvalepagoadel, contrato, pagado)
 SELECT 1, c.contrato, 10 + (c.contrato % 5) * 5 + 0.50
   FROM contrato c WHERE c.contrato % 60 = 7 AND NOT c.cerrado;
 
-INSERT INTO pagoadel (idvalepagoadel, idmesano, ano, vale, idlector, fecha, cantidad, importe, enproceso)
-SELECT 1, ms.idmesano, ms.ano, '1', 1, pg_temp.mes_fecha(ms.idmesano, 28),
-       (SELECT count(*) FROM pagoadel_contrato WHERE idvalepagoadel = 1),
-       (SELECT coalesce(sum(pagado), 0) FROM pagoadel_contrato WHERE idvalepagoadel = 1), false
-  FROM mesano ms WHERE ms.idmesano = (SELECT max(idmesano) - 1 FROM mesano);
+UPDATE pagoadel
+   SET cantidad = (SELECT count(*) FROM pagoadel_contrato WHERE idvalepagoadel = 1),
+       importe = (SELECT coalesce(sum(pagado), 0) FROM pagoadel_contrato WHERE idvalepagoadel = 1)
+ WHERE idvalepagoadel = 1;
 
 INSERT INTO pagoadel_credito (contrato, credito)
 SELECT contrato, pagado FROM pagoadel_contrato WHERE idvalepagoadel = 1;

@@ -186,7 +186,7 @@ CREATE TABLE recibo (
     idrecibo      integer PRIMARY KEY,
     idmesano      integer NOT NULL,
     contrato      integer NOT NULL REFERENCES contrato (contrato),
-    folio         varchar(8),
+    folio         varchar(8) COLLATE "es-x-icu",   -- Spanish order: Ñ between N and O
     tipofacturado varchar(1),
     importeacu    numeric,
     importealc    numeric,
@@ -254,8 +254,7 @@ CREATE TABLE e_acu_met_roto (
 
 -- ---------------------------------------------------------------------------------------------
 -- Collection documents. Headers are in process from their creation until closed.
--- The line tables carry no references: the reset keeps them while it deletes headers, and the
--- cash desk writes delivery lines of act 0. Their keys refuse the same receipt twice.
+-- A receipt stands in at most one line of each kind; lines belong to their header and go with it.
 -- ---------------------------------------------------------------------------------------------
 
 CREATE TABLE recibo_entrega (
@@ -268,9 +267,10 @@ CREATE TABLE recibo_entrega (
 );
 
 CREATE TABLE recibo_entrega_d (
-    idactaentrega integer NOT NULL,
+    idactaentrega integer NOT NULL REFERENCES recibo_entrega ON DELETE CASCADE,
     idrecibo      integer NOT NULL,
-    PRIMARY KEY (idactaentrega, idrecibo)
+    PRIMARY KEY (idactaentrega, idrecibo),
+    UNIQUE (idrecibo)
 );
 
 CREATE TABLE recibo_pago (
@@ -286,9 +286,10 @@ CREATE TABLE recibo_pago (
 );
 
 CREATE TABLE recibo_pago_d (
-    idvalepagorec integer NOT NULL,
+    idvalepagorec integer NOT NULL REFERENCES recibo_pago ON DELETE CASCADE,
     idrecibo      integer NOT NULL,
-    PRIMARY KEY (idvalepagorec, idrecibo)
+    PRIMARY KEY (idvalepagorec, idrecibo),
+    UNIQUE (idrecibo)
 );
 
 CREATE TABLE recibo_cancelacion (
@@ -304,9 +305,10 @@ CREATE TABLE recibo_cancelacion (
 );
 
 CREATE TABLE recibo_cancelacion_d (
-    idcancelacion integer NOT NULL,
+    idcancelacion integer NOT NULL REFERENCES recibo_cancelacion ON DELETE CASCADE,
     idrecibo      integer NOT NULL,
-    PRIMARY KEY (idcancelacion, idrecibo)
+    PRIMARY KEY (idcancelacion, idrecibo),
+    UNIQUE (idrecibo)
 );
 
 CREATE TABLE pagoadel (
@@ -321,10 +323,11 @@ CREATE TABLE pagoadel (
     enproceso      boolean NOT NULL DEFAULT true
 );
 
--- Lines are kept after closing and accept any contract number (no reference). One line per
--- contract and voucher: the closing adds a contract's amount once, so a second line would be lost.
+-- Lines are kept after closing and go with their voucher; the program refuses a contract that
+-- does not exist. One line per contract and voucher: the closing adds a contract's amount once,
+-- so a second line would be lost.
 CREATE TABLE pagoadel_contrato (
-    idvalepagoadel integer NOT NULL,
+    idvalepagoadel integer NOT NULL REFERENCES pagoadel ON DELETE CASCADE,
     contrato       integer NOT NULL,
     pagado         numeric,
     PRIMARY KEY (idvalepagoadel, contrato)

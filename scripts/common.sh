@@ -9,7 +9,10 @@ DB_PASSWORD='tq618#+='
 PG_OS_USER=tornakpg
 
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-psql
-  qt6-translations-l10n libgl-dev libpq-dev libzip-dev postgresql-15 postgresql-client-15)
+  qt6-translations-l10n libgl-dev libpq-dev libzip-dev postgresql-15 postgresql-client-15
+  fontconfig fonts-liberation2 fonts-urw-base35 locales)
+# Spanish messages of the server, libpq and the C library.
+SPANISH_LOCALE=es_ES.UTF-8
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -25,6 +28,19 @@ ensure_packages() {
     as_root apt-get update -qq
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
+  ensure_locale
+}
+
+# Generates the Spanish locale when the system lacks it.
+ensure_locale() {
+  locale -a 2>/dev/null | grep -qix 'es_ES\.utf-\?8' && return 0
+  echo "Generando la configuración regional $SPANISH_LOCALE"
+  if grep -q "^# *$SPANISH_LOCALE UTF-8" /etc/locale.gen; then
+    as_root sed -i "s/^# *$SPANISH_LOCALE UTF-8/$SPANISH_LOCALE UTF-8/" /etc/locale.gen
+  elif ! grep -q "^$SPANISH_LOCALE UTF-8" /etc/locale.gen; then
+    echo "$SPANISH_LOCALE UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+  fi
+  as_root locale-gen >/dev/null
 }
 
 # Build folder; helpers working side by side may set their own.
@@ -66,7 +82,8 @@ pg_init() {
 pg_start() {
   local data=$1 port=$2
   as_pg "$PG_BIN/pg_ctl" -D "$data" -l "$data/server.log" -w -t 60 \
-    -o "-p $port -k $data -c listen_addresses=localhost -c fsync=${PG_FSYNC:-on}" start >/dev/null
+    -o "-p $port -k $data -c listen_addresses=localhost -c fsync=${PG_FSYNC:-on} -c lc_messages=$SPANISH_LOCALE" \
+    start >/dev/null
 }
 
 pg_stop() {

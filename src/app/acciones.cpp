@@ -4,6 +4,7 @@
 #include "app/startupwindows.h"
 #include "billing/contracts/edcontratos.h"
 #include "billing/contracts/edofic.h"
+#include "billing/contracts/readinghistory.h"
 #include "billing/month/mesano.h"
 #include "billing/month/prefolio.h"
 #include "billing/month/prevfoliar.h"
@@ -27,7 +28,13 @@
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
 #include "reports/prevrpt.h"
+#include "reports/dispatch.h"
 #include "reports/reportbase.h"
+#include "reports/tfrmbit.h"
+#include "reports/tfrmseleclector.h"
+#include "reports/tfrmselecmesanodoc.h"
+#include "reports/tfrmselecmesesanoscont.h"
+#include "reports/tfrmselecruta.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>
@@ -175,6 +182,50 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
         TfrmPrevFoliar::execAction(*datos_.Conec, *ui_, &principal_);
         principal_.ActualizaBarraEstado();
     });
+
+    // Reports asked for through a selection dialog: each entry works once its report exists.
+    auto conDialogo = [this](QAction *accion, const QString &codigo, auto *tipo) {
+        using Dialogo = std::remove_pointer_t<decltype(tipo)>;
+        if (!reports::reporteDisponible(codigo))
+            return;
+        principal_.setManejador(accion, [this, codigo] {
+            Dialogo dialogo(&datos_, &principal_);
+            dialogo.CodigoReporte = codigo;
+            dialogo.exec();
+        });
+    };
+    const std::pair<QAction *, const char *> porRuta[] = {
+        {principal.AccRpt2T, "Rpt2T"}, {principal.AccRpt2Mm, "Rpt2M"}, {principal.AccRpt7, "Rpt7"},
+        {principal.AccRpt8, "Rpt8"},   {principal.AccRpt9, "Rpt9"},    {principal.AccRpt16, "Rpt16"},
+        {principal.AccRptConsRuta, "RptConsRuta"}};
+    for (const auto &e : porRuta)
+        conDialogo(e.first, QLatin1String(e.second), static_cast<reports::TfrmSelecRuta *>(nullptr));
+    const std::pair<QAction *, const char *> porMes[] = {
+        {principal.AccRpt3, "Rpt3"},           {principal.AccRpt3T, "Rpt3T"},
+        {principal.AccRpt3M, "Rpt3M"},         {principal.AccRptVentas, "RptVentas"},
+        {principal.AccRptVentasT, "RptVentasT"}, {principal.AccRptVentasM, "RptVentasM"},
+        {principal.AccRptVentasAl, "RptVentasAl"}, {principal.AccRptResVentas, "RptResVentas"},
+        {principal.AccRpt112, "Rpt112"},       {principal.AccRpt172, "Rpt172"}};
+    for (const auto &e : porMes)
+        conDialogo(e.first, QLatin1String(e.second), static_cast<reports::TfrmSelecMesAno *>(nullptr));
+    const std::pair<QAction *, const char *> porDocumento[] = {
+        {principal.AccRpt20, "Rpt20"}, {principal.AccRpt18, "Rpt18"}, {principal.AccRpt19, "Rpt19"}};
+    for (const auto &e : porDocumento)
+        conDialogo(e.first, QLatin1String(e.second), static_cast<reports::TfrmSelecMesAnoDoc *>(nullptr));
+    conDialogo(principal.AccRpt16X, QStringLiteral("Rpt16X"), static_cast<reports::TfrmSelecLector *>(nullptr));
+    principal.setManejador(principal.AccRptHistoMet, [this] {
+        reports::TfrmSelecMesesAnosCont dialogo(
+            &datos_,
+            [this](int contrato, int desde, int hasta, QWidget *parent) {
+                billing::TfrmRptHistoMetrado rpt(datos_.Conec);
+                rpt.preview(contrato, desde, hasta, parent);
+            },
+            &principal_);
+        dialogo.exec();
+    });
+    // The audit-log viewer lives for the run.
+    bitacora_ = std::make_unique<reports::TfrmBit>(datos.Conec, &principal);
+    principal.setManejador(principal.AccBitacora, [this] { bitacora_->exec(); });
 
     // The tariff blocks are reached through their access gate, a double click on the picture.
     connect(principal.Image2, &Imagen::dobleClic, this,

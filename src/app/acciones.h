@@ -16,6 +16,10 @@ class TfrmErrorImporta;
 class TfrmImportaLectura;
 }
 
+namespace reports {
+class TfrmBit;
+}
+
 namespace app {
 
 class TfrmMain;
@@ -41,6 +45,7 @@ private:
     std::unique_ptr<billing::ProcessUi> ui_;
     std::unique_ptr<billing::TfrmErrorImporta> errores_;
     std::unique_ptr<billing::TfrmImportaLectura> importa_;
+    std::unique_ptr<reports::TfrmBit> bitacora_;
 };
 
 } // namespace app

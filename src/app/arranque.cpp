@@ -6,6 +6,7 @@
 #include "app/startupwindows.h"
 #include "data/datos.h"
 #include "platform/db/errors.h"
+#include "platform/sys/fonts.h"
 #include "platform/sys/help.h"
 #include "platform/sys/prompts.h"
 #include "platform/sys/singleinstance.h"
@@ -21,6 +22,8 @@ namespace app {
 int Inicia(QApplication &aplicacion, const OpcionesInicio &opciones)
 {
     sys::installSpanish(aplicacion);
+    for (const QString &falta : sys::useFontStandIns())
+        qWarning("%s", qUtf8Printable(falta));
 
     // One copy per user; the lock goes with the process.
     sys::SingleInstance guardia(QStringLiteral("Tornak"), opciones.carpetaBloqueo);

@@ -1,5 +1,6 @@
 #include "reports/catalog.h"
 
+#include "reports/catalog/recibos.h"
 #include "reports/reportbase.h"
 
 #include <functional>
@@ -20,6 +21,18 @@ Factory make()
 const std::map<QString, Factory> &factories()
 {
     static const std::map<QString, Factory> table = {
+        {QStringLiteral("TfrmRpt2Tm"), make<TfrmRpt2Tm>()},
+        {QStringLiteral("TfrmRpt2Mm"), make<TfrmRpt2Mm>()},
+        {QStringLiteral("TfrmRpt3"), make<TfrmRpt3>()},
+        {QStringLiteral("TfrmRpt3T"), make<TfrmRpt3T>()},
+        {QStringLiteral("TfrmRpt3M"), make<TfrmRpt3M>()},
+        {QStringLiteral("TfrmRptVentas1"), make<TfrmRptVentas1>()},
+        {QStringLiteral("TfrmRptVentas1T"), make<TfrmRptVentas1T>()},
+        {QStringLiteral("TfrmRptVentas1M"), make<TfrmRptVentas1M>()},
+        {QStringLiteral("TfrmRptVentas1Al"), make<TfrmRptVentas1Al>()},
+        {QStringLiteral("TfrmRpt7"), make<TfrmRpt7>()},
+        {QStringLiteral("TfrmRptVentas2"), make<TfrmRptVentas2>()},
+        {QStringLiteral("TfrmRpt8"), make<TfrmRpt8>()},
     };
     return table;
 }

@@ -3,6 +3,7 @@
 #include "platform/report/printer.h"
 #include "platform/report/report.h"
 #include "platform/sys/help.h"
+#include "reports/imprimetxt.h"
 #include "reports/pageview.h"
 #include "reports/prevrptrules.h"
 #include "reports/printerselect.h"
@@ -536,6 +537,7 @@ bool TfrmPrevRpt::handleKey(QKeyEvent *e)
 
 void registerPreview()
 {
+    TfrmPrevRpt::imprimeTxt = [](rpt::ReportPrinter *printer, QWidget *window) { ImprimeTxt(printer, window); };
     rpt::setPreviewFactory([](rpt::ReportPrinter *printer) -> QWidget * {
         // A preview asked for from a modal dialog must be that dialog's window, or it gets no input.
         auto *w = new TfrmPrevRpt(printer, QApplication::activeModalWidget());

@@ -95,7 +95,7 @@ private:
     bool fresh_ = false;
 };
 
-// Registers TfrmPrevRpt as the window the report engine previews in.
+// Registers TfrmPrevRpt as the window the report engine previews in, with the plain-text printing.
 void registerPreview();
 
 } // namespace reports

@@ -1,6 +1,7 @@
 #include "reports/reportbase.h"
 
 #include "platform/db/field.h"
+#include "reports/reportkit.h"
 
 namespace reports {
 
@@ -38,6 +39,7 @@ ReportHeader readReportHeader(const db::Dataset &ofic, const db::Dataset &maxIdM
     h.ueb = text(ofic, "UEB");
     h.municipio = text(ofic, "Municipio");
     h.idOficina = text(ofic, "IdOficina");
+    h.idUeb = text(ofic, "IdUEB");
     h.mesAno = text(maxIdMesAno, "MesAno");
     return h;
 }
@@ -57,6 +59,11 @@ void TfrmQR::setHeaderProvider(std::function<ReportHeader()> provider)
     headerSlot() = std::move(provider);
 }
 
+ReportHeader TfrmQR::currentHeader()
+{
+    return headerSlot() ? headerSlot()() : ReportHeader();
+}
+
 TfrmQR::TfrmQR(db::Connection *conec)
     : Q(conec),
       PageHeaderBand1(QRep.band(rpt::BandType::PageHeader)),
@@ -64,9 +71,8 @@ TfrmQR::TfrmQR(db::Connection *conec)
       ColumnHeaderBand1(QRep.band(rpt::BandType::ColumnHeader)),
       DetailBand1(QRep.band(rpt::BandType::Detail)),
       SummaryBand1(QRep.band(rpt::BandType::Summary)),
-      qSource_(Q, QStringLiteral("Q"))
+      queries_(std::make_unique<QuerySet>(QRep))
 {
-    Q.setObjectName(QStringLiteral("Q"));
     QRep.page().size = QPageSize(QPageSize::Letter);
     QRep.page().orientation = QPageLayout::Portrait;
     QRep.page().marginsMm = QMarginsF(10, 10, 10, 10);
@@ -74,7 +80,7 @@ TfrmQR::TfrmQR(db::Connection *conec)
     QRep.setPrintFirstPageHeader(true);
     QRep.setPrintLastPageFooter(true);
     QRep.setPrintIfEmpty(true);
-    QRep.setMainSource(QStringLiteral("Q"), &qSource_);
+    queries_->add(QStringLiteral("Q"), &Q, true);
 
     // Page header: logo at the left, the office on two lines, the work month at the right.
     PageHeaderBand1.setHeight(44);
@@ -83,9 +89,13 @@ TfrmQR::TfrmQR(db::Connection *conec)
     const double x = 64;
     PageHeaderBand1.addLabel(QStringLiteral("QRLabelEmpresa"), QStringLiteral("Empresa de Acueductos y Alcantarillado:"),
                              QRectF(x, 2, 250, 17));
-    empresa_ = PageHeaderBand1.addLabel(QStringLiteral("OficEmpresa"), QString(), QRectF(x + 252, 2, 250, 17));
+    // The company takes the line up to the work month, smaller rather than cut when still too long.
+    const double monthWidth = 120;
+    empresa_ = PageHeaderBand1.addLabel(QStringLiteral("OficEmpresa"), QString(),
+                                        QRectF(x + 252, 2, kWidth - monthWidth - 4 - (x + 252), 17));
+    empresa_->setShrinkToFit(true);
     mesAnoTrabajo_ = PageHeaderBand1.addLabel(QStringLiteral("MaxIdMesAnoMesAno"), QString(),
-                                              QRectF(kWidth - 170, 2, 170, 17));
+                                              QRectF(kWidth - monthWidth, 2, monthWidth, 17));
     mesAnoTrabajo_->setAlignment(Qt::AlignRight | Qt::AlignTop);
     PageHeaderBand1.addLabel(QStringLiteral("QRLabelUEB"), QStringLiteral("UEB:"), QRectF(x, 22, 34, 17));
     ueb_ = PageHeaderBand1.addLabel(QStringLiteral("OficUEB"), QString(), QRectF(x + 36, 22, 230, 17));
@@ -102,15 +112,14 @@ TfrmQR::TfrmQR(db::Connection *conec)
     QFont titleFont(QStringLiteral("Arial"), 11);
     titleFont.setBold(true);
     Titulo->setFont(titleFont);
+    Titulo->setShrinkToFit(true);
 
     ColumnHeaderBand1.setHeight(22);
     ColumnHeaderBand1.setFrame(false, true);
     DetailBand1.setHeight(18);
 
     SummaryBand1.setHeight(20);
-    qrlcp = SummaryBand1.addLabel(QStringLiteral("qrlcp"), QStringLiteral("qrlcp"), QRectF(0, 2, 40, 14));
-    qrlcp->setFont(QFont(QStringLiteral("Arial"), 8));
-    qrlcp->setColor(Qt::white);
+    qrlcp = addEndMark(SummaryBand1);
 }
 
 TfrmQR::~TfrmQR() = default;
@@ -127,31 +136,47 @@ void TfrmQR::setHeader(const ReportHeader &h)
 
 void TfrmQR::addQuery(const QString &name, db::Dataset *query)
 {
-    auto src = std::make_unique<rpt::DatasetSource>(*query, name);
-    QRep.addSource(name, src.get());
-    extras_.emplace_back(query, std::move(src));
+    queries_->add(name, query);
+}
+
+db::Dataset *TfrmQR::query(const QString &name)
+{
+    return queries_->find(name);
 }
 
 void TfrmQR::setParam(const QString &name, const QVariant &value)
 {
-    auto apply = [&](db::Dataset &ds) {
-        for (const QString &p : ds.paramNames())
-            if (p.compare(name, Qt::CaseInsensitive) == 0)
-                ds.setParam(p, value);
-    };
-    for (auto &e : extras_)
-        apply(*e.first);
-    apply(Q);
+    queries_->setParam(name, value);
+}
+
+db::Dataset *TfrmQR::addQuery(const QString &name, const QString &sql)
+{
+    owned_.push_back(std::make_unique<db::Dataset>(Q.connection(), sql));
+    owned_.back()->setObjectName(name);
+    owned_.back()->setReadOnly(true);
+    addQuery(name, owned_.back().get());
+    return owned_.back().get();
+}
+
+double TfrmQR::headerLine()
+{
+    const double top = PageHeaderBand1.height();
+    PageHeaderBand1.setHeight(top + 20);
+    return top;
+}
+
+rpt::TextItem *TfrmQR::titleMesAno()
+{
+    const double top = TitleBand1.height();
+    TitleBand1.setHeight(top + 20);
+    rpt::TextItem *m = TitleBand1.addLabel(QStringLiteral("MesAno"), QStringLiteral("MesAno"), QRectF(0, top - 4, kWidth, 17));
+    m->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    return m;
 }
 
 void TfrmQR::openQueries()
 {
-    for (auto &e : extras_)
-        e.first->close();
-    Q.close();
-    for (auto &e : extras_)
-        e.first->open();
-    Q.open();
+    queries_->reopen();
 }
 
 void TfrmQR::setMesAno(const QString &text)
@@ -162,14 +187,7 @@ void TfrmQR::setMesAno(const QString &text)
 
 void TfrmQR::placeEndMark()
 {
-    double bottom = 0;
-    for (const auto &item : SummaryBand1.items())
-        if (item.get() != qrlcp)
-            bottom = qMax(bottom, item->geometry().bottom());
-    QRectF r = qrlcp->geometry();
-    r.moveTop(bottom + 2);
-    qrlcp->setGeometry(r);
-    SummaryBand1.setHeight(qMax(SummaryBand1.height(), r.bottom() + 2));
+    reports::placeEndMark(SummaryBand1, qrlcp);
 }
 
 bool TfrmQR::prepare()

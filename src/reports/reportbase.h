@@ -18,12 +18,14 @@ class QWidget;
 
 namespace reports {
 
+class QuerySet;
+
 // The page-header texts: the office record and the work month.
 struct ReportHeader {
-    QString empresa, ueb, municipio, idOficina, mesAno;
+    QString empresa, ueb, municipio, idOficina, mesAno, idUeb;
 };
 
-// From the current rows of the office dataset (Empresa, UEB, Municipio, IdOficina) and the work-month
+// From the current rows of the office dataset (Empresa, UEB, IdUEB, Municipio, IdOficina) and the work-month
 // dataset (MesAno); a closed or empty dataset leaves its texts blank.
 ReportHeader readReportHeader(const db::Dataset &ofic, const db::Dataset &maxIdMesAno);
 
@@ -39,6 +41,8 @@ public:
     static QImage currentLogo();
     // Where the page header's texts come from at each launch (set by the main window).
     static void setHeaderProvider(std::function<ReportHeader()> provider);
+    // The header texts now; blank without a provider.
+    static ReportHeader currentHeader();
 
     rpt::Report QRep;
     db::Dataset Q;
@@ -55,6 +59,10 @@ public:
     ReportHeader header() const { return header_; }
     // A further query feeding labels, known to expressions as `name`; opened before Q.
     void addQuery(const QString &name, db::Dataset *query);
+    // Q or the further query added under that name (case-insensitive); nullptr when there is none.
+    db::Dataset *query(const QString &name);
+    // A further query owned by the report.
+    db::Dataset *addQuery(const QString &name, const QString &sql);
     // Sets the parameter on every query that has one of that name.
     void setParam(const QString &name, const QVariant &value);
     // Closes the queries and opens them again, Q last. Errors of the database propagate.
@@ -68,6 +76,11 @@ public:
     // Lays the pages out (header, end mark in place) without showing them.
     bool prepare();
 
+    // A line of the page header below the office lines; returns its top.
+    double headerLine();
+    // The period label "MesAno" on a line of the title band under the title.
+    rpt::TextItem *titleMesAno();
+
 protected:
     // Keeps the end mark on a line of its own below everything else of the summary.
     void placeEndMark();
@@ -75,8 +88,8 @@ protected:
 private:
     ReportHeader header_;
     rpt::TextItem *empresa_, *ueb_, *municipio_, *idOficina_, *mesAnoTrabajo_;
-    std::vector<std::pair<db::Dataset *, std::unique_ptr<rpt::DatasetSource>>> extras_;
-    rpt::DatasetSource qSource_;
+    std::unique_ptr<QuerySet> queries_;
+    std::vector<std::unique_ptr<db::Dataset>> owned_;
 };
 
 } // namespace reports

@@ -350,8 +350,11 @@ private slots:
         nuevaBase(QStringLiteral("tst_app_main_reset2"));
         testdb::exec(p_, "update oficina set prefoliada = true, foliada = true");
         // Lines of documents must go with their headers.
-        testdb::exec(p_, "insert into recibo_pago_d values (1, 1); insert into recibo_entrega_d values (1, 1); "
-                         "insert into recibo_cancelacion_d values (1, 1)");
+        testdb::exec(p_, "insert into recibo_pago (idvalepagorec) values (1000); insert into recibo_pago_d values (1000, 1); "
+                         "insert into recibo_entrega (idactaentrega) values (1000); "
+                         "insert into recibo_entrega_d values (1000, 1); "
+                         "insert into recibo_cancelacion (idcancelacion) values (1000); "
+                         "insert into recibo_cancelacion_d values (1000, 1)");
         const QStringList conservadas = {"oficina", "meses", "servicio", "metro_tarifas", "metro_causas",
                                          "usuario", "usuario_claves", "tipousuario", "tipo_usuario_opciones"};
         QMap<QString, QString> antes;
@@ -399,7 +402,7 @@ private slots:
         QTest::qWait(50);
         const QImage img = w->grab().toImage();
         QVERIFY(!img.isNull());
-        const QString ruta = QDir::temp().filePath("tornak_main.png");
+        const QString ruta = dir_.filePath(QStringLiteral("tornak_main.png"));
         QVERIFY(img.save(ruta));
         // The status texts fit their panels.
         for (app::BarraEstado *b : {w->BarraEstado1, w->BarraEstado2})

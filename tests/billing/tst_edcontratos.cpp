@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 class TstEdContratos : public fixture::LogicTest {
     Q_OBJECT
@@ -154,10 +155,11 @@ private slots:
     void picture()
     {
         auto w = openOn(100);
+        QTemporaryDir dir;
         w->PageControl1->setCurrentWidget(w->TabSheet1);
-        QVERIFY(w->grab().save(QDir::temp().filePath(QStringLiteral("edcontratos-contrato.png"))));
+        QVERIFY(w->grab().save(dir.filePath(QStringLiteral("edcontratos-contrato.png"))));
         w->PageControl1->setCurrentWidget(w->TabSheet2);
-        QVERIFY(w->grab().save(QDir::temp().filePath(QStringLiteral("edcontratos-metro.png"))));
+        QVERIFY(w->grab().save(dir.filePath(QStringLiteral("edcontratos-metro.png"))));
         for (QWidget *c : w->findChildren<QWidget *>()) {
             if (!c->isVisibleTo(w.get()) || qobject_cast<QTabWidget *>(c->parentWidget()))
                 continue;

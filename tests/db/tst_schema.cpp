@@ -375,20 +375,42 @@ void TstSchema::keysAndReferences_data()
     QTest::newRow("pago adelantado duplicado")
         << "insert into pagoadel (idvalepagoadel) values (1);"
         << "insert into pagoadel (idvalepagoadel) values (1)" << "23505";
-    QTest::newRow("recibo dos veces en un acta")
-        << "insert into recibo_entrega_d values (1, 10);" << "insert into recibo_entrega_d values (1, 10)" << "23505";
-    QTest::newRow("recibo dos veces en un vale")
-        << "insert into recibo_pago_d values (1, 10);" << "insert into recibo_pago_d values (1, 10)" << "23505";
-    QTest::newRow("recibo dos veces en una cancelacion")
-        << "insert into recibo_cancelacion_d values (1, 10);" << "insert into recibo_cancelacion_d values (1, 10)"
-        << "23505";
-    QTest::newRow("linea del acta de caja")
-        << "insert into recibo_entrega_d values (0, 10);" << "insert into recibo_entrega_d values (0, 11)" << "";
+    const struct {
+        const char *name, *header, *lines;
+    } documentos[] = {{"acta", "recibo_entrega (idactaentrega)", "recibo_entrega_d"},
+                      {"vale", "recibo_pago (idvalepagorec)", "recibo_pago_d"},
+                      {"cancelacion", "recibo_cancelacion (idcancelacion)", "recibo_cancelacion_d"}};
+    for (const auto &d : documentos) {
+        const QString headers = QStringLiteral("insert into %1 values (1);insert into %1 values (2);").arg(d.header);
+        const QString lines = QString::fromLatin1(d.lines);
+        QTest::addRow("recibo dos veces en un %s", d.name)
+            << headers + QStringLiteral("insert into %1 values (1, 10);").arg(lines)
+            << QStringLiteral("insert into %1 values (1, 10)").arg(lines) << "23505";
+        QTest::addRow("recibo en dos %s abiertos", d.name)
+            << headers + QStringLiteral("insert into %1 values (1, 10);").arg(lines)
+            << QStringLiteral("insert into %1 values (2, 10)").arg(lines) << "23505";
+        QTest::addRow("linea de %s inexistente", d.name)
+            << headers << QStringLiteral("insert into %1 values (3, 10)").arg(lines) << "23503";
+        // Deleting the header frees its receipts for the next document.
+        QTest::addRow("%s borrado con sus lineas", d.name)
+            << headers + QStringLiteral("insert into %1 values (1, 10);").arg(lines)
+            << QStringLiteral("delete from %1 where %2 = 1; insert into %3 values (2, 10)")
+                   .arg(QString::fromLatin1(d.header).section(QLatin1Char(' '), 0, 0),
+                        QString::fromLatin1(d.header).section(QLatin1Char('('), 1).chopped(1), lines)
+            << "";
+    }
     QTest::newRow("contrato dos veces en un vale adelantado")
-        << "insert into pagoadel_contrato values (1, 5, 10);" << "insert into pagoadel_contrato values (1, 5, 3)"
-        << "23505";
+        << "insert into pagoadel (idvalepagoadel) values (1); insert into pagoadel_contrato values (1, 5, 10);"
+        << "insert into pagoadel_contrato values (1, 5, 3)" << "23505";
     QTest::newRow("linea adelantada de cualquier contrato")
-        << "" << "insert into pagoadel_contrato values (1, 12345, 10)" << "";
+        << "insert into pagoadel (idvalepagoadel) values (1);"
+        << "insert into pagoadel_contrato values (1, 12345, 10)" << "";
+    QTest::newRow("linea adelantada sin vale") << "" << "insert into pagoadel_contrato values (1, 5, 10)" << "23503";
+    QTest::newRow("vale adelantado borrado con sus lineas")
+        << "insert into pagoadel (idvalepagoadel) values (1); insert into pagoadel_contrato values (1, 5, 10);"
+        << "delete from pagoadel; insert into pagoadel (idvalepagoadel) values (1);"
+           "insert into pagoadel_contrato values (1, 5, 10)"
+        << "";
     QTest::newRow("credito de contrato inexistente")
         << "" << "insert into pagoadel_credito (contrato, credito) values (12345, 10)" << "23503";
     QTest::newRow("segunda oficina")

@@ -91,6 +91,13 @@ void scan(const QString &t, const std::function<void(int, int)> &onParam)
     }
 }
 
+// A negative number in parentheses: one operand wherever it stands ("1-(-1)", not the comment
+// "1--1"; "(-1)::text", not "-(1::text)").
+QString signedNumber(const QString &digits)
+{
+    return digits.startsWith(QLatin1Char('-')) ? QLatin1Char('(') + digits + QLatin1Char(')') : digits;
+}
+
 } // namespace
 
 QStringList paramNames(const QString &text)
@@ -129,14 +136,13 @@ QString literal(const QVariant &v)
     case QMetaType::UShort:
     case QMetaType::Long:
     case QMetaType::ULong:
-        return v.toString();
+        return signedNumber(v.toString());
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = v.toDouble();
         if (qIsNaN(d) || qIsInf(d))
             throw Error(QStringLiteral("Valor numérico no válido."));
-        const QString s = QString::number(d, 'g', QLocale::FloatingPointShortest);
-        return d < 0 ? QLatin1Char('(') + s + QLatin1Char(')') : s;
+        return signedNumber(QString::number(d, 'g', QLocale::FloatingPointShortest));
     }
     case QMetaType::QDate:
         return QLatin1Char('\'') + v.toDate().toString(Qt::ISODate) + QLatin1Char('\'');

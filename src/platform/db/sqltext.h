@@ -18,7 +18,8 @@ QStringList paramNames(const QString &text);
 // The text with every parameter occurrence replaced by the literal of its value. A parameter without
 // a value in `values` raises db::Error.
 QString bind(const QString &text, const Params &values);
-// The SQL literal of a value: NULL, a number, or a quoted string ('' doubled); dates in ISO form.
+// The SQL literal of a value: NULL, a number (a negative one in parentheses), or a quoted string
+// ('' doubled); dates in ISO form.
 QString literal(const QVariant &v);
 // A quoted identifier ("" doubled).
 QString ident(const QString &name);

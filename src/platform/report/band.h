@@ -25,6 +25,10 @@ public:
     bool frameTop() const { return frameTop_; }
     bool frameBottom() const { return frameBottom_; }
     void setFrame(bool top, bool bottom) { frameTop_ = top; frameBottom_ = bottom; }
+    // A detail band of several columns prints its rows across the page, left to right, each
+    // column a equal part of the printable width; other bands start below the last row.
+    int columns() const { return columns_; }
+    void setColumns(int n) { columns_ = n < 1 ? 1 : n; }
 
     TextItem *addLabel(const QString &name, const QString &text, const QRectF &rect);
     // A field reference ("Field" or "DataSet.Field") shown through a mask.
@@ -44,6 +48,7 @@ private:
     BandType type_;
     double height_ = 20;
     bool frameTop_ = false, frameBottom_ = false;
+    int columns_ = 1;
     std::vector<std::unique_ptr<Item>> items_;
 };
 

@@ -184,7 +184,7 @@ public:
             for (auto *b : aggregating_)
                 b->accumulate(ctx_);
             if (!detail_.isEmpty())
-                place(detail_);
+                placeDetail();
             prevRow.clear();
             prevRow.reserve(nFields);
             for (int f = 0; f < nFields; ++f)
@@ -196,6 +196,7 @@ public:
         if (!first)
             closeGroups(0, prevRow);
         ctx_.mainRow = &prevRow;   // empty when there were no rows: fields read as NULL
+        endColumns();
         if (!summary_.isEmpty())
             place(summary_);
         finishPage(in_.lastPageFooter);
@@ -338,6 +339,9 @@ private:
                 } else {
                     QString line = s;
                     line.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
+                    if (ci.text->shrinkToFit())
+                        fi = shrunk(fi, line, r.width());
+                    e.font = fi->font;
                     e.text = cutToWidth(line, r.width(), fi->fm, &e.advance);
                     double y = r.y();
                     const Qt::Alignment va = ci.text->alignment() & Qt::AlignVertical_Mask;
@@ -401,6 +405,19 @@ private:
         return h;
     }
 
+    // The font of `fi` made smaller, half a point at a time down to 6 points, until `s` fits.
+    const FontInfo *shrunk(const FontInfo *fi, const QString &s, double width)
+    {
+        QFont f = fi->font;
+        double size = f.pointSizeF();
+        while (fi->fm.horizontalAdvance(s) > width + 0.5 && size > 6) {
+            size = qMax(6.0, size - 0.5);
+            f.setPointSizeF(size);
+            fi = fonts_.get(f);
+        }
+        return fi;
+    }
+
     void put(const QVector<Element> &els, double top)
     {
         Page &page = out_->pages.last();
@@ -412,8 +429,43 @@ private:
         }
     }
 
+    // A detail of several columns: rows side by side, a new line when the last column is used.
+    void placeDetail()
+    {
+        const int n = detail_.band->columns();
+        if (n <= 1) {
+            place(detail_);
+            return;
+        }
+        const double colWidth = (in_.paper.width() - in_.margins.left() - in_.margins.right()) / n;
+        QVector<Element> els;
+        double h = layout(detail_, &els);
+        if (column_ == 0 && y_ + h > bottom_ + 0.01 && bodyOnPage_) {
+            breakPage();
+            els.clear();
+            h = layout(detail_, &els);
+        }
+        for (Element &e : els)
+            e.rect.translate(column_ * colWidth, 0);
+        put(els, y_);
+        rowHeight_ = qMax(rowHeight_, h);
+        bodyOnPage_ = true;
+        if (++column_ == n)
+            endColumns();
+    }
+
+    // Ends a line of detail columns left incomplete.
+    void endColumns()
+    {
+        if (column_ > 0)
+            y_ += rowHeight_;
+        column_ = 0;
+        rowHeight_ = 0;
+    }
+
     void place(CompiledBand &cb, bool body = true)
     {
+        endColumns();
         QVector<Element> els;
         double h = layout(cb, &els);
         if (y_ + h > bottom_ + 0.01 && bodyOnPage_) {
@@ -465,6 +517,8 @@ private:
 
     void breakPage()
     {
+        column_ = 0;
+        rowHeight_ = 0;
         finishPage(true);
         startPage();
         if (!columnHeader_.isEmpty()) {
@@ -484,6 +538,8 @@ private:
     std::vector<CompiledBand *> aggregating_;
     double y_ = 0, bottom_ = 0;
     bool bodyOnPage_ = false;
+    int column_ = 0;            // next detail column on the current line
+    double rowHeight_ = 0;      // tallest detail of that line
 };
 
 } // namespace

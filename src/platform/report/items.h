@@ -59,6 +59,9 @@ public:
     // A word-wrapped item grows its band to fit its lines.
     bool wordWrap() const { return wrap_; }
     void setWordWrap(bool w) { wrap_ = w; }
+    // A text wider than its item prints in a smaller size (down to 6 points) instead of being cut.
+    bool shrinkToFit() const { return shrink_; }
+    void setShrinkToFit(bool s) { shrink_ = s; }
 
     static TextItem *label(const QString &text);
     static TextItem *expression(const QString &expr, const QString &mask);
@@ -72,6 +75,7 @@ private:
     Qt::Alignment align_ = Qt::AlignLeft | Qt::AlignTop;
     QColor color_ = Qt::black;
     bool wrap_ = false;
+    bool shrink_ = false;
 };
 
 class ImageItem : public Item {

@@ -120,17 +120,21 @@ PreviewFactory previewFactory()
     return factorySlot();
 }
 
+void waitUntilClosed(QWidget *w)
+{
+    QEventLoop loop;
+    CloseWatcher watcher(w, &loop);
+    if (!w->isVisible())
+        w->show();
+    if (w->isVisible())
+        loop.exec();
+}
+
 void showPreview(ReportPrinter *printer, QWidget *parent)
 {
     if (const PreviewFactory &f = factorySlot()) {
-        QWidget *w = f(printer);
-        if (w) {
-            QEventLoop loop;
-            CloseWatcher watcher(w, &loop);
-            if (!w->isVisible())
-                w->show();
-            if (w->isVisible())
-                loop.exec();
+        if (QWidget *w = f(printer)) {
+            waitUntilClosed(w);
             return;
         }
     }

@@ -68,5 +68,7 @@ PreviewFactory previewFactory();
 // Shows the pages in the registered preview window (or a small built-in viewer) and returns once it
 // is closed.
 void showPreview(ReportPrinter *printer, QWidget *parent = nullptr);
+// Shows a non-modal window and returns once it is closed or destroyed; other windows stay usable.
+void waitUntilClosed(QWidget *window);
 
 } // namespace rpt

@@ -2,6 +2,7 @@
 
 #include "platform/report/engine.h"
 #include "platform/report/source.h"
+#include "platform/sys/fonts.h"
 #include "platform/sys/prompts.h"
 
 #include <QPrinter>
@@ -9,7 +10,11 @@
 
 namespace rpt {
 
-Report::Report() : font_(QStringLiteral("Arial"), 10), printer_(std::make_unique<ReportPrinter>(this)) {}
+Report::Report() : font_(QStringLiteral("Arial"), 10), printer_(std::make_unique<ReportPrinter>(this))
+{
+    // The page is measured with the same families wherever it is built.
+    sys::useFontStandIns();
+}
 
 Report::~Report() = default;
 

@@ -108,6 +108,49 @@ private slots:
         QCOMPARE(conn_->value(text, {{QStringLiteral("y"), QStringLiteral("5")}}), result);
     }
 
+    // A negative number is one operand wherever its parameter stands: never a comment, a longer
+    // operator or a cast of its digits alone.
+    void negativeParametersKeepTheirSign_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("d");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("after a minus") << "select 1-:d" << QVariant(-1) << "2";
+        QTest::newRow("after a spaced minus") << "select 1 - :d" << QVariant(-1) << "2";
+        QTest::newRow("after a unary minus") << "select -:d" << QVariant(-1) << "1";
+        QTest::newRow("big after a minus") << "select 0-:d" << QVariant(qlonglong(-9007199254740993)) << "9007199254740993";
+        QTest::newRow("double after a minus") << "select 1-:d" << QVariant(-0.5) << "1.5";
+        QTest::newRow("minus zero after a minus") << "select 1-:d" << QVariant(-0.0) << "1";
+        QTest::newRow("after not equal") << "select (1!=:d)::text" << QVariant(-1) << "true";
+        QTest::newRow("after concatenation") << "select 'a'||:d" << QVariant(-1) << "a-1";
+        QTest::newRow("cast") << "select :d::text" << QVariant(-1) << "-1";
+        QTest::newRow("power") << "select :d^2" << QVariant(-2) << "4";
+        QTest::newRow("times") << "select 2*:d" << QVariant(-3) << "-6";
+        QTest::newRow("divided") << "select 6/:d" << QVariant(-3) << "-2";
+        QTest::newRow("in a list") << "select (-1 in (:d, 5))::text" << QVariant(-1) << "true";
+        QTest::newRow("positive unchanged") << "select 1-:d" << QVariant(1) << "0";
+    }
+    void negativeParametersKeepTheirSign()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariant, d);
+        QFETCH(QString, result);
+        QString got;
+        try {
+            got = conn_->value(text, {{QStringLiteral("d"), d}});
+        } catch (const db::Error &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QCOMPARE(got, result);
+    }
+
+    // The fault seen: an update whose key was computed from a negative parameter hit another row.
+    void negativeParameterUpdatesTheRightRow()
+    {
+        conn_->exec(QStringLiteral("update cliente set nombre = 'X' where id = 3-:d"), {{QStringLiteral("d"), -1}});
+        QCOMPARE(testdb::column(p_, "select id from cliente where nombre = 'X'"), QStringList({"4"}));
+    }
+
     void bookmarksDoNotOutliveTheirRows()
     {
         Dataset ds(conn_.get(), QStringLiteral("select * from cliente order by id"));

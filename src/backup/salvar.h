@@ -1,0 +1,78 @@
+#pragma once
+// Backup and restore of the main database through the PostgreSQL tools, and the rules they share
+// with the monthly export: folders, default archive names, the tool's command.
+
+#include "platform/sys/process.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace db {
+class Connection;
+}
+
+namespace backup {
+
+// Modes of TfrmSalvar::Procesa.
+enum Modo : quint8 { Salva = 1, Restaura = 2, ExportarTodo = 4, ExportarConsolidado = 8, ExportarFoliar = 16 };
+
+// What the operations need from the program.
+struct Entorno {
+    db::Connection *conec = nullptr;    // main database
+    db::Connection *conecIO = nullptr;  // export database
+    QString idOficina;                  // text of the office id
+    QString carpeta;                    // program folder; empty: the running program's
+    QWidget *parent = nullptr;
+    QString carpetaPrograma() const;
+};
+
+QString CarpetaSalvas(const QString &programa);
+QString CarpetaExportar(const QString &programa);
+// Both folders, with their parents; false when one cannot be made.
+bool CreaCarpetas(const QString &programa);
+
+// "Salva_Tornak_5_3_26_Oficina_3" (extension added by the dialog).
+QString NombreSalva(const QString &baseDatos, const QDate &fecha, const QString &oficina);
+// "Datos_paraFoliar_Oficina3_5_3_26" and its two siblings by mode.
+QString NombreExportacion(quint8 modo, const QDate &fecha, const QString &oficina);
+// The audit action of a mode.
+QString AccionBitacora(quint8 modo);
+
+// The dump or restore tool: the program folder's, else PostgreSQL 15's; empty when neither exists.
+QString Herramienta(const QString &programa, bool restaura);
+
+struct Ejecucion {
+    bool herramienta = false;    // false: the tool was missing (its message was shown)
+    QString comando;             // the command as written to salva.txt / restaura.txt
+    sys::ProcessResult proceso;
+    bool correcta() const { return herramienta && proceso.succeeded(); }
+};
+
+// Runs a program and waits for it, beeping at the end (no shell; input held meanwhile).
+sys::ProcessResult EjecutaYEspera(const QString &programa, const QStringList &argumentos,
+                                  const QMap<QString, QString> &entorno);
+
+// Dumps the database of `conn` into `fichero`, or restores it from there. The command goes to
+// salva.txt / restaura.txt in the working folder first; the password reaches the child only.
+Ejecucion EjecutaSalvaRestaura(db::Connection &conn, const QString &programa, const QString &fichero, bool restaura);
+
+// Spanish text of a tool that failed: its error lines (asked for in Spanish), or its exit code.
+QString TextoError(const sys::ProcessResult &r);
+
+// The dump of a backup or export: old dump deleted, tool run, its result checked. On failure the
+// message "No existe el fichero ... No se ha realizado la salva." with the error was shown and
+// false is returned.
+bool HazDump(const Entorno &e, db::Connection &conn, const QString &dump);
+
+// The main window's actions.
+void AccSalvar(const Entorno &e);
+// Confirms, closes the main connection, restores, and always reopens it and calls `refresca`
+// (datasets and status bars) and sets the working folder back.
+void AccRestaurar(const Entorno &e, const std::function<void()> &refresca);
+
+} // namespace backup

@@ -1,0 +1,249 @@
+#include "backup/tfrmsalvar.h"
+
+#include "data/datos.h"
+#include "platform/db/connection.h"
+#include "platform/db/sqltext.h"
+#include "platform/sys/prompts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace backup {
+
+namespace {
+
+QString nativo(const QString &path) { return QDir::toNativeSeparators(path); }
+
+void terminado(QWidget *parent)
+{
+    sys::prompts().inform(parent, QStringLiteral("Proceso terminado."), QString(), sys::Prompts::Kind::Information);
+}
+
+} // namespace
+
+TfrmSalvar::TfrmSalvar(const Entorno &entorno, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+      entorno_(entorno)
+{
+    setObjectName(QStringLiteral("frmSalvar"));
+    // Modal for the whole program: no second operation starts while this one packs or unpacks.
+    setWindowModality(Qt::ApplicationModal);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Indicador = new QProgressBar(this);
+    Indicador->setObjectName(QStringLiteral("Indicador"));
+    Indicador->setMinimumWidth(420);
+    Indicador->setTextVisible(false);
+    layout->addWidget(Indicador);
+    setFixedHeight(Indicador->sizeHint().height());
+
+    ZipData = new TZipArchiver(this);
+    ZipData->setObjectName(QStringLiteral("ZipData"));
+    ZipData->AddCompLevel = 9;
+    ZipData->AddOptions = 0;
+    ZipData->ExtrOptions = ExtrOverWrite;
+    ZipData->Unattended = false;
+    ZipData->OnProgress = [this](TZipArchiver *z, ProgressType t, const QString &f, qint64 s) {
+        ZipDataProgress(z, t, f, s);
+    };
+}
+
+TfrmSalvar::~TfrmSalvar() = default;
+
+void TfrmSalvar::paso()
+{
+    Indicador->setValue(Indicador->value() + 1);
+}
+
+void TfrmSalvar::ZipDataProgress(TZipArchiver *, ProgressType tipo, const QString &, qint64 tamano)
+{
+    switch (tipo) {
+    case ProgressType::NewFile:
+        Indicador->setRange(1, 10);
+        Indicador->setValue(1);
+        Indicador->setMaximum(int(qMax<qint64>(tamano / 32768, 2)));
+        if (tamano < 32768)
+            paso();
+        break;
+    case ProgressType::ProgressUpdate:
+        if (Indicador->value() < Indicador->maximum())
+            paso();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmSalvar::borraBitacora()
+{
+    entorno_.conec->exec(TfrmDatos::TextoNuevaBitacora());
+}
+
+void TfrmSalvar::Procesa(quint8 modo, const QString &baseDatos)
+{
+    switch (modo) {
+    case Salva:
+    case ExportarFoliar:
+    case ExportarConsolidado:
+    case ExportarTodo:
+        salva(modo, baseDatos);
+        break;
+    case Restaura:
+        restaura(baseDatos);
+        break;
+    default:
+        borraBitacora();
+        CreaCarpetas(entorno_.carpetaPrograma());
+        break;
+    }
+}
+
+void TfrmSalvar::salva(quint8 modo, const QString &baseDatos)
+{
+    borraBitacora();
+    const QString programa = entorno_.carpetaPrograma();
+    CreaCarpetas(programa);
+    const bool esSalva = modo == Salva;
+    setWindowTitle(esSalva ? QStringLiteral("Salvando información...") : QStringLiteral("Exportando información..."));
+    const QDate hoy = QDate::currentDate();
+    const QString carpeta = esSalva ? CarpetaSalvas(programa) : CarpetaExportar(programa);
+    const QString extension = esSalva ? QStringLiteral("slv") : QStringLiteral("exp");
+
+    sys::FileRequest pide;
+    pide.save = true;
+    pide.caption = windowTitle();
+    pide.folder = carpeta;
+    pide.fileName = esSalva ? NombreSalva(baseDatos, hoy, entorno_.idOficina)
+                            : NombreExportacion(modo, hoy, entorno_.idOficina);
+    pide.filters = {esSalva ? QStringLiteral("Ficheros de salvas (*.slv)")
+                            : QStringLiteral("Ficheros de exportacion (*.exp)")};
+    pide.defaultSuffix = extension;
+    QString archivo = sys::prompts().chooseFile(parentWidget(), pide);
+    if (archivo.isEmpty())
+        return;
+    if (QFileInfo(archivo).suffix().isEmpty())
+        archivo += QLatin1Char('.') + extension;
+    const bool existia = QFileInfo::exists(archivo);
+    if (existia
+        && !sys::prompts().ask(parentWidget(), QStringLiteral("El fichero %1 ya existe. ¿Desea reemplazarlo?")
+                                                   .arg(nativo(archivo))))
+        return;
+
+    const QString dump = carpeta + QLatin1Char('/') + baseDatos + QStringLiteral(".backup");
+    if (!QFileInfo(dump).isFile()) {
+        sys::prompts().inform(parentWidget(), QStringLiteral("No existe el fichero ") + nativo(carpeta + QLatin1Char('/') + baseDatos)
+                                                  + QStringLiteral(".backup. No se ha realizado la salva."));
+        return;
+    }
+
+    // An archive that exists is replaced only by a complete new one, written beside it.
+    const QString nuevo = existia ? archivo + QStringLiteral(".nuevo") : archivo;
+    QFile::remove(nuevo);
+    ZipData->setZipFilename(nuevo);
+    ZipData->FSpecArgs.clear();
+    ZipData->FSpecArgs << dump;
+    show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ZipData->Add();
+    hide();
+
+    const QString miembro = baseDatos + QStringLiteral(".backup");
+    bool escrito = ZipData->SuccessCnt() == 1 && ZipData->ZipFilename() == nuevo && ZipData->Count() == 1
+                   && ZipData->ZipContents().at(0).FileName == miembro;
+    if (escrito && existia)
+        escrito = std::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(archivo).constData()) == 0;
+    if (!escrito) {
+        QFile::remove(nuevo);
+        sys::prompts().inform(parentWidget(), QStringLiteral("No se pudo escribir el archivo ") + nativo(archivo)
+                                                  + QStringLiteral(". No se ha realizado la salva."));
+        return;
+    }
+
+    QFile::remove(dump);
+    borraBitacora();
+    InsertaBitacora(*entorno_.conec, AccionBitacora(modo), archivo);
+    terminado(parentWidget());
+}
+
+void TfrmSalvar::restaura(const QString &baseDatos)
+{
+    db::Connection &conec = *entorno_.conec;
+    borraBitacora();
+    const QString programa = entorno_.carpetaPrograma();
+    CreaCarpetas(programa);
+    setWindowTitle(QStringLiteral("Restaurando información..."));
+    const QString carpeta = CarpetaSalvas(programa);
+
+    sys::FileRequest pide;
+    pide.save = false;
+    pide.caption = windowTitle();
+    pide.folder = carpeta;
+    pide.filters = {QStringLiteral("Ficheros de salvas (*.slv)")};
+    pide.defaultSuffix = QStringLiteral("slv");
+    const QString archivo = sys::prompts().chooseFile(parentWidget(), pide);
+    if (archivo.isEmpty()) {
+        sys::prompts().inform(parentWidget(), QStringLiteral("Proceso abortado por el usuario."));
+        return;
+    }
+
+    // Only the dump unpacked now may be restored: a leftover one goes first.
+    const QString dump = carpeta + QLatin1Char('/') + baseDatos + QStringLiteral(".backup");
+    QFile::remove(dump);
+    ZipData->setZipFilename(archivo);
+    ZipData->FSpecArgs.clear();
+    ZipData->FSpecArgs << baseDatos + QStringLiteral(".backup");
+    ZipData->ExtrBaseDir = carpeta;
+    show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ZipData->Extract();
+    hide();
+    if (ZipData->SuccessCnt() != 1 || !QFileInfo(dump).isFile()) {
+        sys::prompts().inform(parentWidget(), QStringLiteral("No existe el fichero de datos correspondiente para restaurar"));
+        return;
+    }
+
+    // Triggers on the tables the dump leaves out would keep the restore from replacing their
+    // functions: they go first and come back afterwards, whatever the outcome.
+    const db::Result disparadores = conec.query(QStringLiteral(
+        "select t.tgname, c.relname, pg_get_triggerdef(t.oid) from pg_trigger t "
+        "join pg_class c on c.oid = t.tgrelid join pg_namespace n on n.oid = c.relnamespace "
+        "where not t.tgisinternal and n.nspname = current_schema() and c.relname ilike '%usuario%'"));
+    QStringList recrea;
+    for (int i = 0; i < disparadores.rows(); ++i) {
+        const QString borra = QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2")
+                                  .arg(db::sql::ident(disparadores.text(i, 0)), db::sql::ident(disparadores.text(i, 1)));
+        conec.exec(borra);
+        recrea << borra + QStringLiteral(";\n") + disparadores.text(i, 2);
+    }
+    Ejecucion r;
+    try {
+        r = EjecutaSalvaRestaura(conec, programa, dump, true);
+    } catch (...) {
+        for (const QString &s : recrea)
+            conec.exec(s);
+        borraBitacora();
+        throw;
+    }
+    for (const QString &s : recrea)
+        conec.exec(s);
+    borraBitacora();
+    if (!r.herramienta)
+        return;
+    QFile::remove(dump);
+    if (!r.proceso.succeeded()) {
+        sys::prompts().inform(parentWidget(), QStringLiteral("No se pudo restaurar la base de datos. No se ha cambiado "
+                                                             "ningún dato.\n")
+                                                  + TextoError(r.proceso));
+        return;
+    }
+    InsertaBitacora(conec, AccionBitacora(Restaura), ZipData->ZipFilename());
+    terminado(parentWidget());
+}
+
+} // namespace backup

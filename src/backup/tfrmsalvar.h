@@ -1,0 +1,38 @@
+#pragma once
+// The window of one backup, restore or export archive: a progress bar while the zip component packs
+// or unpacks, and the worker that asks for the archive and writes the audit row.
+
+#include "backup/salvar.h"
+#include "backup/tziparchiver.h"
+
+#include <QDialog>
+
+class QProgressBar;
+
+namespace backup {
+
+class TfrmSalvar : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmSalvar(const Entorno &entorno, QWidget *parent = nullptr);
+    ~TfrmSalvar() override;
+
+    // The operation of the mode on the database named `baseDatos` ("Tornak", "Exportar").
+    void Procesa(quint8 modo, const QString &baseDatos);
+
+    // Progress of the zip component: one step per 32768 bytes of the member.
+    void ZipDataProgress(TZipArchiver *sender, ProgressType tipo, const QString &fichero, qint64 tamano);
+
+    QProgressBar *Indicador = nullptr;
+    TZipArchiver *ZipData = nullptr;
+
+private:
+    void salva(quint8 modo, const QString &baseDatos);
+    void restaura(const QString &baseDatos);
+    void borraBitacora();
+    void paso();
+    Entorno entorno_;
+};
+
+} // namespace backup

@@ -1,0 +1,317 @@
+#include "reports/reportkit.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/errors.h"
+#include "reports/reportbase.h"
+
+namespace reports {
+
+namespace {
+
+QFont arial(double points, bool bold = false)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+int &itemCounter()
+{
+    static int n = 0;
+    return n;
+}
+
+QString autoName()
+{
+    return QStringLiteral("QRItem%1").arg(++itemCounter());
+}
+
+} // namespace
+
+// --- QuerySet ------------------------------------------------------------------------------
+
+void QuerySet::add(const QString &name, db::Dataset *query, bool main)
+{
+    query->setObjectName(name);
+    query->setReadOnly(true);
+    auto src = std::make_unique<rpt::DatasetSource>(*query, name);
+    if (main)
+        report_.setMainSource(name, src.get());
+    else
+        report_.addSource(name, src.get());
+    entries_.push_back({name, query, std::move(src), main});
+}
+
+db::Dataset *QuerySet::find(const QString &name) const
+{
+    for (const Entry &e : entries_)
+        if (e.name.compare(name, Qt::CaseInsensitive) == 0)
+            return e.query;
+    return nullptr;
+}
+
+void QuerySet::setParam(const QString &name, const QVariant &value)
+{
+    for (const Entry &e : entries_)
+        for (const QString &p : e.query->paramNames())
+            if (p.compare(name, Qt::CaseInsensitive) == 0)
+                e.query->setParam(p, value);
+}
+
+void QuerySet::setAllParams(const QString &query, const QVariant &value)
+{
+    if (db::Dataset *q = find(query))
+        for (const QString &p : q->paramNames())
+            q->setParam(p, value);
+}
+
+void QuerySet::reopen()
+{
+    for (const Entry &e : entries_)
+        e.query->close();
+    for (const Entry &e : entries_)
+        if (!e.main)
+            e.query->open();
+    for (const Entry &e : entries_)
+        if (e.main)
+            e.query->open();
+}
+
+// --- OfficeSources -------------------------------------------------------------------------
+
+OfficeSources::OfficeSources(rpt::Report &report)
+    : ofic_({QStringLiteral("Empresa"), QStringLiteral("UEB"), QStringLiteral("IdUEB"), QStringLiteral("Municipio"),
+             QStringLiteral("IdOficina")}),
+      mes_({QStringLiteral("MesAno")})
+{
+    report.addSource(QStringLiteral("Ofic"), &ofic_);
+    report.addSource(QStringLiteral("MaxIdMesAno"), &mes_);
+}
+
+void OfficeSources::set(const ReportHeader &h)
+{
+    ofic_.clear();
+    ofic_.addRow({h.empresa, h.ueb, h.idUeb, h.municipio, h.idOficina});
+    mes_.clear();
+    mes_.addRow({h.mesAno});
+}
+
+// --- items ---------------------------------------------------------------------------------
+
+rpt::TextItem *label(rpt::Band &band, const QString &text, const QRectF &rect, Qt::Alignment align, bool bold)
+{
+    rpt::TextItem *t = band.addLabel(autoName(), text, rect);
+    t->setAlignment(align | Qt::AlignTop);
+    t->setShrinkToFit(true);
+    if (bold)
+        t->setFont(arial(10, true));
+    return t;
+}
+
+rpt::TextItem *field(rpt::Band &band, const QString &expr, const QRectF &rect, const QString &mask,
+                     Qt::Alignment align, bool bold)
+{
+    rpt::TextItem *t = band.addExpression(autoName(), expr, rect, mask);
+    t->setAlignment(align | Qt::AlignTop);
+    t->setShrinkToFit(true);
+    if (bold)
+        t->setFont(arial(10, true));
+    return t;
+}
+
+rpt::TextItem *today(rpt::Band &band, const QRectF &rect)
+{
+    return band.addSystemData(autoName(), rpt::TextItem::System::Date, rect);
+}
+
+void companyLine(rpt::Band &band, double x, double y, double right)
+{
+    const double w = 246;
+    label(band, QStringLiteral("Empresa de Acueductos y Alcantarillado:"), QRectF(x, y, w, 17));
+    field(band, QStringLiteral("Ofic.Empresa"), QRectF(x + w + 4, y, right - x - w - 4, 17));
+}
+
+double pairs(rpt::Band &band, double x, double y, const std::vector<Pair> &items)
+{
+    for (const Pair &p : items) {
+        if (!p.label.isEmpty()) {
+            const double w = p.label.size() * 7.0 + 2;
+            label(band, p.label, QRectF(x, y, w, 17));
+            x += w + 2;
+        }
+        if (!p.expr.isEmpty()) {
+            field(band, p.expr, QRectF(x, y, p.width, 17));
+            x += p.width + 10;
+        }
+    }
+    return x;
+}
+
+double signatures(rpt::Band &band, double y)
+{
+    label(band, QStringLiteral("Entrega:_________________________________"), QRectF(0, y, 320, 17));
+    label(band, QStringLiteral("Recibe:_________________________________"), QRectF(380, y, 320, 17));
+    label(band, QStringLiteral("Fecha:__________________________"), QRectF(0, y + 30, 320, 17));
+    return y + 47;
+}
+
+double signaturesNamed(rpt::Band &band, double y, int underscores)
+{
+    const QString line(underscores, QLatin1Char('_'));
+    label(band, QStringLiteral("Entrega:"), QRectF(0, y, 60, 17));
+    label(band, line, QRectF(62, y, 290, 17));
+    label(band, QStringLiteral("Recibe:"), QRectF(380, y, 60, 17));
+    label(band, line, QRectF(442, y, 290, 17));
+    label(band, QStringLiteral("Nombre y firma"), QRectF(62, y + 18, 290, 17), Qt::AlignHCenter);
+    label(band, QStringLiteral("Nombre y firma"), QRectF(442, y + 18, 290, 17), Qt::AlignHCenter);
+    label(band, QStringLiteral("Fecha: _______________________"), QRectF(0, y + 44, 320, 17));
+    return y + 61;
+}
+
+rpt::TextItem *addEndMark(rpt::Band &band)
+{
+    rpt::TextItem *q = band.addLabel(QStringLiteral("qrlcp"), QStringLiteral("qrlcp"), QRectF(0, 2, 40, 14));
+    q->setFont(arial(8));
+    q->setColor(Qt::white);
+    return q;
+}
+
+void placeEndMark(rpt::Band &band, rpt::TextItem *qrlcp)
+{
+    double bottom = 0;
+    for (const auto &item : band.items())
+        if (item.get() != qrlcp)
+            bottom = qMax(bottom, item->geometry().bottom());
+    QRectF r = qrlcp->geometry();
+    r.moveTop(bottom + 2);
+    qrlcp->setGeometry(r);
+    band.setHeight(qMax(band.height(), r.bottom() + 2));
+}
+
+// --- Table ---------------------------------------------------------------------------------
+
+Table::Column &Table::col(const QString &head, const QString &field, double width)
+{
+    Column c;
+    c.head = head;
+    c.field = field;
+    c.width = width;
+    c.x = cols_.empty() ? x_ : cols_.back().x + cols_.back().width + 4;
+    cols_.push_back(c);
+    return cols_.back();
+}
+
+void Table::span(const QString &text, int first, int last)
+{
+    spans_.push_back({text, first, last});
+}
+
+void Table::build(rpt::Band &header, rpt::Band &detail, double y0)
+{
+    bool top = !spans_.empty();
+    for (const Column &c : cols_)
+        top = top || !c.top.isEmpty();
+    const double lineH = points_ * 1.75;
+    const double y1 = y0 + 2;
+    const double y2 = top ? y1 + lineH : y1;
+    auto align = [](const Column &c) { return c.left ? Qt::AlignLeft : Qt::AlignRight; };
+    for (const Span &s : spans_) {
+        const double x = cols_[size_t(s.first)].x;
+        const double r = cols_[size_t(s.last)].x + cols_[size_t(s.last)].width;
+        label(header, s.text, QRectF(x, y1, r - x, lineH), Qt::AlignHCenter)->setFont(arial(points_, true));
+    }
+    for (const Column &c : cols_) {
+        if (!c.top.isEmpty())
+            label(header, c.top, QRectF(c.x, y1, c.width, lineH), align(c))->setFont(arial(points_, true));
+        if (!c.head.isEmpty())
+            label(header, c.head, QRectF(c.x, y2, c.width, lineH), align(c))->setFont(arial(points_, true));
+        if (!c.field.isEmpty())
+            field(detail, c.field, QRectF(c.x, 1, c.width, lineH), c.mask, align(c))->setFont(arial(points_));
+    }
+    header.setHeight(qMax(header.height(), y2 + lineH + 3));
+    detail.setHeight(qMax(detail.height(), lineH + 2));
+}
+
+double Table::totals(rpt::Band &band, double y, const QString &totalsLabel)
+{
+    const double lineH = points_ * 1.75;
+    double labelRight = kPortraitWidth;
+    for (const Column &c : cols_)
+        if (!c.total.isEmpty()) {
+            labelRight = c.x - 4;
+            break;
+        }
+    if (!totalsLabel.isEmpty()) {
+        rpt::TextItem *l = label(band, totalsLabel, QRectF(0, y, qMax(labelRight, totalsLabel.size() * 8.0), lineH),
+                                 Qt::AlignLeft, true);
+        l->setFont(arial(points_, true));
+        l->setShrinkToFit(false);   // on the baseline of its totals
+    }
+    for (const Column &c : cols_)
+        if (!c.total.isEmpty())
+            field(band, c.total, QRectF(c.x, y, c.width, lineH), c.totalMask, c.left ? Qt::AlignLeft : Qt::AlignRight)
+                ->setFont(arial(points_, true));
+    band.setHeight(qMax(band.height(), y + lineH + 2));
+    return y + lineH;
+}
+
+// --- ReportWindow --------------------------------------------------------------------------
+
+ReportWindow::ReportWindow(db::Connection *conec) : conec_(conec), queries_(rep_), office_(rep_)
+{
+    rep_.page().size = QPageSize(QPageSize::Letter);
+    rep_.page().orientation = QPageLayout::Portrait;
+    rep_.page().marginsMm = QMarginsF(10, 10, 10, 10);
+    rep_.setFont(arial(10));
+    rep_.setPrintFirstPageHeader(true);
+    rep_.setPrintLastPageFooter(true);
+    rep_.setPrintIfEmpty(true);
+}
+
+ReportWindow::~ReportWindow() = default;
+
+db::Dataset *ReportWindow::addQuery(const QString &name, const QString &sql, bool main)
+{
+    owned_.push_back(std::make_unique<db::Dataset>(conec_, sql));
+    queries_.add(name, owned_.back().get(), main);
+    return owned_.back().get();
+}
+
+void ReportWindow::refreshOffice()
+{
+    office_.set(TfrmQR::currentHeader());
+}
+
+bool ReportWindow::prepare()
+{
+    refreshOffice();
+    openQueries();
+    return rep_.prepare();
+}
+
+bool ReportWindow::run(QWidget *parent)
+{
+    if (QRImage1)
+        QRImage1->setImage(TfrmQR::currentLogo());
+    if (!prepare())
+        throw db::Error(rep_.errorString());
+    rpt::showPreview(rep_.printer(), parent);
+    return true;
+}
+
+// --- work tables ---------------------------------------------------------------------------
+
+void runScript(db::Connection &conn, const QStringList &statements, const db::Params &params)
+{
+    for (const QString &s : statements) {
+        db::Params own;
+        for (const QString &p : db::sql::paramNames(s))
+            for (auto it = params.begin(); it != params.end(); ++it)
+                if (it.key().compare(p, Qt::CaseInsensitive) == 0)
+                    own.insert(p, it.value());
+        conn.exec(s, own);
+    }
+}
+
+} // namespace reports

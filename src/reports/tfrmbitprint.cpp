@@ -1,0 +1,73 @@
+#include "reports/tfrmbitprint.h"
+
+#include "platform/db/connection.h"
+#include "reports/reportbase.h"
+
+namespace reports {
+
+TfrmBitPrint::TfrmBitPrint(db::Dataset &qBitacora, db::Connection *conec, QWidget *parent)
+    : QWidget(parent, Qt::Window), fuente_(qBitacora, QStringLiteral("QBitacora")), conec_(conec)
+{
+    setObjectName(QStringLiteral("frmBitPrint"));
+    setWindowTitle(QStringLiteral("Ver bitácora de sucesos"));
+    QRepBitacora.page().size = QPageSize(QPageSize::Letter);
+    QRepBitacora.page().orientation = QPageLayout::Landscape;
+    QRepBitacora.page().marginsMm = QMarginsF(10, 10, 10, 10);
+    QRepBitacora.setFont(QFont(QStringLiteral("Arial"), 9));
+    QRepBitacora.setPrintIfEmpty(true);
+    QRepBitacora.setPrintFirstPageHeader(true);
+    QRepBitacora.setMainSource(QStringLiteral("QBitacora"), &fuente_);
+
+    const double ancho = rpt::mm(279.4 - 20);
+    rpt::Band &cabeza = QRepBitacora.band(rpt::BandType::PageHeader);
+    cabeza.setHeight(rpt::mm(30));
+    cabeza.setFrame(false, true);
+    QRImage1 = cabeza.addImage(QStringLiteral("QRImage1"), QRectF(0, 0, rpt::mm(22), rpt::mm(16)));
+    QRImage1->setStretch(true);
+    rpt::TextItem *titulo = cabeza.addLabel(QStringLiteral("QRLabel1"), QStringLiteral("Bitácora de Sucesos"),
+                                            QRectF(0, rpt::mm(1), ancho, rpt::mm(7)));
+    titulo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QFont grande(QStringLiteral("Arial"), 14);
+    grande.setBold(true);
+    titulo->setFont(grande);
+    cabeza.addLabel(QStringLiteral("QRLabel2"), QStringLiteral("Empresa de Acueductos y Alcantarillado:"),
+                    QRectF(rpt::mm(25), rpt::mm(11), rpt::mm(70), rpt::mm(5)));
+    Empresa = cabeza.addLabel(QStringLiteral("Empresa"), QString(), QRectF(rpt::mm(96), rpt::mm(11), rpt::mm(110), rpt::mm(5)));
+    rpt::TextItem *fecha = cabeza.addSystemData(QStringLiteral("QRSysData1"), rpt::TextItem::System::Date,
+                                                QRectF(ancho - rpt::mm(50), rpt::mm(11), rpt::mm(50), rpt::mm(5)),
+                                                QStringLiteral("Fecha: "));
+    fecha->setAlignment(Qt::AlignRight | Qt::AlignTop);
+
+    // Columns at about 2, 23, 39, 67, 87 and 107 mm.
+    const double x[] = {2, 23, 39, 67, 87, 107};
+    const double w[] = {20, 15, 27, 19, 19, ancho / rpt::mm(1) - 108};
+    const char *titulos[] = {"Fecha", "Hora", "Usuario", "Acción", "Tabla", "Detalles"};
+    const char *campos[] = {"fecha", "hora", "usuario", "accion", "tabla", "detalles"};
+    rpt::Band &detalle = QRepBitacora.band(rpt::BandType::Detail);
+    detalle.setHeight(rpt::mm(5));
+    QFont negrita(QStringLiteral("Arial"), 9);
+    negrita.setBold(true);
+    for (int i = 0; i < 6; ++i) {
+        rpt::TextItem *t = cabeza.addLabel(QStringLiteral("Titulo%1").arg(i + 1), QString::fromUtf8(titulos[i]),
+                                           QRectF(rpt::mm(x[i]), rpt::mm(24), rpt::mm(w[i]), rpt::mm(5)));
+        t->setFont(negrita);
+        detalle.addField(QString::fromLatin1(campos[i]), QStringLiteral("QBitacora.") + QLatin1String(campos[i]),
+                         QRectF(rpt::mm(x[i]), 0, rpt::mm(w[i]), rpt::mm(4.5)));
+    }
+}
+
+bool TfrmBitPrint::prepara()
+{
+    QRImage1->setImage(TfrmQR::currentLogo());
+    if (conec_)
+        Empresa->setText(conec_->value(QStringLiteral("select empresa from oficina limit 1")).trimmed());
+    return QRepBitacora.prepare();
+}
+
+void TfrmBitPrint::Muestra(QWidget *parent)
+{
+    if (prepara())
+        rpt::showPreview(QRepBitacora.printer(), parent);
+}
+
+} // namespace reports

@@ -1,0 +1,36 @@
+#pragma once
+// The printed audit log: the rows of the viewer's last filter, without the contract, on Letter
+// landscape with its own page header.
+
+#include "platform/report/datasetsource.h"
+#include "platform/report/report.h"
+
+#include <QWidget>
+
+namespace db {
+class Connection;
+}
+
+namespace reports {
+
+class TfrmBitPrint : public QWidget
+{
+    Q_OBJECT
+public:
+    TfrmBitPrint(db::Dataset &qBitacora, db::Connection *conec, QWidget *parent = nullptr);
+
+    rpt::Report QRepBitacora;
+    rpt::ImageItem *QRImage1 = nullptr;
+    rpt::TextItem *Empresa = nullptr;
+
+    // Logo and office, then lays the pages out; false when they cannot be laid.
+    bool prepara();
+    // prepara(), then the preview; returns once it is closed.
+    void Muestra(QWidget *parent = nullptr);
+
+private:
+    rpt::DatasetSource fuente_;
+    db::Connection *conec_;
+};
+
+} // namespace reports

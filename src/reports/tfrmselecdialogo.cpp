@@ -1,0 +1,83 @@
+#include "reports/tfrmselecdialogo.h"
+
+#include "data/datos.h"
+#include "forms/messages.h"
+#include "reports/prevrpt.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+
+namespace reports {
+
+void entregaVistasPrevias(QWidget *dialogo)
+{
+    QWidget *abajo = dialogo->parentWidget() ? dialogo->parentWidget()->window() : nullptr;
+    for (TfrmPrevRpt *w : dialogo->findChildren<TfrmPrevRpt *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const Qt::WindowStates estado = w->windowState();
+        const bool visible = w->isVisible();
+        w->setParent(abajo, w->windowFlags());
+        w->setWindowState(estado);
+        if (visible) {
+            w->show();
+            w->activateWindow();
+        }
+    }
+}
+
+TfrmSelecDialogo::TfrmSelecDialogo(TfrmDatos *datos, QWidget *parent) : TfrmBaseDialogo(parent), datos_(datos)
+{
+    grid_ = new QGridLayout(cuerpo);
+}
+
+void TfrmSelecDialogo::done(int r)
+{
+    entregaVistasPrevias(this);
+    TfrmBaseDialogo::done(r);
+}
+
+void TfrmSelecDialogo::llenaMeses(QComboBox *cb)
+{
+    cb->clear();
+    if (datos_)
+        datos_->LlenaCombo(cb, datos_->MesAno, QStringLiteral("IdMesAno"), QStringLiteral("MesAno"), true);
+}
+
+void TfrmSelecDialogo::llenaRutas(QComboBox *cb)
+{
+    cb->clear();
+    if (datos_)
+        datos_->LlenaCombo(cb, datos_->Ruta, QStringLiteral("IdRuta"), QStringLiteral("IdRuta"), true);
+}
+
+void TfrmSelecDialogo::llenaLectores(QComboBox *cb)
+{
+    cb->clear();
+    if (datos_)
+        datos_->LlenaCombo(cb, datos_->Lector, QStringLiteral("IdLector"), QStringLiteral("Nombre"), true);
+}
+
+QComboBox *TfrmSelecDialogo::lista(const QString &etiqueta, const QString &nombre)
+{
+    const int fila = filas_++;
+    auto *l = new QLabel(etiqueta, cuerpo);
+    auto *cb = new QComboBox(cuerpo);
+    cb->setObjectName(nombre);
+    cb->setMinimumWidth(220);
+    l->setBuddy(cb);
+    grid_->addWidget(l, fila, 0);
+    grid_->addWidget(cb, fila, 1);
+    return cb;
+}
+
+db::Connection *TfrmSelecDialogo::conexion() const
+{
+    return datos_ ? datos_->Conec : nullptr;
+}
+
+void TfrmSelecDialogo::mensaje(const QString &texto)
+{
+    forms::inform(texto, this);
+}
+
+} // namespace reports

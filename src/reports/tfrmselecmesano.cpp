@@ -1,0 +1,39 @@
+#include "reports/tfrmselecmesano.h"
+
+#include "data/datos.h"
+#include "platform/db/errors.h"
+#include "reports/dispatch.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+namespace reports {
+
+TfrmSelecMesAno::TfrmSelecMesAno(TfrmDatos *datos, QWidget *parent) : TfrmSelecDialogo(datos, parent)
+{
+    setObjectName(QStringLiteral("frmSelecMesAno"));
+    setWindowTitle(QStringLiteral("Selección de Datos"));
+    CB1 = lista(QStringLiteral("Seleccione la &Fecha"), QStringLiteral("CB1"));
+    db::guard([this] { llenaMeses(CB1); });
+    db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+}
+
+bool TfrmSelecMesAno::mesElegido(Eleccion &e, const QString &mensajeFalta)
+{
+    if (CB1->currentIndex() < 0) {
+        mensaje(mensajeFalta);
+        return false;
+    }
+    e.mes = IdDeCombo(CB1, CB1->currentIndex());
+    e.textoMes = CB1->currentText();
+    return true;
+}
+
+void TfrmSelecMesAno::BitBtn1Click()
+{
+    Eleccion e;
+    if (mesElegido(e, QStringLiteral("Debe seleccionar correctamente la Fecha")))
+        ejecutaReporte(CodigoReporte, e, conexion(), this);
+}
+
+} // namespace reports

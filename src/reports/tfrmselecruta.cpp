@@ -1,0 +1,39 @@
+#include "reports/tfrmselecruta.h"
+
+#include "data/datos.h"
+#include "platform/db/errors.h"
+#include "reports/dispatch.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace reports {
+
+TfrmSelecRuta::TfrmSelecRuta(TfrmDatos *datos, QWidget *parent) : TfrmSelecDialogo(datos, parent)
+{
+    setObjectName(QStringLiteral("frmSelecRuta"));
+    setWindowTitle(QStringLiteral("Selección de Datos"));
+    CB1 = lista(QStringLiteral("Seleccione la &Ruta"), QStringLiteral("CB1"));
+    db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+}
+
+void TfrmSelecRuta::showEvent(QShowEvent *e)
+{
+    if (!e->spontaneous())
+        db::guard([this] { llenaRutas(CB1); });
+    TfrmSelecDialogo::showEvent(e);
+}
+
+void TfrmSelecRuta::BitBtn1Click()
+{
+    if (CB1->currentIndex() < 0) {
+        mensaje(QStringLiteral("Debe seleccionar correctamente la Ruta"));
+        return;
+    }
+    Eleccion e;
+    e.ruta = IdDeCombo(CB1, CB1->currentIndex());
+    ejecutaReporte(CodigoReporte, e, conexion(), this);
+}
+
+} // namespace reports

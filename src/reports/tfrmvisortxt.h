@@ -1,0 +1,58 @@
+#pragma once
+// The program's text viewer on "rpt.txt": page by page in a fixed-pitch font. PgUp, PgDn, Home and
+// End move through the pages, F3 prints a page range and copies, Esc leaves. The file is read once,
+// at opening, so a later text print that rewrites it changes nothing here.
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QPrinter;
+
+namespace reports {
+
+class TfrmVisorTxt : public QWidget
+{
+    Q_OBJECT
+public:
+    // Lines of a page as a character printer puts them on Letter paper (6 lines to the inch).
+    enum { LineasPorPagina = 66 };
+
+    // Pages of a text of CR LF lines: a line starting with a form feed ends its page (and is not
+    // shown), and a page that reaches `lineasPorPagina` lines ends there. A text without lines is
+    // one empty page.
+    static QList<QStringList> paginas(const QByteArray &texto, int lineasPorPagina = LineasPorPagina);
+
+    // A viewer on the file, shown, freed when closed; nullptr when the file cannot be read.
+    static TfrmVisorTxt *abre(const QString &archivo, const QString &titulo, QWidget *parent = nullptr,
+                              QString *error = nullptr);
+
+    TfrmVisorTxt(const QByteArray &texto, const QString &titulo, QWidget *parent = nullptr);
+
+    int pagina() const { return pagina_ + 1; }
+    int cantidadPaginas() const { return int(paginas_.size()); }
+    const QList<QStringList> &paginasTexto() const { return paginas_; }
+    void irAPagina(int n);   // 1-based, bounded
+
+    // F3: the print dialog (range, copies) through the prompt seam, then the pages chosen.
+    void imprime();
+    // Prints pages from..to (1-based) on a printer already set up; false when it cannot.
+    bool imprimePaginas(QPrinter &printer, int desde, int hasta) const;
+
+    QPlainTextEdit *Texto = nullptr;
+    QLabel *Estado = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    bool tecla(QKeyEvent *e);
+    QList<QStringList> paginas_;
+    int pagina_ = 0;
+};
+
+} // namespace reports
