@@ -1,36 +1,36 @@
 #include "app/acciones.h"
 
-#include "app/mainwindow.h"
-#include "app/startupwindows.h"
-#include "billing/contracts/edcontratos.h"
-#include "billing/contracts/edofic.h"
+#include "app/tfrmbarraprogreso.h"
+#include "app/tfrmmain.h"
 #include "billing/contracts/readinghistory.h"
-#include "billing/month/mesano.h"
+#include "billing/contracts/tfrmedcontratos.h"
+#include "billing/contracts/tfrmedofic.h"
 #include "billing/month/prefolio.h"
-#include "billing/month/prevfoliar.h"
 #include "billing/month/processui.h"
+#include "billing/month/tfrmmesano.h"
+#include "billing/month/tfrmprevfoliar.h"
 #include "billing/readings/tfrmerrorimporta.h"
 #include "billing/readings/tfrmexportalectura.h"
 #include "billing/readings/tfrmimportalectura.h"
 #include "billing/routechange/tcruta.h"
 #include "data/datos.h"
-#include "forms/basemostrar.h"
-#include "forms/catalogs/causasmetrosrotos.h"
-#include "forms/catalogs/contrasena.h"
-#include "forms/catalogs/eddirectivo.h"
-#include "forms/catalogs/edlector.h"
-#include "forms/catalogs/edmetrotarifas.h"
-#include "forms/catalogs/edruta.h"
-#include "forms/catalogs/edtipometro.h"
-#include "forms/catalogs/logo.h"
-#include "forms/catalogs/rutacont.h"
+#include "forms/catalogs/tcausas.h"
+#include "forms/catalogs/tfrmeddirectivo.h"
+#include "forms/catalogs/tfrmedlector.h"
+#include "forms/catalogs/tfrmedmetro_tarifas.h"
+#include "forms/catalogs/tfrmedruta.h"
+#include "forms/catalogs/tfrmedtipometro.h"
+#include "forms/catalogs/tfrmlogo.h"
+#include "forms/catalogs/tfrmrutacont.h"
+#include "forms/catalogs/tfrmtarifas.h"
 #include "forms/messages.h"
+#include "forms/tfrmbasemostrar.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
-#include "reports/prevrpt.h"
 #include "reports/dispatch.h"
 #include "reports/reportbase.h"
 #include "reports/tfrmbit.h"
+#include "reports/tfrmprevrpt.h"
 #include "reports/tfrmseleclector.h"
 #include "reports/tfrmselecmesanodoc.h"
 #include "reports/tfrmselecmesesanoscont.h"
@@ -140,7 +140,7 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
         {
             TfrmRutaCont ventana(&principal_, &datos_);
             ventana.setEditorContratos([](QWidget *parent) {
-                auto *editor = new TfrmEdContratos(parent);
+                auto *editor = new billing::TfrmEdContratos(parent);
                 editor->EdTipoMetro = new TfrmEdTipoMetro(editor);
                 return editor;
             });
@@ -148,17 +148,17 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
         }
         datos_.Ruta->close();
     });
-    TfrmEdContratos::onInsertando = [this](bool insertando) { principal_.Insertando = insertando; };
+    billing::TfrmEdContratos::onInsertando = [this](bool insertando) { principal_.Insertando = insertando; };
 
     // The billing month.
     ui_ = std::make_unique<UiPrincipal>(principal, datos);
     principal.setManejador(principal.AccOfic, [this] {
-        TfrmEdOfic::Abrir(*ui_, &principal_);
+        billing::TfrmEdOfic::Abrir(*ui_, &principal_);
         principal_.ActualizaBarraEstado();
     });
     principal.setManejador(principal.AccMesAno, [this] {
         {
-            TfrmMesAno ventana(*datos_.Conec, *ui_, &principal_);
+            billing::TfrmMesAno ventana(*datos_.Conec, *ui_, &principal_);
             ventana.exec();
         }
         principal_.ActualizaBarraEstado();
@@ -179,7 +179,7 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
     });
     principal.setManejador(principal.AccCambiaRuta, [this] { muestraModal<billing::TCRuta>(*datos_.Conec, &principal_); });
     principal.setManejador(principal.AccFoliar, [this] {
-        TfrmPrevFoliar::execAction(*datos_.Conec, *ui_, &principal_);
+        billing::TfrmPrevFoliar::execAction(*datos_.Conec, *ui_, &principal_);
         principal_.ActualizaBarraEstado();
     });
 

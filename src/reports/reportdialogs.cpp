@@ -4,7 +4,7 @@
 
 #include "platform/report/printer.h"
 #include "platform/report/report.h"
-#include "reports/printerselect.h"
+#include "reports/tfrmprinterselect.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "data/datos.h"
 #include "forms/messages.h"
-#include "reports/prevrpt.h"
+#include "reports/tfrmprevrpt.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 // Common ground of the report selection dialogs created for one use: the report code, the data
 // module whose lists they show, and previews that outlive the dialog.
 
-#include "forms/basedialogo.h"
+#include "forms/tfrmbasedialogo.h"
 
 #include <QString>
 

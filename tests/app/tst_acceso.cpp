@@ -1,15 +1,15 @@
 // Login and start-up.
 
-#include "app/acceso.h"
 #include "app/arranque.h"
-#include "app/edusuario.h"
-#include "app/mainwindow.h"
 #include "app/passwords.h"
+#include "app/tfrmacceso.h"
+#include "app/tfrmedusuario.h"
+#include "app/tfrmmain.h"
 #include "data/datos.h"
+#include "fakeprompts.h"
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 #include "platform/sys/singleinstance.h"
-#include "fakeprompts.h"
 #include "testdb.h"
 
 #include <QApplication>

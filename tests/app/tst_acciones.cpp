@@ -1,12 +1,12 @@
 // The main window's actions open the windows of the other rooms.
 
 #include "app/acciones.h"
-#include "app/mainwindow.h"
+#include "app/tfrmmain.h"
 #include "data/datos.h"
-#include "forms/basemostrar.h"
-#include "forms/catalogs/contrasena.h"
-#include "platform/db/errors.h"
 #include "fakeprompts.h"
+#include "forms/catalogs/tfrmtarifas.h"
+#include "forms/tfrmbasemostrar.h"
+#include "platform/db/errors.h"
 #include "testdb.h"
 
 #include <QAction>

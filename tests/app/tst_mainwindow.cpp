@@ -1,11 +1,11 @@
 // Main window: layout, menu rights, checks of the actions, status bars, exit and database reset.
 
 #include "app/esquema.h"
-#include "app/mainwindow.h"
+#include "app/tfrmmain.h"
 #include "data/datos.h"
+#include "fakeprompts.h"
 #include "platform/db/errors.h"
 #include "platform/sys/settings.h"
-#include "fakeprompts.h"
 #include "testdb.h"
 
 #include <QAction>

@@ -1,4 +1,9 @@
-#include "app/startupwindows.h"
+#include "app/tform1.h"
+#include "app/tfrmacercade.h"
+#include "app/tfrmbarraprogreso.h"
+#include "app/tfrmespera.h"
+#include "app/tfrmpresentacion.h"
+#include "app/windowplacement.h"
 
 #include "platform/sys/spanish.h"
 

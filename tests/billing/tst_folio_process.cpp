@@ -2,7 +2,7 @@
 
 #include "billing/month/folioprocess.h"
 #include "billing/month/prefolio.h"
-#include "billing/month/prevfoliar.h"
+#include "billing/month/tfrmprevfoliar.h"
 #include "monthfixture.h"
 
 #include "platform/db/errors.h"
@@ -178,7 +178,7 @@ void TstFolioProcess::dialog()
 {
     bills(QStringLiteral("101"));
     RecordingUi ui;
-    TfrmPrevFoliar d(conn_, ui);
+    billing::TfrmPrevFoliar d(conn_, ui);
     QCOMPARE(d.windowTitle(), QStringLiteral("Foliar Recibos de Cobro"));
     d.show();
     // A failure keeps the dialog open and reaches the error handler.

@@ -1,7 +1,7 @@
 // The reading history: which rows, in which order, the exact totals, and the month lists of
 // its dialog.
 #include "billing/contracts/readinghistory.h"
-#include "billing/contracts/selecmesesanoscont1.h"
+#include "billing/contracts/tfrmselecmesesanoscont1.h"
 #include "contractfixture.h"
 #include "data/datos.h"
 

@@ -1,6 +1,6 @@
 // The office record over the real data module: the first row, cancelling, the only month while it
 // may still change, the money format, and "Inicializar Mes" starting the first month.
-#include "billing/contracts/edofic.h"
+#include "billing/contracts/tfrmedofic.h"
 #include "billing/month/processui.h"
 #include "contractfixture.h"
 #include "data/datos.h"
@@ -31,10 +31,10 @@ class TstOffice : public QObject {
     }
 
     // What AccOfic does, without the modal loop.
-    std::unique_ptr<TfrmEdOfic> open()
+    std::unique_ptr<billing::TfrmEdOfic> open()
     {
         frmDatos->RefrescaDatos();
-        auto w = std::make_unique<TfrmEdOfic>(*ui);
+        auto w = std::make_unique<billing::TfrmEdOfic>(*ui);
         if (frmDatos->Ofic->isEmpty())
             frmDatos->Ofic->append();
         else

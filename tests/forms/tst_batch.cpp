@@ -3,8 +3,8 @@
 
 #include "fixture.h"
 
-#include "forms/basedialogo.h"
-#include "forms/basemaestro.h"
+#include "forms/tfrmbasedialogo.h"
+#include "forms/tfrmbasemaestro.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -2,9 +2,9 @@
 
 #include "fixture.h"
 
-#include "forms/baseedita.h"
-#include "forms/basemostrar.h"
-#include "forms/filtro.h"
+#include "forms/tfrmbaseedita.h"
+#include "forms/tfrmbasemostrar.h"
+#include "forms/tfrmfiltro.h"
 #include "platform/db/dbwidgets.h"
 
 #include <QComboBox>

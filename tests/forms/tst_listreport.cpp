@@ -3,8 +3,8 @@
 
 #include "fixture.h"
 
-#include "forms/basemostrar.h"
 #include "forms/reportedinamico.h"
+#include "forms/tfrmbasemostrar.h"
 #include "platform/report/textexport.h"
 
 #include <QCheckBox>

@@ -2,14 +2,14 @@
 // saved with them in one transaction, the contracts list and the meters without reading.
 
 #include "data/datos.h"
-#include "forms/basemostrar.h"
+#include "fixture.h"
 #include "forms/catalogs/catalogos.h"
-#include "forms/catalogs/rutacont.h"
+#include "forms/catalogs/tfrmrutacont.h"
 #include "forms/messages.h"
+#include "forms/tfrmbasemostrar.h"
 #include "platform/db/errors.h"
 #include "platform/report/printer.h"
 #include "platform/sys/help.h"
-#include "fixture.h"
 #include "testdb.h"
 
 #include <QApplication>

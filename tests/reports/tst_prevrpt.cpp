@@ -6,10 +6,10 @@
 #include "platform/report/report.h"
 #include "platform/report/source.h"
 #include "reports/pageview.h"
-#include "reports/prevrpt.h"
 #include "reports/prevrptrules.h"
-#include "reports/printerselect.h"
 #include "reports/reportdialogs.h"
+#include "reports/tfrmprevrpt.h"
+#include "reports/tfrmprinterselect.h"
 
 #include <QApplication>
 #include <QComboBox>

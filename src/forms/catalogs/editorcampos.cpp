@@ -1,6 +1,6 @@
 #include "forms/catalogs/editorcampos.h"
 
-#include "forms/baseedita.h"
+#include "forms/tfrmbaseedita.h"
 #include "platform/db/dbwidgets.h"
 
 #include <QFormLayout>
