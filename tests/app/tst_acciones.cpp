@@ -29,13 +29,16 @@ class TstAcciones : public QObject
     QTemporaryDir dir_;
     std::optional<testdb::Recorder> rec_;   // one per test function
 
-    // Runs `accion` and returns the caption of the modal window it opened (closed right away).
-    QString abreYCierra(const std::function<void()> &accion)
+    // Runs `accion` and returns the caption of the modal window it opened (closed right away);
+    // `clase` gets that window's class.
+    QString abreYCierra(const std::function<void()> &accion, QString *clase = nullptr)
     {
         QString titulo;
         QTimer::singleShot(0, [&] {
             if (QWidget *w = QApplication::activeModalWidget()) {
                 titulo = w->windowTitle();
+                if (clase)
+                    *clase = QString::fromLatin1(w->metaObject()->className());
                 w->close();
             }
         });
@@ -84,17 +87,32 @@ private slots:
         QVERIFY(rec_->messages.isEmpty());
     }
 
+    // Each action opens its own window, not just some modal window.
+    void windowsOfTheirOwn_data()
+    {
+        QTest::addColumn<QString>("accion");
+        QTest::addColumn<QString>("clase");
+        QTest::newRow("broken-meter causes") << "AccMetroRotura" << "TCausas";
+        QTest::newRow("logo") << "AccLogo" << "TfrmLogo";
+        QTest::newRow("contracts by route") << "AccContrato" << "TfrmRutaCont";
+        QTest::newRow("reading sheets") << "AccExportarLeer" << "billing::TfrmExportaLectura";
+        QTest::newRow("readings import") << "AccImportarLecturas" << "billing::TfrmImportaLectura";
+        QTest::newRow("route change") << "AccCambiaRuta" << "billing::TCRuta";
+        QTest::newRow("office record") << "AccOfic" << "billing::TfrmEdOfic";
+        QTest::newRow("work month") << "AccMesAno" << "billing::TfrmMesAno";
+    }
     void windowsOfTheirOwn()
     {
+        QFETCH(QString, accion);
+        QFETCH(QString, clase);
         app::TfrmMain w;
         new app::Acciones(w, *d_);
-        QVERIFY(!abreYCierra([&] { w.AccMetroRotura->trigger(); }).isEmpty());
-        QVERIFY(!abreYCierra([&] { w.AccLogo->trigger(); }).isEmpty());
-        QVERIFY(!abreYCierra([&] { w.AccContrato->trigger(); }).isEmpty());
+        auto *a = w.findChild<QAction *>(accion);
+        QVERIFY(a);
+        QString abierta;
+        QVERIFY(!abreYCierra([a] { a->trigger(); }, &abierta).isEmpty());
+        QCOMPARE(abierta, clase);
         QVERIFY(!d_->Ruta->isOpen());   // closed again after the routes window
-        QVERIFY(!abreYCierra([&] { w.AccExportarLeer->trigger(); }).isEmpty());
-        QVERIFY(!abreYCierra([&] { w.AccImportarLecturas->trigger(); }).isEmpty());
-        QVERIFY(!abreYCierra([&] { w.AccCambiaRuta->trigger(); }).isEmpty());
         QVERIFY(rec_->messages.isEmpty());
     }
 
