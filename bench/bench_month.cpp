@@ -11,9 +11,9 @@
 #include "billing/month/processui.h"
 #include "billing/readings/readingsimport.h"
 #include "billing/rules/folio.h"
+#include "benchconn.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
-#include "platform/sys/prompts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,24 +26,16 @@
 
 namespace {
 
-// Yes to every question; keeps the last message or list title.
 class QuietUi : public billing::ProcessUi
 {
 public:
+    bool confirm(const QString &) override { return true; }
+    void inform(const QString &m) override { last = m; }
     void showList(db::Dataset &, const QString &title, int) override { last = title; }
     void audit(const QString &, const QString &) override {}
     void showWait() override {}
     void hideWait() override {}
     QString last;
-
-private:
-    struct Quiet : sys::Prompts {
-        QString &last;
-        explicit Quiet(QString &l) : last(l) {}
-        void inform(QWidget *, const QString &m, const QString &, Kind) override { last = m; }
-        bool ask(QWidget *, const QString &, const QString &) override { return true; }
-    } prompts_{last};
-    sys::ScopedPrompts guard_{prompts_};
 };
 
 double timed(const std::function<void()> &fn)
@@ -110,11 +102,7 @@ int main(int argc, char **argv)
     QuietUi ui;
     try {
         db::Connection conn;
-        conn.setHost(qEnvironmentVariable("TORNAK_BENCH_HOST", QStringLiteral("localhost")));
-        conn.setPort(qEnvironmentVariableIntValue("TORNAK_BENCH_PORT"));
-        conn.setDatabaseName(qEnvironmentVariable("TORNAK_BENCH_DB", QStringLiteral("Tornak")));
-        conn.setUser(QStringLiteral("Vestu"));
-        conn.setPassword(QStringLiteral("tq618#+="));
+        configureBench(conn);
 
         const QString readings = folder.filePath(QStringLiteral("lecturas.csv"));
         const std::vector<Step> steps = {

@@ -492,6 +492,8 @@ CREATE TABLE IF NOT EXISTS usuario_bitacora (
     detalles varchar(250)
 );
 -- No key on id: the copied rows bring their own ids. Sharing the sequence keeps them distinct.
+-- The audit viewer reads it by ranges of time.
+CREATE INDEX IF NOT EXISTS usuario_bitacora_fecha ON usuario_bitacora (fecha);
 
 CREATE TABLE bitacora (
     id       integer NOT NULL DEFAULT nextval('usuario_bitacora_id_seq'),

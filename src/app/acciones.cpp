@@ -2,6 +2,8 @@
 
 #include "app/tfrmbarraprogreso.h"
 #include "app/tfrmmain.h"
+#include "backup/exportar.h"
+#include "backup/salvar.h"
 #include "billing/contracts/readinghistory.h"
 #include "billing/contracts/tfrmedcontratos.h"
 #include "billing/contracts/tfrmedofic.h"
@@ -13,6 +15,16 @@
 #include "billing/readings/tfrmexportalectura.h"
 #include "billing/readings/tfrmimportalectura.h"
 #include "billing/routechange/tcruta.h"
+#include "collection/tfrmbasemostrar1.h"
+#include "collection/tfrmdocumentodet.h"
+#include "collection/tfrmedcancel.h"
+#include "collection/tfrmedentrega.h"
+#include "collection/tfrmedpago.h"
+#include "collection/tfrmedpagoadelcont.h"
+#include "collection/tfrmedpagoadelm.h"
+#include "collection/tfrmmostrarpagoadel.h"
+#include "collection/tfrmpagocaja.h"
+#include "collection/tfrmpagocajero.h"
 #include "data/datos.h"
 #include "forms/catalogs/tcausas.h"
 #include "forms/catalogs/tfrmeddirectivo.h"
@@ -27,14 +39,24 @@
 #include "forms/tfrmbasemostrar.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
+#include "reports/catalog.h"
+#include "reports/catalog/cobros.h"
+#include "reports/catalog/metros.h"
+#include "reports/catalog/recibos.h"
 #include "reports/dispatch.h"
 #include "reports/reportbase.h"
 #include "reports/tfrmbit.h"
 #include "reports/tfrmprevrpt.h"
 #include "reports/tfrmseleclector.h"
+#include "reports/tfrmselecmesanocobrado.h"
+#include "reports/tfrmselecmesanodepos.h"
+#include "reports/tfrmselecmesanodeposito.h"
 #include "reports/tfrmselecmesanodoc.h"
+#include "reports/tfrmselecmesanoentrega.h"
 #include "reports/tfrmselecmesesanoscont.h"
 #include "reports/tfrmselecruta.h"
+#include "reports/tfrmselecrutamesano1.h"
+#include "reports/tfrmselruta.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>
@@ -183,6 +205,54 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
         principal_.ActualizaBarraEstado();
     });
 
+    // Collection documents: the lists and their editors stay for the run, each line window lives
+    // while its list shows.
+    auto documentos = [this](Documentos &d, collection::Clase clase, auto makeEditor, db::Dataset *ds,
+                             const QString &caption, int help) {
+        return [this, &d, clase, makeEditor, ds, caption, help] {
+            if (!d.lista) {
+                d.lista = std::make_unique<TfrmBaseMostrar1>();
+                d.editor.reset(makeEditor());
+            }
+            d.lista->setDetalles([this, clase] { return new TfrmDocumentoDet(clase, datos_); });
+            TfrmBaseMostrar::Mostrar(d.lista.get(), d.editor.get(), ds, caption, nullptr, help);
+            d.lista->liberaDetalles();
+        };
+    };
+    principal.setManejador(principal.AccEntrega,
+                           documentos(entregas_, collection::Clase::Entrega, [this] { return new TfrmEdEntrega(datos_); },
+                                      datos.Entrega, QStringLiteral("Entrega de Recibos"), 22));
+    principal.setManejador(principal.AccPago,
+                           documentos(pagos_, collection::Clase::Pago, [this] { return new TfrmEdPago(datos_); },
+                                      datos.Pago, QStringLiteral("Pago de Recibos de Cobro"), 23));
+    principal.setManejador(principal.AccCancelacion,
+                           documentos(cancelaciones_, collection::Clase::Cancelacion,
+                                      [this] { return new TfrmEdCancel(datos_); }, datos.Cancel,
+                                      QStringLiteral("Cancelación de Recibos de Cobro"), 24));
+
+    // Advance payments: the list is made for the action, the voucher and line editors stay.
+    principal.setManejador(principal.AccPagoAdel, [this] {
+        if (!edPagoAdel_) {
+            edPagoAdel_ = std::make_unique<TfrmEdPagoAdelM>(datos_);
+            edPagoAdelCont_ = std::make_unique<TfrmEdPagoAdelCont>(datos_);
+            edPagoAdel_->FormaDetalle = edPagoAdelCont_.get();
+        }
+        TfrmMostrarPagoAdel lista(datos_, &principal_);
+        lista.FormaEdicion = edPagoAdel_.get();
+        lista.MostrarModal(datos_.PagoAdel, QStringLiteral("Pagos Adelantados"));
+    });
+    // The two cash-desk windows live for the run; their entries stay hidden.
+    principal.setManejador(principal.AccPagoCajero, [this] {
+        if (!cajero_)
+            cajero_ = std::make_unique<TfrmPagoCajero>(datos_, &principal_);
+        cajero_->exec();
+    });
+    principal.setManejador(principal.AccPagoCaja, [this] {
+        if (!caja_)
+            caja_ = std::make_unique<TfrmPagoCaja>(datos_, &principal_);
+        caja_->exec();
+    });
+
     // Reports asked for through a selection dialog: each entry works once its report exists.
     auto conDialogo = [this](QAction *accion, const QString &codigo, auto *tipo) {
         using Dialogo = std::remove_pointer_t<decltype(tipo)>;
@@ -218,18 +288,112 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
             &datos_,
             [this](int contrato, int desde, int hasta, QWidget *parent) {
                 billing::TfrmRptHistoMetrado rpt(datos_.Conec);
+                rpt.QRImage1->setImage(reports::TfrmQR::currentLogo());
                 rpt.preview(contrato, desde, hasta, parent);
             },
             &principal_);
         dialogo.exec();
     });
+    reportes();
     // The audit-log viewer lives for the run.
     bitacora_ = std::make_unique<reports::TfrmBit>(datos.Conec, &principal);
     principal.setManejador(principal.AccBitacora, [this] { bitacora_->exec(); });
 
+    // Backup, restore and the monthly export.
+    auto entorno = [this] {
+        backup::Entorno e;
+        e.conec = datos_.Conec;
+        e.conecIO = datos_.ConecIO;
+        if (!datos_.Ofic->isOpen())
+            datos_.Ofic->open();
+        if (db::Field *f = datos_.Ofic->findField(QStringLiteral("IdOficina")))
+            e.idOficina = f->asString().trimmed();
+        e.idMesAno = IdMesAnoActual;
+        e.parent = &principal_;
+        return e;
+    };
+    principal.setManejador(principal.AccSalvar, [entorno] { backup::AccSalvar(entorno()); });
+    principal.setManejador(principal.AccRestaurar, [this, entorno] {
+        backup::AccRestaurar(entorno(), [this] {
+            principal_.RefrescaDatos();
+            principal_.ActualizaBarraEstado();
+            principal_.repaint();
+        });
+    });
+    const auto exporta = [entorno](const QString &modo) { return [entorno, modo] { backup::AccExportar(entorno(), modo); }; };
+    principal.setManejador(principal.AccExportarFoliar, exporta(QStringLiteral("Foliar")));
+    principal.setManejador(principal.AccExportarConsolidado, exporta(QStringLiteral("Consolidado")));
+    principal.setManejador(principal.AccExportarTodo, exporta(QStringLiteral("Todo")));
+
     // The tariff blocks are reached through their access gate, a double click on the picture.
     connect(principal.Image2, &Imagen::dobleClic, this,
             [this] { db::guard([this] { muestraModal<TfrmTarifas>(&principal_); }); });
+}
+
+// The reports run without a dialog or through the dialogs kept with their report windows.
+void Acciones::reportes()
+{
+    db::Connection *conec = datos_.Conec;
+    // A report made for one run: its parameters, then logo, queries, preview; freed afterwards.
+    auto unaVez = [this, conec](QAction *accion, const QString &clase, std::function<void(reports::TfrmQR &)> llena) {
+        principal_.setManejador(accion, [this, conec, clase, llena] {
+            std::unique_ptr<reports::TfrmQR> r = reports::createReport(clase, conec);
+            if (llena)
+                llena(*r);
+            r->launch(QString(), &principal_);
+        });
+    };
+    unaVez(principal_.AccRpt9R, "TfrmRPT9R", [](reports::TfrmQR &r) { r.setParam("IdMesAno", IdMesAnoActual); });
+    unaVez(principal_.AccRpt12, "TfrmRpt12", [](reports::TfrmQR &r) { r.setParam("IdMesAno", IdMesAnoActual); });
+    unaVez(principal_.AccRpt21, "TfrmRpt21", nullptr);
+    unaVez(principal_.AccRptConsOfic, "TfrmRptConsOfic", nullptr);
+    principal_.setManejador(principal_.AccRecibosMet, [this, conec] {
+        reports::TfrmRptRecibosMet r(conec);
+        r.run(&principal_);
+    });
+
+    // A report window kept for the run, previewed directly or through its dialog.
+    auto ventana = [this](QAction *accion, auto hazReporte, auto hazDialogo) {
+        auto *v = ventanasReporte_.emplace_back(std::make_unique<VentanaReporte>()).get();
+        principal_.setManejador(accion, [this, v, hazReporte, hazDialogo] {
+            if (!v->reporte)
+                v->reporte.reset(hazReporte());
+            if (!v->dialogo)
+                v->dialogo.reset(hazDialogo(v->reporte.get()));
+            if (v->dialogo)
+                v->dialogo->exec();
+            else
+                v->reporte->run(&principal_);
+        });
+    };
+    auto sinDialogo = [](reports::ReportWindow *) -> QDialog * { return nullptr; };
+    auto con = [this](auto *tipo) {
+        using Dialogo = std::remove_pointer_t<decltype(tipo)>;
+        return [this](reports::ReportWindow *r) -> QDialog * { return new Dialogo(&datos_, r, &principal_); };
+    };
+    ventana(principal_.AccRpt15, [conec] { return new reports::TfrmRptCobrado(conec); },
+            con(static_cast<reports::TfrmSelecMesAnoCobrado *>(nullptr)));
+    ventana(principal_.AccRpt16R, [conec] { return new reports::TfrmRpt2Tmd(conec); },
+            con(static_cast<reports::TfrmSelecRutaMesAno *>(nullptr)));
+    ventana(principal_.AccRpt17R, [conec] { return new reports::TfrmRpt2Mmd(conec); },
+            con(static_cast<reports::TfrmSelecRutaMesAno1 *>(nullptr)));
+    ventana(principal_.AccRelPago, [conec] { return new reports::TfrmRptDeposito(conec); },
+            con(static_cast<reports::TfrmSelecMesAnoDeposito *>(nullptr)));
+    ventana(principal_.AccRelEntrega, [conec] { return new reports::TfrmRptEntrega(conec); },
+            con(static_cast<reports::TfrmSelecMesAnoEntrega *>(nullptr)));
+    ventana(principal_.AccDeposito, [conec] { return new reports::TfrmDeposito(conec); },
+            con(static_cast<reports::TfrmSelecMesAnoDepos *>(nullptr)));
+    ventana(principal_.AccLectConsumo, [conec] { return new reports::TfrmLectConsumo(conec); },
+            con(static_cast<reports::TfrmSelRuta *>(nullptr)));
+    ventana(principal_.AccRpt22, [conec] { return new reports::TVencidos(conec); }, sinDialogo);
+    ventana(principal_.AccMetroRoto, [conec] { return new reports::TfrmMetroRoto(conec); }, sinDialogo);
+    ventana(principal_.AccConsumoEstado, [conec] { return new reports::TfrmConsumoEstado(conec); }, sinDialogo);
+    ventana(principal_.AccPrimeraLectura, [conec] { return new reports::TfrmPrimeraLectura(conec); }, sinDialogo);
+    ventana(principal_.AccActaChequeras, [conec] { return new reports::TfrmChequeras(conec); }, sinDialogo);
+
+    // The reading history of one contract, from the reports' own dialog, shows the logo.
+    reports::registerReport("TfrmRptHistoMetrado",
+                            [](db::Connection *c) { return std::make_unique<billing::TfrmRptHistoMetrado>(c); });
 }
 
 Acciones::~Acciones() = default;

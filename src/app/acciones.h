@@ -4,9 +4,15 @@
 #include <QObject>
 
 #include <memory>
+#include <vector>
 
 class QDialog;
 class TfrmBaseMostrar;
+class TfrmBaseMostrar1;
+class TfrmEdPagoAdelCont;
+class TfrmEdPagoAdelM;
+class TfrmPagoCaja;
+class TfrmPagoCajero;
 
 class TfrmDatos;
 
@@ -18,6 +24,10 @@ class TfrmImportaLectura;
 
 namespace reports {
 class TfrmBit;
+}
+
+namespace reports {
+class ReportWindow;
 }
 
 namespace app {
@@ -39,12 +49,30 @@ private:
         std::unique_ptr<QDialog> editor;
     };
 
+    // A collection document list and its header editor; the line window lives while the list shows.
+    struct Documentos {
+        std::unique_ptr<TfrmBaseMostrar1> lista;
+        std::unique_ptr<QDialog> editor;
+    };
+
     TfrmMain &principal_;
     TfrmDatos &datos_;
     Catalogo rutas_, lectores_, tiposMetro_, directivos_, tarifas_;
+    Documentos entregas_, pagos_, cancelaciones_;
+    std::unique_ptr<TfrmEdPagoAdelM> edPagoAdel_;
+    std::unique_ptr<TfrmEdPagoAdelCont> edPagoAdelCont_;
+    std::unique_ptr<TfrmPagoCajero> cajero_;
+    std::unique_ptr<TfrmPagoCaja> caja_;
     std::unique_ptr<billing::ProcessUi> ui_;
     std::unique_ptr<billing::TfrmErrorImporta> errores_;
     std::unique_ptr<billing::TfrmImportaLectura> importa_;
+    // The report windows and their dialogs, made at first use and kept for the run.
+    struct VentanaReporte {
+        std::unique_ptr<reports::ReportWindow> reporte;
+        std::unique_ptr<QDialog> dialogo;
+    };
+    std::vector<std::unique_ptr<VentanaReporte>> ventanasReporte_;
+    void reportes();
     std::unique_ptr<reports::TfrmBit> bitacora_;
 };
 

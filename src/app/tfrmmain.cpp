@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextStream>
 #include <QScreen>
@@ -25,29 +24,26 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+// The pictures live in the app library's resources: a static library registers them by hand.
+static void registraIconos()
+{
+    static bool hecho = false;
+    if (!hecho) {
+        hecho = true;
+        Q_INIT_RESOURCE(iconos);
+    }
+}
+
 namespace app {
 
 namespace {
 
 const QString kSoloAdmin = QStringLiteral("Para ejecutar esta operación debe ser Administrador del Sistema.");
 
-// A tool-bar picture: a coloured tile with a short text.
-QIcon icono(const QString &texto, const QColor &color)
+// A tool-bar picture carried in the program's resources (iconos.qrc).
+QIcon icono(const char *nombre)
 {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(color.darker(140));
-    p.setBrush(color);
-    p.drawRoundedRect(QRectF(1.5, 1.5, 29, 29), 6, 6);
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPixelSize(texto.size() > 2 ? 10 : 13);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, texto);
-    return QIcon(pm);
+    return QIcon(QStringLiteral(":/iconos/%1.png").arg(QLatin1String(nombre)));
 }
 
 QString textoCampo(db::Dataset *ds, const QString &campo)
@@ -106,6 +102,7 @@ void Imagen::mouseDoubleClickEvent(QMouseEvent *e)
 
 TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 {
+    registraIconos();
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Vestu - Oficinas de Cobro - Sector Residencial ") + sys::versionString());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -127,7 +124,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 
     Image2 = new Imagen(Image1);
     Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setPixmap(icono(QStringLiteral("$"), QColor(0x2e, 0x7d, 0x32)).pixmap(32, 32));
+    Image2->setPixmap(icono("accessories-calculator").pixmap(32, 32));
     Image2->setGeometry(8, 8, 32, 32);
     Image2->setToolTip(QStringLiteral("Tarifas"));
 
@@ -440,25 +437,40 @@ void TfrmMain::creaBarra()
     ToolBar1->setMovable(false);
     ToolBar1->setIconSize(QSize(28, 28));
 
-    const QColor archivo(0x1f, 0x5f, 0xa8), defs(0x6a, 0x4c, 0x93), ops(0xc0, 0x6c, 0x00), gris(0x55, 0x5f, 0x6b);
     const struct {
         QAction *acc;
-        const char *texto;
-        QColor color;
+        const char *icono;
     } iconos[] = {
-        {AccSalvar, "S", archivo},        {AccRestaurar, "R", archivo},    {AccExportarFoliar, "EF", archivo},
-        {AccExportarConsolidado, "EC", archivo}, {AccExportarTodo, "ET", archivo}, {AccImportarLecturas, "IL", archivo},
-        {AccExportarLeer, "EL", archivo}, {AccInicializaBD, "IB", QColor(0xb0, 0x20, 0x20)},
-        {AccDefUsuarios, "U", defs},      {AccOfic, "O", defs},            {AccRuta, "Ru", defs},
-        {AccLector, "LC", defs},          {AccTipoMetro, "TM", defs},      {AccDirectivo, "D", defs},
-        {AccMetro_Tarifas, "T", defs},    {AccMetroRotura, "CR", defs},    {AccContrato, "C", ops},
-        {AccPagoAdel, "PA", ops},         {AccPreFoliar, "PF", ops},       {AccFoliar, "F", ops},
-        {AccEntrega, "E", ops},           {AccPago, "P", ops},             {AccCancelacion, "X", ops},
-        {AccCambiaRuta, "CR", ops},       {AccPagoCajero, "Cj", ops},      {AccAyuda, "?", gris},
-        {AccSalir, "Sa", gris},
+        {AccSalvar, "document-save"},
+        {AccRestaurar, "document-revert"},
+        {AccExportarFoliar, "document-send"},
+        {AccExportarConsolidado, "x-office-spreadsheet"},
+        {AccExportarTodo, "package-x-generic"},
+        {AccImportarLecturas, "document-open"},
+        {AccExportarLeer, "pda"},
+        {AccInicializaBD, "drive-harddisk"},
+        {AccDefUsuarios, "system-users"},
+        {AccOfic, "preferences-system"},
+        {AccRuta, "mark-location"},
+        {AccLector, "avatar-default"},
+        {AccTipoMetro, "applications-engineering"},
+        {AccDirectivo, "x-office-address-book"},
+        {AccMetro_Tarifas, "accessories-calculator"},
+        {AccMetroRotura, "dialog-warning"},
+        {AccContrato, "x-office-document"},
+        {AccPagoAdel, "appointment-soon"},
+        {AccPreFoliar, "document-print-preview"},
+        {AccFoliar, "emblem-documents"},
+        {AccEntrega, "mail-forward"},
+        {AccPago, "emblem-default"},
+        {AccCancelacion, "edit-delete"},
+        {AccCambiaRuta, "go-jump"},
+        {AccPagoCajero, "input-dialpad"},
+        {AccAyuda, "help-browser"},
+        {AccSalir, "application-exit"},
     };
     for (const auto &i : iconos)
-        i.acc->setIcon(icono(QLatin1String(i.texto), i.color));
+        i.acc->setIcon(icono(i.icono));
 
     boton(AccSalvar);              // 0
     boton(AccRestaurar);           // 1
@@ -474,7 +486,7 @@ void TfrmMain::creaBarra()
     {                              // 11: a button with no action
         auto *b = new QToolButton(ToolBar1);
         b->setObjectName(QStringLiteral("btnCargaInicial"));
-        b->setIcon(icono(QStringLiteral("CI"), gris));
+        b->setIcon(icono("system-software-install"));
         b->setToolTip(QStringLiteral("Carga Inicial de la Base de Datos"));
         b->setAutoRaise(true);
         botones_ << ToolBar1->addWidget(b);

@@ -26,6 +26,7 @@ struct Entorno {
     db::Connection *conec = nullptr;    // main database
     db::Connection *conecIO = nullptr;  // export database
     QString idOficina;                  // text of the office id
+    int idMesAno = 0;                   // work month
     QString carpeta;                    // program folder; empty: the running program's
     QWidget *parent = nullptr;
     QString carpetaPrograma() const;

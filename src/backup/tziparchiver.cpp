@@ -10,6 +10,11 @@
 #include <QGuiApplication>
 #include <QStorageInfo>
 #include <QtEndian>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <memory>
 
 #include <new>
 
@@ -38,6 +43,33 @@ struct WaitCursor
     {
         if (on)
             QGuiApplication::restoreOverrideCursor();
+    }
+};
+
+// Reads on from a position, through the following volumes of a set when one ends.
+struct VolumeStream
+{
+    QStringList volumes;
+    int disk = 0;
+    QFile file;
+    bool open(int d, qint64 offset)
+    {
+        if (d < 0 || d >= volumes.size())
+            return false;
+        file.close();
+        file.setFileName(volumes.at(d));
+        disk = d;
+        return file.open(QIODevice::ReadOnly) && file.seek(offset);
+    }
+    QByteArray read(qint64 n)
+    {
+        QByteArray out = file.read(n);
+        while (out.size() < n && disk + 1 < volumes.size()) {
+            if (!open(disk + 1, 0))
+                throw EZipArchiver(11001, true);
+            out += file.read(n - out.size());
+        }
+        return out;
     }
 };
 
@@ -130,7 +162,11 @@ QString TZipArchiver::convertName(const QByteArray &bytes, quint16 madeBy, quint
 void TZipArchiver::readDirectory()
 {
     contents_.clear();
+    rawEntries_.clear();
     comment_.clear();
+    commentBytes_.clear();
+    cdDisk_ = 0;
+    cdOffset_ = cdSize_ = 0;
     fileSize_ = eocOffset_ = socOffset_ = 0;
     diskNr_ = 0;
     spanned_ = dataBefore_ = false;
@@ -224,10 +260,11 @@ void TZipArchiver::readDirectoryOrThrow()
     const int commentLen = u16(e + 20);
     eocOffset_ = endPos;
     diskNr_ = diskNumber;
+    cdDisk_ = cdDisk;
+    cdOffset_ = cdOffset;
+    cdSize_ = cdSize;
     if (diskNumber != 0)
         spanned_ = true;
-    if (diskNumber != cdDisk)
-        throw EZipArchiver(11045, true); // the directory starts on another volume of the set
 
     const qint64 recordEnd = endPos + 22 + commentLen;
     if (recordEnd != size) {
@@ -242,20 +279,31 @@ void TZipArchiver::readDirectoryOrThrow()
         if (!padding)
             ShowZipMessage(10204);
     }
-    if (commentLen > 0 && f.seek(endPos + 22))
-        comment_ = convertName(f.read(commentLen), 0x0b00, 0);
-
-    const qint64 realStart = size - cdSize - 22 - commentLen;
-    if (realStart != cdOffset) {
-        dataBefore_ = true;
-        ShowZipMessage(10203);
+    if (commentLen > 0 && f.seek(endPos + 22)) {
+        commentBytes_ = f.read(commentLen);
+        comment_ = convertName(commentBytes_, 0x0b00, 0);
     }
-    if (realStart < 0 || !f.seek(realStart))
-        throw EZipArchiver(10201, true);
+
+    // The directory: here, or from its volume on across the numbered files of a set.
+    VolumeStream in;
+    qint64 realStart = cdOffset;
+    if (diskNumber == 0) {
+        realStart = size - cdSize - 22 - commentLen;
+        if (realStart != cdOffset) {
+            dataBefore_ = true;
+            ShowZipMessage(10203);
+        }
+        in.volumes << full;
+    } else {
+        for (int d = 1; d <= diskNumber + 1; ++d)
+            in.volumes << VolumeName(full, d);
+    }
+    if (realStart < 0 || !in.open(cdDisk, realStart))
+        throw EZipArchiver(realStart < 0 ? 10201 : 11001, true);
 
     qint64 smallest = -1;
     for (int n = 0; n < totalEntries; ++n) {
-        const QByteArray h = f.read(46);
+        const QByteArray h = in.read(46);
         if (h.size() != 46)
             throw EZipArchiver(11013, true);
         const char *p = h.constData();
@@ -278,14 +326,16 @@ void TZipArchiver::readDirectoryOrThrow()
         d.IntFileAttrib = u16(p + 36);
         d.ExtFileAttrib = u32(p + 38);
         d.RelOffLocalHdr = u32(p + 42);
-        const QByteArray name = f.read(d.FileNameLength);
+        const QByteArray name = in.read(d.FileNameLength);
         if (name.size() != d.FileNameLength)
             throw EZipArchiver(11017, true);
         d.FileName = convertName(name, d.MadeBy, d.Flag).replace(QLatin1Char('/'), QLatin1Char('\\'));
-        if (d.ExtraFieldLength && !f.seek(f.pos() + d.ExtraFieldLength))
+        const QByteArray extra = in.read(d.ExtraFieldLength);
+        if (extra.size() != d.ExtraFieldLength)
             throw EZipArchiver(11022, true);
+        QByteArray c;
         if (d.FileCommentLen) {
-            const QByteArray c = f.read(d.FileCommentLen);
+            c = in.read(d.FileCommentLen);
             if (c.size() != d.FileCommentLen)
                 throw EZipArchiver(11022, true);
             d.FileComment = convertName(c, d.MadeBy, d.Flag);
@@ -293,6 +343,7 @@ void TZipArchiver::readDirectoryOrThrow()
         if (smallest < 0 || d.RelOffLocalHdr < smallest)
             smallest = d.RelOffLocalHdr;
         contents_.push_back(d);
+        rawEntries_.push_back(h + name + extra + c);
     }
     socOffset_ = qMax<qint64>(0, smallest) + (realStart - cdOffset);
 }
@@ -374,6 +425,25 @@ void TZipArchiver::Add()
     zipBusy_ = true;
     cancel_ = false;
 
+    // A set is packed into a temporary archive first and then cut into numbered volumes; a
+    // self-extracting archive is packed as a plain one beside it and then put behind the stub.
+    const bool span = AddOptions & (AddDiskSpan | AddDiskSpanErase);
+    const bool sfx = !span && zipFilename_.toUpper().endsWith(QLatin1String(".EXE"));
+    QString archive = zipFilename_;
+    std::unique_ptr<QTemporaryDir> sfxFolder;
+    if (span) {
+        archive = QDir(TempDir.isEmpty() ? QDir::tempPath() : TempDir)
+                      .filePath(QStringLiteral("zip%1.zip").arg(QCoreApplication::applicationPid()));
+        QFile::remove(archive);
+        if (Verbose && OnMessage)
+            OnMessage(this, 0, QStringLiteral("Temporary zipfile: ") + archive);
+    } else if (sfx) {
+        sfxFolder = std::make_unique<QTemporaryDir>(QFileInfo(zipFilename_).absolutePath() + QStringLiteral("/sfxXXXXXX"));
+        archive = sfxFolder->filePath(QFileInfo(zipFilename_).completeBaseName() + QStringLiteral(".zip"));
+        if (QFileInfo::exists(zipFilename_))
+            QFile::copy(zipFilename_, archive);
+    }
+
     sys::ZipEngine &engine = sys::zipEngine();
     if (const int failure = engine.load(false)) {
         ShowZipMessage(failure);
@@ -384,7 +454,7 @@ void TZipArchiver::Add()
         ShowZipMessage(10601);
 
     sys::ZipJob job;
-    job.archive = zipFilename_;
+    job.archive = archive;
     job.specs = FSpecArgs;
     job.level = AddCompLevel;
     job.dirNames = AddOptions & AddDirNames;
@@ -412,6 +482,19 @@ void TZipArchiver::Add()
     // A failed archive is never silent.
     if (successCnt_ == 0 && engineError)
         ShowZipMessage(10101);
+    if (span) {
+        if (successCnt_ > 0 && !writeSpanned(archive))
+            successCnt_ = 0;
+        QFile::remove(archive);
+    } else if (sfx && successCnt_ > 0) {
+        const QString target = QFileInfo(zipFilename_).absoluteFilePath();
+        zipFilename_ = archive;
+        readDirectory();
+        if (zipFilename_.isEmpty() || writeSfx(target, false) != 0) {
+            successCnt_ = 0;
+            zipFilename_ = target;
+        }
+    }
 
     FSpecArgs.clear();
     cancel_ = false;
@@ -449,8 +532,18 @@ void TZipArchiver::Extract()
     if (!ExtrBaseDir.isEmpty() && QFileInfo(ExtrBaseDir).isDir())
         QDir::setCurrent(ExtrBaseDir);
 
+    // A set is joined into one temporary archive first.
+    QString joined;
+    if (spanned_) {
+        joined = joinSet();
+        if (joined.isEmpty()) {
+            unzBusy_ = false;
+            return;
+        }
+    }
+
     sys::UnzipJob job;
-    job.archive = QFileInfo(zipFilename_).absoluteFilePath();
+    job.archive = joined.isEmpty() ? QFileInfo(zipFilename_).absoluteFilePath() : joined;
     job.specs = FSpecArgs;
     job.baseDir = QDir::currentPath();
     job.test = ExtrOptions & ExtrTest;
@@ -472,10 +565,380 @@ void TZipArchiver::Extract()
     }
     if (successCnt_ == 0 && engineError)
         ShowZipMessage(10501);
+    if (!joined.isEmpty())
+        QFile::remove(joined);
 
     FSpecArgs.clear();
     cancel_ = false;
     unzBusy_ = false;
+}
+
+} // namespace backup
+
+namespace backup {
+
+namespace {
+
+void put16(QByteArray &b, quint16 v)
+{
+    b.append(char(v & 0xff));
+    b.append(char(v >> 8));
+}
+
+void put32(QByteArray &b, quint32 v)
+{
+    put16(b, quint16(v & 0xffff));
+    put16(b, quint16(v >> 16));
+}
+
+void patch16(QByteArray &b, int at, quint16 v) { qToLittleEndian<quint16>(v, b.data() + at); }
+void patch32(QByteArray &b, int at, quint32 v) { qToLittleEndian<quint32>(v, b.data() + at); }
+
+QByteArray endRecord(int disk, int cdDisk, int entriesHere, int total, qint64 cdSize, qint64 cdOffset,
+                     const QByteArray &comment)
+{
+    QByteArray e;
+    put32(e, kEndSig);
+    put16(e, quint16(disk));
+    put16(e, quint16(cdDisk));
+    put16(e, quint16(entriesHere));
+    put16(e, quint16(total));
+    put32(e, quint32(cdSize));
+    put32(e, quint32(cdOffset));
+    put16(e, quint16(comment.size()));
+    return e + comment;
+}
+
+// Copies `n` bytes from `in` to `out` in blocks of 8192; false on a short read or write.
+bool copyBytes(QFile &in, QFile &out, qint64 n)
+{
+    char buffer[8192];
+    while (n > 0) {
+        const qint64 got = in.read(buffer, qMin<qint64>(n, sizeof buffer));
+        if (got <= 0 || out.write(buffer, got) != got)
+            return false;
+        n -= got;
+    }
+    return true;
+}
+
+} // namespace
+
+QString TZipArchiver::VolumeName(const QString &archive, int number)
+{
+    const QFileInfo info(archive);
+    const QString ext = info.suffix();
+    QString base = info.completeBaseName();
+    const QString num = QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
+    // A name that already carries a volume number gets it replaced.
+    static const QRegularExpression numbered(QStringLiteral("\\d{3}$"));
+    if (numbered.match(base).hasMatch())
+        base.chop(3);
+    return info.dir().filePath(base + num + (ext.isEmpty() ? QString() : QLatin1Char('.') + ext));
+}
+
+QString TZipArchiver::setVolume(int number) const { return VolumeName(QFileInfo(zipFilename_).absoluteFilePath(), number); }
+
+int TZipArchiver::RecycleDelete(const QString &path, bool undo)
+{
+    if (!QFileInfo::exists(path))
+        return -1;
+    if (undo && QFile::moveToTrash(path))
+        return 0;
+    return QFile::remove(path) ? 0 : 1;
+}
+
+QString TZipArchiver::findStub() const
+{
+    const QString name = QStringLiteral("ZIPSFX.BIN");
+    QStringList places;
+    if (!SFXPath.isEmpty())
+        places << (QFileInfo(SFXPath).isDir() ? QDir(SFXPath).filePath(name) : SFXPath);
+    places << QDir::current().filePath(name) << QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    if (!dllDirectory_.isEmpty())
+        places << QDir(dllDirectory_).filePath(name);
+    for (const QString &p : places)
+        if (QFileInfo(p).isFile())
+            return p;
+    return QString();
+}
+
+int TZipArchiver::ConvertSFX()
+{
+    if (!zipFilename_.toUpper().endsWith(QLatin1String(".ZIP"))) {
+        ShowZipMessage(10803);
+        return -9;
+    }
+    QString target = zipFilename_;
+    target.chop(4);
+    target += QStringLiteral(".exe");
+    return writeSfx(target, HowToDelete == DeleteOpts::htdAllowUndo);
+}
+
+int TZipArchiver::writeSfx(const QString &target, bool undoSource)
+{
+    const QString stub = findStub();
+    if (stub.isEmpty()) {
+        ShowZipMessage(10802);
+        return -3;
+    }
+    const QByteArray caption = SFXCaption.toLatin1(), dir = SFXDefaultDir.toLatin1(), cmd = SFXCommandLine.toLatin1();
+    const int total = caption.size() + dir.size() + cmd.size();
+    if (total >= 250) {
+        ShowZipMessage(10801, QStringLiteral("\nSFXCaption + SFXDefaultDir + SFXCommandLine = %1").arg(total));
+        return -9;
+    }
+    if (contents_.isEmpty() && !QFileInfo(zipFilename_).isFile())
+        return -9;
+    QFile in(stub), archive(zipFilename_);
+    if (!in.open(QIODevice::ReadOnly))
+        return -3;
+    if (!archive.open(QIODevice::ReadOnly))
+        return -9;
+    const QString source = QFileInfo(zipFilename_).absoluteFilePath();
+    RecycleDelete(target, HowToDelete == DeleteOpts::htdAllowUndo);
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return -1;
+
+    QByteArray header(256, '\0');
+    header[0] = 'M';
+    header[1] = 'P';
+    header[2] = 'U';
+    quint8 bits = 0;
+    if (SFXOptions & SFXAskCmdLine)
+        bits |= 1;
+    if (SFXOptions & SFXAskFiles)
+        bits |= 2;
+    if (SFXOptions & SFXHideOverWriteBox)
+        bits |= 4;
+    if (SFXOverWriteMode == OvrOpts::OvrAlways)
+        bits |= 8;
+    if (SFXOverWriteMode == OvrOpts::OvrNever)
+        bits |= 16;
+    if (!(SFXOptions & SFXCheckSize))
+        bits |= 32;
+    if (SFXOptions & SFXAutoRun)
+        bits |= 64;
+    header[3] = char(bits);
+    header[4] = char(caption.size());
+    header[5] = char(dir.size());
+    header[6] = char(cmd.size());
+    header.replace(7, total, caption + dir + cmd);
+
+    const qint64 stubSize = in.size();
+    const qint64 shift = stubSize + 256;
+    bool ok = copyBytes(in, out, stubSize) && out.write(header) == 256;
+    if (!ok) {
+        out.remove();
+        return -2;
+    }
+    if (dataBefore_) {
+        ok = copyBytes(archive, out, archive.size());
+    } else {
+        // Up to the directory as it is, then the directory and its end with every offset moved.
+        ok = copyBytes(archive, out, cdOffset_);
+        for (QByteArray entry : rawEntries_) {
+            patch32(entry, 42, u32(entry.constData() + 42) + quint32(shift));
+            ok = ok && out.write(entry) == entry.size();
+        }
+        ok = ok && out.write(endRecord(0, 0, int(rawEntries_.size()), int(rawEntries_.size()), cdSize_,
+                                       cdOffset_ + shift, commentBytes_)) > 0;
+    }
+    out.close();
+    if (!ok) {
+        out.remove();
+        return -2;
+    }
+    if (QFileInfo(target).size() != shift + fileSize_) {
+        QFile::remove(target);
+        return -9;
+    }
+    archive.close();
+    RecycleDelete(source, undoSource);
+    setZipFilename(target);
+    return 0;
+}
+
+bool TZipArchiver::writeSpanned(const QString &temporary)
+{
+    const QString target = QFileInfo(zipFilename_).absoluteFilePath();
+    // The temporary archive's own directory.
+    TZipArchiver reader;
+    reader.Unattended = true;
+    reader.setZipFilename(temporary);
+    if (reader.ZipFilename().isEmpty())
+        return false;
+    if (Verbose && OnMessage)
+        OnMessage(this, 0, QStringLiteral("Now creating spanning chunks from %1 to %2").arg(temporary, target));
+
+    QFile in(temporary);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QList<int> order;
+    for (int i = 0; i < reader.Count(); ++i)
+        order << i;
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return reader.ZipContents().at(a).RelOffLocalHdr < reader.ZipContents().at(b).RelOffLocalHdr;
+    });
+
+    int disk = -1;
+    qint64 written = 0, cap = 0;
+    QFile out;
+    int entriesHere = 0;
+    const auto next = [&] {
+        out.close();
+        ++disk;
+        entriesHere = 0;
+        const QString name = VolumeName(target, disk + 1);
+        if (QFileInfo::exists(name)) {
+            if (Unattended)
+                throw EZipArchiver(11025, true);
+            if (!sys::prompts().ask(nullptr, QStringLiteral("Overwrite previous file %1").arg(name), QStringLiteral("Confirm")))
+                throw EZipArchiver(11007, true);
+        }
+        out.setFileName(name);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw EZipArchiver(11009, true);
+        written = 0;
+        const QStorageInfo storage(QFileInfo(name).absolutePath());
+        qint64 room = storage.bytesAvailable() - (disk == 0 ? KeepFreeOnDisk1 : 0);
+        if (MaxVolumeSize > 0)
+            room = qMin(room, MaxVolumeSize);
+        if (room < MinFreeVolumeSize) {
+            out.remove();
+            throw EZipArchiver(11032, true);
+        }
+        cap = room;
+    };
+    const auto room = [&](qint64 n) {
+        if (cap - written < n)
+            next();
+    };
+    const auto write = [&](const QByteArray &data) {
+        qint64 at = 0;
+        while (at < data.size()) {
+            if (cancel_)
+                throw EZipArchiver(11007, true);
+            if (written == cap)
+                next();
+            const qint64 n = std::min<qint64>({qint64(data.size()) - at, cap - written, qint64(8192)});
+            if (out.write(data.constData() + at, n) != n)
+                throw EZipArchiver(11010, true);
+            written += n;
+            at += n;
+        }
+    };
+
+    try {
+        next();
+        QByteArray sig;
+        put32(sig, kSpanSig);
+        write(sig);
+        QList<QPair<int, qint64>> placed(reader.Count());
+        const qint64 cdStart = reader.cdOffset_;
+        for (int k = 0; k < order.size(); ++k) {
+            const ZipDirEntry &d = reader.ZipContents().at(order.at(k));
+            const qint64 begin = d.RelOffLocalHdr;
+            const qint64 end = k + 1 < order.size() ? qint64(reader.ZipContents().at(order.at(k + 1)).RelOffLocalHdr) : cdStart;
+            if (Verbose && OnMessage)
+                OnMessage(this, 0, QStringLiteral("Copying: ") + d.FileName);
+            if (!in.seek(begin))
+                throw EZipArchiver(11008, true);
+            const QByteArray head = in.read(30);
+            if (head.size() != 30)
+                throw EZipArchiver(11011, true);
+            room(30 + u16(head.constData() + 26) + u16(head.constData() + 28));
+            placed[order.at(k)] = qMakePair(disk, written);
+            write(head);
+            for (qint64 left = end - begin - 30; left > 0;) {
+                const QByteArray chunk = in.read(qMin<qint64>(left, 8192));
+                if (chunk.isEmpty())
+                    throw EZipArchiver(11011, true);
+                write(chunk);
+                left -= chunk.size();
+            }
+        }
+        if (Verbose && OnMessage)
+            OnMessage(this, 0, QStringLiteral("Copying: Central directory"));
+        int cdDisk = -1;
+        qint64 cdOffset = 0, cdSize = 0;
+        for (int i = 0; i < reader.rawEntries_.size(); ++i) {
+            QByteArray entry = reader.rawEntries_.at(i);
+            patch16(entry, 34, quint16(placed.at(i).first));
+            patch32(entry, 42, quint32(placed.at(i).second));
+            room(entry.size());
+            if (cdDisk < 0) {
+                cdDisk = disk;
+                cdOffset = written;
+            }
+            write(entry);
+            ++entriesHere;
+            cdSize += entry.size();
+        }
+        const QByteArray tail = endRecord(0, 0, 0, 0, 0, 0, reader.commentBytes_);
+        room(tail.size());
+        write(endRecord(disk, cdDisk, entriesHere, int(reader.rawEntries_.size()), cdSize, cdOffset, reader.commentBytes_));
+        out.close();
+    } catch (const EZipArchiver &e) {
+        out.close();
+        reportException(e);
+        return false;
+    }
+    zipFilename_ = VolumeName(target, disk + 1);
+    return true;
+}
+
+QString TZipArchiver::joinSet()
+{
+    const QString temporary = QDir(TempDir.isEmpty() ? QDir::tempPath() : TempDir)
+                                  .filePath(QStringLiteral("zip%1.zip").arg(QCoreApplication::applicationPid()));
+    QFile out(temporary);
+    try {
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw EZipArchiver(11009, true);
+        QList<qint64> base;
+        qint64 pos = 0;
+        for (int d = 0; d <= cdDisk_; ++d) {
+            QFile v(setVolume(d + 1));
+            if (diskNr_ == 0)
+                v.setFileName(zipFilename_);
+            if (!v.open(QIODevice::ReadOnly))
+                throw EZipArchiver(11001, true);
+            qint64 skip = 0;
+            if (d == 0) {
+                const QByteArray head = v.read(4);
+                skip = head.size() == 4 && u32(head.constData()) == kSpanSig ? 4 : 0;
+                v.seek(skip);
+            }
+            base << pos - skip;
+            const qint64 n = (d == cdDisk_ ? cdOffset_ : v.size()) - skip;
+            if (!copyBytes(v, out, n))
+                throw EZipArchiver(11011, true);
+            pos += n;
+        }
+        qint64 cdSize = 0;
+        for (int i = 0; i < rawEntries_.size(); ++i) {
+            QByteArray entry = rawEntries_.at(i);
+            const int d = u16(entry.constData() + 34);
+            if (d >= base.size())
+                throw EZipArchiver(11013, true);
+            if (Verbose && OnMessage)
+                OnMessage(this, 0, QStringLiteral("Copying: ") + contents_.at(i).FileName);
+            patch16(entry, 34, 0);
+            patch32(entry, 42, quint32(base.at(d) + u32(entry.constData() + 42)));
+            out.write(entry);
+            cdSize += entry.size();
+        }
+        out.write(endRecord(0, 0, int(rawEntries_.size()), int(rawEntries_.size()), cdSize, pos, commentBytes_));
+        out.close();
+    } catch (const EZipArchiver &e) {
+        out.close();
+        QFile::remove(temporary);
+        reportException(e);
+        return QString();
+    }
+    return temporary;
 }
 
 } // namespace backup

@@ -118,6 +118,13 @@ public:
 
     void Add();
     void Extract();
+    // Turns the archive (".zip") into a self-extracting one beside it (".exe"): 0 done, -1 target not
+    // creatable, -2 write failure, -3 stub not readable, -9 other failure.
+    int ConvertSFX();
+    // Deletes a file, to the desktop trash when `undo`: 0 done, -1 no such file, 1 failed.
+    static int RecycleDelete(const QString &path, bool undo);
+    // Volume `number` (from 1) of a set written as numbered files beside `archive`: "Salva.zip" -> "Salva001.zip".
+    static QString VolumeName(const QString &archive, int number);
     // Asks the work under way to stop at its next report.
     void Cancel() { cancel_ = true; }
 
@@ -149,6 +156,12 @@ private:
     void reportException(const EZipArchiver &e);
     bool callback(int action, quint32 errorCode, qint64 size, const QString &text, bool &engineError);
     QString convertName(const QByteArray &bytes, quint16 madeBy, quint16 flag) const;
+    QString findStub() const;
+    int writeSfx(const QString &target, bool undoSource);
+    int writeSfx(const QString &target);
+    bool writeSpanned(const QString &temporary);
+    QString joinSet();
+    QString setVolume(int number) const;
 
     QString zipFilename_, dllDirectory_, message_, comment_;
     int successCnt_ = 0, errCode_ = 0;
@@ -158,6 +171,11 @@ private:
     qint64 fileSize_ = 0, eocOffset_ = 0, socOffset_ = 0, totalSize_ = 0;
     int diskNr_ = 0;
     bool spanned_ = false, dataBefore_ = false;
+    // Where the directory lies (disk from 0, offset on it) and its entries as read, for the set and SFX work.
+    int cdDisk_ = 0;
+    qint64 cdOffset_ = 0, cdSize_ = 0;
+    QByteArray commentBytes_;
+    QList<QByteArray> rawEntries_;
 };
 
 } // namespace backup

@@ -83,13 +83,14 @@ QString sqlCandidatos(Clase c, Orden o)
     return kColumnasCandidato + desdeCandidatos(c, true) + ordenCandidatos(o);
 }
 
-QString sqlCandidatosCajero()
+QString sqlCandidatosCajero(bool soloEntregados)
 {
-    // The payment conditions without the delivery: any route, delivered or not.
-    QString s = kColumnasCandidato +
-                QStringLiteral(" FROM Recibo JOIN Contrato ON Contrato.Contrato = Recibo.Contrato"
-                               " WHERE Recibo.idMesAno = :idMesAno AND ") +
-                kPendienteEstricto + sinLinea(kPago.detalle) + sinLinea(kCancelacion.detalle);
+    // The payment conditions without the reader-collector and the route.
+    QString s = kColumnasCandidato + QStringLiteral(" FROM Recibo JOIN Contrato ON Contrato.Contrato = Recibo.Contrato");
+    if (soloEntregados)
+        s += QStringLiteral(" JOIN Recibo_Entrega ON Recibo_Entrega.idActaEntrega = Recibo.IdActaEntrega");
+    s += QStringLiteral(" WHERE Recibo.idMesAno = :idMesAno AND ") + kPendienteEstricto + sinLinea(kPago.detalle) +
+         sinLinea(kCancelacion.detalle);
     return s + ordenCandidatos(Orden::Folio);
 }
 
@@ -159,29 +160,88 @@ Totales totalDetalles(db::Connection &conn, Clase c, int id)
     return t;
 }
 
-Cierre culmina(db::Connection &conn, Clase c, int id)
+namespace {
+
+// Inside the caller's transaction: the header's row locked, its declared count and amount.
+db::Result cabeceraEnProceso(db::Connection &conn, const Documento &d, const db::Params &p)
 {
-    const Documento &d = documento(c);
-    const db::Params p{{d.idCampo, id}};
-    data::OfficeTransaction tx(conn);
     const db::Result h = conn.query(
         QStringLiteral("SELECT Cantidad, Importe, EnProceso FROM %1 WHERE %2 = :%2 FOR UPDATE").arg(d.cabecera, d.idCampo),
         p);
     if (h.rows() == 0 || !h.flag(0, 2))
         throw db::Error(QStringLiteral("El documento ya no está en proceso."));
+    return h;
+}
+
+// Archivar: stamps the document on the pending receipts of its lines.
+void archiva(db::Connection &conn, const Documento &d, const db::Params &p)
+{
+    conn.exec(QStringLiteral("UPDATE Recibo SET %2 = %1.%2 FROM %1 WHERE %1.IdRecibo = Recibo.IdRecibo "
+                             "AND %1.%2 = :%2 AND ")
+                      .arg(d.detalle, d.idCampo) +
+                  kPendiente,
+              p);
+}
+
+void fueraDeProceso(db::Connection &conn, const Documento &d, const db::Params &p)
+{
+    conn.exec(QStringLiteral("UPDATE %1 SET EnProceso = false WHERE %2 = :%2").arg(d.cabecera, d.idCampo), p);
+}
+
+} // namespace
+
+Cierre culmina(db::Connection &conn, Clase c, int id)
+{
+    const Documento &d = documento(c);
+    const db::Params p{{d.idCampo, id}};
+    data::OfficeTransaction tx(conn);
+    const db::Result h = cabeceraEnProceso(conn, d, p);
     const Totales t = totalDetalles(conn, c, id);
     if (!totalesCoinciden(h.number(0, 0), h.number(0, 1), t.cantidad, t.importe))
         return Cierre::NoCoincide;
-    // Archivar: only the receipts counted above.
-    conn.exec(QStringLiteral("UPDATE Recibo SET %2 = %1.%2 FROM %1 WHERE %1.IdRecibo = Recibo.IdRecibo "
-                             "AND %1.%2 = :%2 AND ")
-                  .arg(d.detalle, d.idCampo) +
-                  kPendiente,
-              p);
+    archiva(conn, d, p);
     conn.exec(sqlEliminaDetalle(c), p);
-    conn.exec(QStringLiteral("UPDATE %1 SET EnProceso = false WHERE %2 = :%2").arg(d.cabecera, d.idCampo), p);
+    fueraDeProceso(conn, d, p);
     tx.commit();
     return Cierre::Hecho;
+}
+
+void culminaCaja(db::Connection &conn, int id)
+{
+    const Documento &d = documento(Clase::Pago);
+    const db::Params p{{d.idCampo, id}};
+    data::OfficeTransaction tx(conn);
+    cabeceraEnProceso(conn, d, p);
+    archiva(conn, d, p);
+    fueraDeProceso(conn, d, p);
+    tx.commit();
+}
+
+void agregaCajero(db::Connection &conn, int idActa, int idVale, int idRecibo)
+{
+    db::Transaction tx(conn);
+    if (idActa > 0)
+        conn.exec(QStringLiteral("INSERT INTO Recibo_Entrega_D (idActaEntrega, IdRecibo) SELECT :idActaEntrega, "
+                                 ":IdRecibo WHERE NOT EXISTS (SELECT 1 FROM Recibo_Entrega_D WHERE IdRecibo = :IdRecibo)"),
+                  {{QStringLiteral("idActaEntrega"), idActa}, {QStringLiteral("IdRecibo"), idRecibo}});
+    conn.exec(sqlAgregarDetalle(Clase::Pago),
+              {{QStringLiteral("idValePagoRec"), idVale}, {QStringLiteral("IdRecibo"), idRecibo}});
+    tx.commit();
+}
+
+bool numeroValido(const QString &texto)
+{
+    if (texto == QLatin1String("0"))
+        return false;
+    return !(texto.size() <= 5 && texto.count(QLatin1Char(' ')) == texto.size());
+}
+
+bool fechaVacia(const QString &texto)
+{
+    for (const QChar ch : texto)
+        if (ch != QLatin1Char('/') && ch != QLatin1Char(' ') && ch != QLatin1Char('_'))
+            return false;
+    return true;
 }
 
 } // namespace collection

@@ -28,9 +28,9 @@ enum class Orden { Folio, Contrato };
 QString sqlCandidatos(Clase c, Orden o = Orden::Folio);
 // Inserts every candidate of :idMesAno, :idRuta (payment: :IdLector) as a line of the document id param.
 QString sqlAgregarTodos(Clase c);
-// Cashier window: receipts of :idMesAno of any route, delivered or not, neither paid nor cancelled
-// nor in an open payment or cancellation line.
-QString sqlCandidatosCajero();
+// Cash-desk windows: receipts of :idMesAno of any route, neither paid nor cancelled nor in an open
+// payment or cancellation line; the cashier's delivered or not, the cash desk's delivered only.
+QString sqlCandidatosCajero(bool soloEntregados = false);
 
 // Lines of the header whose id is the param named idCampo: idruta, contrato, nombre, folio, importe,
 // the document id and idrecibo.
@@ -59,5 +59,19 @@ enum class Cierre { Hecho, NoCoincide };
 // header out of process, in one transaction. Raises db::Error (everything rolled back) on failure,
 // also when the header is no longer in process.
 Cierre culmina(db::Connection &conn, Clase c, int id);
+
+// The cashier's add, in one transaction: a payment line of voucher `idVale` and, when an act is
+// current (`idActa` > 0) and the receipt has no delivery line yet, a delivery line of that act.
+void agregaCajero(db::Connection &conn, int idActa, int idVale, int idRecibo);
+
+// The cash desk's closing of voucher `id`, without the totals test: under the office lock, stamps the
+// pending receipts of its lines and takes it out of process; the lines stay. Raises db::Error on failure.
+void culminaCaja(db::Connection &conn, int id);
+
+// Header checks of the editors. A voucher or act number may not be "0", empty or one to five
+// blanks ("00" and " 5" pass); a date edit is empty when only its mask's literals and blanks are left
+// ("  /  /  ", or "//" as Qt gives an empty mask).
+bool numeroValido(const QString &texto);
+bool fechaVacia(const QString &texto);
 
 } // namespace collection

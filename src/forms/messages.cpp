@@ -3,7 +3,6 @@
 #include "platform/sys/prompts.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 
 namespace forms {
@@ -30,8 +29,8 @@ QString chooseFile(bool save, const QString &caption, const QString &filter, con
         return path;
     if (QFileInfo(path).suffix().isEmpty() && !ext.isEmpty())
         path += QLatin1Char('.') + ext;
-    QDir::setCurrent(QFileInfo(path).absolutePath());
-    return path;
+    // The working folder stays where it is; callers keep the absolute path.
+    return QFileInfo(path).absoluteFilePath();
 }
 
 } // namespace forms

@@ -10,7 +10,8 @@ namespace forms {
 // Asks Yes/No (title "Confirmación" unless given); true on Yes.
 bool ask(const QString &text, const QString &title = QString(), QWidget *parent = nullptr);
 void inform(const QString &text, QWidget *parent = nullptr);
-// Chooses a file with the default extension `ext`; the chosen folder becomes the working folder.
+// Chooses a file with the default extension `ext`: its absolute path, empty when cancelled. The
+// working folder does not change.
 QString chooseFile(bool save, const QString &caption, const QString &filter, const QString &ext,
                    QWidget *parent = nullptr);
 

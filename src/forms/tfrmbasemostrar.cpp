@@ -104,8 +104,9 @@ TfrmBaseMostrar::TfrmBaseMostrar(QWidget *parent) : QDialog(parent)
     ToolBar1->addWidget(btnOpciones);
     btnSeleccionar = new QToolButton(ToolBar1);
     btnSeleccionar->setText(QStringLiteral("&Seleccionar"));
-    ToolBar1->addWidget(btnSeleccionar);
-    btnSeleccionar->setVisible(false);
+    // A widget in a tool bar is shown and hidden through its action.
+    accionSeleccionar_ = ToolBar1->addWidget(btnSeleccionar);
+    accionSeleccionar_->setVisible(false);
     for (QToolButton *b : {btnOpciones, btnSeleccionar})
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     lay->addWidget(ToolBar1);
@@ -334,7 +335,7 @@ void TfrmBaseMostrar::FormShow()
     cbxIndex->setCurrentIndex(orden_.empty() ? -1 : 0);
     OrdenaColumna(0, 0);
     DBGrid1->setFocus();
-    btnSeleccionar->setVisible(ModoSeleccion);
+    accionSeleccionar_->setVisible(ModoSeleccion);
     btnFiltra->setChecked(ds->isFiltered());
 }
 
@@ -568,6 +569,13 @@ void TfrmBaseMostrar::eliminar()
     } catch (...) {
         if (ds->isEditing())
             ds->cancel();
+        // Nothing is left pending for a later apply.
+        if (ds->lockType() == db::Dataset::BatchOptimistic) {
+            try {
+                ds->cancelBatch();
+            } catch (...) {
+            }
+        }
         throw;
     }
 }

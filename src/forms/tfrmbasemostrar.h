@@ -118,6 +118,7 @@ private:
     db::Dataset *dataset() const { return DataSource ? DataSource->dataset() : nullptr; }
 
     bool ModoSeleccion = false;
+    QAction *accionSeleccionar_ = nullptr;   // btnSeleccionar's place in the tool bar
     QColor ColorColumna;
     std::vector<EntradaOrden> orden_;
     QString CampoBusqueda;

@@ -246,11 +246,19 @@ bool TfrmFiltro::aplica(const QString &texto, const QString &mensaje)
 {
     if (!ds_)
         return false;
+    const QString antes = ds_->filter();
+    const bool filtrado = ds_->isFiltered();
     ds_->setFiltered(false);
     ds_->setFilter(texto);
     try {
         ds_->setFiltered(true);
     } catch (const db::Error &) {
+        // The filter in force before stays.
+        ds_->setFilter(antes);
+        try {
+            ds_->setFiltered(filtrado);
+        } catch (const db::Error &) {
+        }
         forms::inform(mensaje, this);
         return false;
     }
@@ -295,12 +303,7 @@ void TfrmFiltro::Button6Click()
 {
     if (!ds_)
         return;
-    ds_->setFilter(FiltroInicial);
-    try {
-        ds_->setFiltered(true);
-    } catch (const db::Error &) {
-        forms::inform(QStringLiteral("Filtro Incorrecto"), this);
-    }
+    aplica(FiltroInicial, QStringLiteral("Filtro Incorrecto"));
     Memo1->setPlainText(FiltroInicial);
 }
 

@@ -1,5 +1,7 @@
 #include "reports/bitacora.h"
 
+#include "platform/db/connection.h"
+
 #include <QDate>
 #include <QRegularExpression>
 
@@ -12,7 +14,7 @@ namespace {
 const QString kColumnas = QStringLiteral(
     "select to_char(fecha, 'dd/mm/yyyy') as fecha, to_char(fecha, 'HH24:MI:SS') as hora, usuario, accion, tabla, "
     "contrato, substr(detalles, 1, 150) as detalles, fecha as momento from usuario_bitacora");
-const QString kOrden = QStringLiteral(" order by fecha, id");
+const QString kOrden = QStringLiteral(" order by momento, id");
 
 bool cumple(const QString &texto, const char *patron)
 {
@@ -79,23 +81,37 @@ Sentencia sentenciaFiltro(const FiltroBitacora &f)
     return s;
 }
 
-QString listaBitacora(int combo)
+std::array<QStringList, 8> listasBitacora(db::Connection &conn)
 {
-    switch (combo) {
-    case 0: return QStringLiteral("select distinct to_char(fecha, 'yyyy') as ano from usuario_bitacora order by ano");
-    case 1: return QStringLiteral("select distinct to_char(fecha, 'mm') as mes from usuario_bitacora order by mes");
-    case 2:
-        return QStringLiteral("select to_char(dia, 'dd/mm/yyyy') as fecha from (select distinct date_trunc('day', "
-                              "fecha) as dia from usuario_bitacora) d order by dia");
-    case 3: return QStringLiteral("select distinct to_char(fecha, 'HH24') as hora from usuario_bitacora order by hora");
-    case 4: return QStringLiteral("select distinct usuario from usuario_bitacora order by usuario");
-    case 5: return QStringLiteral("select distinct accion from usuario_bitacora order by accion");
-    case 6: return QStringLiteral("select distinct tabla from usuario_bitacora order by tabla");
-    case 7:
-        return QStringLiteral(
-            "select distinct contrato from usuario_bitacora where contrato is not null order by contrato");
-    default: return QString();
+    // One grouping set per kind (the hours of the log, users, actions, tables, contracts); the
+    // year, month, date and hour lists come from the hours. grouping() tells the set of each row.
+    const db::Result r = conn.query(QStringLiteral(
+        "select grouping(hora, usuario, accion, tabla, contrato) as g, to_char(hora, 'yyyy mm dd/mm/yyyy HH24'), "
+        "usuario, accion, tabla, contrato from (select date_trunc('hour', fecha) as hora, usuario, accion, tabla, "
+        "contrato from usuario_bitacora) b group by grouping sets ((hora), (usuario), (accion), (tabla), (contrato)) "
+        "order by g desc, hora, usuario, accion, tabla, contrato"));
+    std::array<QStringList, 8> listas;
+    for (int i = 0; i < r.rows(); ++i) {
+        const int g = int(r.integer(i, 0));
+        for (int k = 0; k < 5; ++k) {
+            if (g != 31 - (1 << (4 - k)))
+                continue;
+            if (k == 0) {
+                // "yyyy mm dd/mm/yyyy HH24", hours in time order
+                const QStringList partes = r.text(i, 1).split(QLatin1Char(' '));
+                for (int n = 0; n < 4; ++n)
+                    listas[size_t(n)] << partes.value(n);
+            } else if (!(k == 4 && r.isNull(i, 1 + k))) {
+                listas[size_t(3 + k)] << r.text(i, 1 + k);
+            }
+            break;
+        }
     }
+    for (int n = 0; n < 4; ++n)
+        listas[size_t(n)].removeDuplicates();
+    for (int n : {0, 1, 3})
+        listas[size_t(n)].sort();
+    return listas;
 }
 
 QString ordenSiguiente(const QString &ordenActual, const QString &campo)

@@ -5,6 +5,13 @@
 #include "platform/db/sqltext.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace db {
+class Connection;
+}
 
 namespace reports {
 
@@ -29,9 +36,9 @@ Sentencia sentenciaInicial();
 // month that is not two digits) yields no rows.
 Sentencia sentenciaFiltro(const FiltroBitacora &f);
 
-// The list statements of the combos, in the viewer's order: year, month, date, hour, user, action,
-// table, contract.
-QString listaBitacora(int combo);
+// The lists of the combos, in the viewer's order (year, month, date, hour, user, action, table,
+// contract), in one pass over the table: each sorted, without repeats, contracts without the empty one.
+std::array<QStringList, 8> listasBitacora(db::Connection &conn);
 
 // Sort text after a click on a column's title: "<campo> DESC" when the sort already begins with the
 // field and is not descending, "<campo> ASC" otherwise.

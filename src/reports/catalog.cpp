@@ -1,5 +1,7 @@
 #include "reports/catalog.h"
 
+#include "reports/catalog/cobros.h"
+#include "reports/catalog/metros.h"
 #include "reports/catalog/recibos.h"
 #include "reports/reportbase.h"
 
@@ -18,9 +20,9 @@ Factory make()
 }
 
 // One line per report class.
-const std::map<QString, Factory> &factories()
+std::map<QString, Factory> &factories()
 {
-    static const std::map<QString, Factory> table = {
+    static std::map<QString, Factory> table = {
         {QStringLiteral("TfrmRpt2Tm"), make<TfrmRpt2Tm>()},
         {QStringLiteral("TfrmRpt2Mm"), make<TfrmRpt2Mm>()},
         {QStringLiteral("TfrmRpt3"), make<TfrmRpt3>()},
@@ -33,6 +35,19 @@ const std::map<QString, Factory> &factories()
         {QStringLiteral("TfrmRpt7"), make<TfrmRpt7>()},
         {QStringLiteral("TfrmRptVentas2"), make<TfrmRptVentas2>()},
         {QStringLiteral("TfrmRpt8"), make<TfrmRpt8>()},
+        {QStringLiteral("TfrmRPT9"), make<TfrmRPT9>()},
+        {QStringLiteral("TfrmRPT9R"), make<TfrmRPT9R>()},
+        {QStringLiteral("TfrmRpt112"), make<TfrmRpt112>()},
+        {QStringLiteral("TfrmRpt12"), make<TfrmRpt12>()},
+        {QStringLiteral("TfrmRpt16"), make<TfrmRpt16>()},
+        {QStringLiteral("TfrmRpt16X"), make<TfrmRpt16X>()},
+        {QStringLiteral("TfrmRpt172"), make<TfrmRpt172>()},
+        {QStringLiteral("TfrmRpt20"), make<TfrmRpt20>()},
+        {QStringLiteral("TfrmRpt18"), make<TfrmRpt18>()},
+        {QStringLiteral("TfrmRpt19"), make<TfrmRpt19>()},
+        {QStringLiteral("TfrmRpt21"), make<TfrmRpt21>()},
+        {QStringLiteral("TfrmRptConsRuta"), make<TfrmRptConsRuta>()},
+        {QStringLiteral("TfrmRptConsOfic"), make<TfrmRptConsOfic>()},
     };
     return table;
 }
@@ -42,6 +57,11 @@ std::unique_ptr<TfrmQR> createReport(const QString &className, db::Connection *c
 {
     const auto it = factories().find(className);
     return it == factories().end() ? nullptr : it->second(conec);
+}
+
+void registerReport(const QString &className, Factory factory)
+{
+    factories()[className] = std::move(factory);
 }
 
 QStringList reportClasses()

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 
 namespace reports {
 
@@ -72,14 +73,25 @@ void ImprimeTxt(rpt::ReportPrinter *printer, QWidget *parent)
     const QString folder = carpetaReportes();
     QString error;
     TfrmVisorTxt *visor = nullptr;
+    // The viewer belongs where the preview does (the open modal dialog, else the window below the
+    // preview), so that it takes input; the preview waits for it without input, and cannot be
+    // closed under its own running print.
+    QWidget *duenio = QApplication::activeModalWidget();
+    if (!duenio && parent && parent->parentWidget())
+        duenio = parent->parentWidget()->window();
     if (escribeRpt(printer, folder))
-        visor = TfrmVisorTxt::abre(folder + QStringLiteral("rpt.txt"), printer->title(), parent, &error);
+        visor = TfrmVisorTxt::abre(folder + QStringLiteral("rpt.txt"), printer->title(), duenio, &error);
     if (!visor) {
         sys::prompts().inform(parent, QStringLiteral("Ocurrió un error. Imposible mostrar reporte"), QString(),
                               sys::Prompts::Kind::Information);
         return;
     }
+    QPointer<QWidget> previa = parent;
+    if (previa)
+        previa->setEnabled(false);
     rpt::waitUntilClosed(visor);
+    if (previa)
+        previa->setEnabled(true);
     QApplication::beep();
 }
 

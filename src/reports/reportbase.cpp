@@ -139,7 +139,7 @@ void TfrmQR::addQuery(const QString &name, db::Dataset *query)
     queries_->add(name, query);
 }
 
-db::Dataset *TfrmQR::query(const QString &name)
+db::Dataset *TfrmQR::query(const QString &name) const
 {
     return queries_->find(name);
 }
@@ -156,6 +156,20 @@ db::Dataset *TfrmQR::addQuery(const QString &name, const QString &sql)
     owned_.back()->setReadOnly(true);
     addQuery(name, owned_.back().get());
     return owned_.back().get();
+}
+
+void TfrmQR::setLandscape()
+{
+    QRep.page().orientation = QPageLayout::Landscape;
+    const double shift = kLandscapeWidth - kWidth;
+    QRectF m = mesAnoTrabajo_->geometry();
+    mesAnoTrabajo_->setGeometry(m.translated(shift, 0));
+    QRectF e = empresa_->geometry();
+    e.setWidth(e.width() + shift);
+    empresa_->setGeometry(e);
+    QRectF t = Titulo->geometry();
+    t.setWidth(t.width() + shift);
+    Titulo->setGeometry(t);
 }
 
 double TfrmQR::headerLine()
@@ -201,12 +215,13 @@ bool TfrmQR::prepare()
 bool TfrmQR::launch(const QString &mesAno, QWidget *parent)
 {
     if (QRImage1)
-        QRImage1->setImage(currentLogo());
+        QRImage1->setImage(logo());
     if (!mesAno.isNull())
         setMesAno(mesAno);
     if (const auto &provider = headerSlot())
         setHeader(provider());
     openQueries();
+    afterOpen();
     placeEndMark();
     return QRep.preview(parent);
 }

@@ -59,10 +59,10 @@ public:
     ReportHeader header() const { return header_; }
     // A further query feeding labels, known to expressions as `name`; opened before Q.
     void addQuery(const QString &name, db::Dataset *query);
-    // Q or the further query added under that name (case-insensitive); nullptr when there is none.
-    db::Dataset *query(const QString &name);
     // A further query owned by the report.
     db::Dataset *addQuery(const QString &name, const QString &sql);
+    // Q or the further query added under that name (case-insensitive); nullptr when there is none.
+    db::Dataset *query(const QString &name) const;
     // Sets the parameter on every query that has one of that name.
     void setParam(const QString &name, const QVariant &value);
     // Closes the queries and opens them again, Q last. Errors of the database propagate.
@@ -76,12 +76,18 @@ public:
     // Lays the pages out (header, end mark in place) without showing them.
     bool prepare();
 
+    // Letter landscape: the work month, the company and the title take the wider line.
+    void setLandscape();
+    // The picture the launch puts into QRImage1: the main window's logo.
+    virtual QImage logo() const { return currentLogo(); }
     // A line of the page header below the office lines; returns its top.
     double headerLine();
     // The period label "MesAno" on a line of the title band under the title.
     rpt::TextItem *titleMesAno();
 
 protected:
+    // After the launch has opened the queries: what a report sets from its rows.
+    virtual void afterOpen() {}
     // Keeps the end mark on a line of its own below everything else of the summary.
     void placeEndMark();
 

@@ -7,8 +7,6 @@
 #include "reports/tfrmprinterselect.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 
 namespace reports {
 
@@ -27,12 +25,7 @@ QString openFileName(const QString &title, const QString &filter, QWidget *paren
     sys::FileRequest request;
     request.caption = title;
     request.filters = QStringList{filter};
-    const QString file = sys::prompts().chooseFile(parent, request);
-    if (file.isEmpty())
-        return file;
-    // The chosen folder becomes the working folder, as with every file dialog of the program.
-    QDir::setCurrent(QFileInfo(file).absolutePath());
-    return file;
+    return sys::prompts().chooseFile(parent, request);
 }
 
 QString saveFileName(const QStringList &filters, const QString &defaultSuffix, int *filterIndex, QWidget *parent)
@@ -45,10 +38,8 @@ QString saveFileName(const QStringList &filters, const QString &defaultSuffix, i
     // The window asks about an existing file itself, for the name with the filter's extension.
     request.confirmOverwrite = false;
     const QString file = sys::prompts().chooseFile(parent, request);
-    if (file.isEmpty())
-        return file;
-    *filterIndex = qMax(0, request.filterIndex);
-    QDir::setCurrent(QFileInfo(file).absolutePath());
+    if (!file.isEmpty())
+        *filterIndex = qMax(0, request.filterIndex);
     return file;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Message boxes, file choosers and printer dialogs of the report windows, through the prompt seam
-// (sys::prompts()); the printer chooser of loaded pages is a window of its own.
+// (sys::prompts()); the printer chooser of loaded pages is a window of its own. Choosing a file never
+// changes the working folder.
 
 #include <QString>
 #include <QStringList>

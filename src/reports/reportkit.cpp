@@ -102,6 +102,7 @@ void OfficeSources::set(const ReportHeader &h)
 rpt::TextItem *label(rpt::Band &band, const QString &text, const QRectF &rect, Qt::Alignment align, bool bold)
 {
     rpt::TextItem *t = band.addLabel(autoName(), text, rect);
+    band.setHeight(qMax(band.height(), rect.bottom() + 2));
     t->setAlignment(align | Qt::AlignTop);
     t->setShrinkToFit(true);
     if (bold)
@@ -113,6 +114,7 @@ rpt::TextItem *field(rpt::Band &band, const QString &expr, const QRectF &rect, c
                      Qt::Alignment align, bool bold)
 {
     rpt::TextItem *t = band.addExpression(autoName(), expr, rect, mask);
+    band.setHeight(qMax(band.height(), rect.bottom() + 2));
     t->setAlignment(align | Qt::AlignTop);
     t->setShrinkToFit(true);
     if (bold)
@@ -122,6 +124,7 @@ rpt::TextItem *field(rpt::Band &band, const QString &expr, const QRectF &rect, c
 
 rpt::TextItem *today(rpt::Band &band, const QRectF &rect)
 {
+    band.setHeight(qMax(band.height(), rect.bottom() + 2));
     return band.addSystemData(autoName(), rpt::TextItem::System::Date, rect);
 }
 

@@ -139,22 +139,20 @@ bool TfrmBit::event(QEvent *e)
 void TfrmBit::FormActivate()
 {
     try {
-        auto llena = [this](QComboBox *cb, int lista, bool todo) {
-            const db::Result r = conec_->query(listaBitacora(lista));
+        const std::array<QStringList, 8> listas = listasBitacora(*conec_);
+        auto llena = [&](QComboBox *cb, int lista) {
             cb->clear();
-            if (todo)
+            if (lista >= 2)
                 cb->addItem(kTodo);
-            for (int i = 0; i < r.rows(); ++i)
-                if (!r.isNull(i, 0) || lista != 7)
-                    cb->addItem(r.text(i, 0));
+            cb->addItems(listas[size_t(lista)]);
             cb->setCurrentIndex(cb->count() ? 0 : -1);
         };
-        llena(ComboAno, 0, false);
-        llena(ComboMes, 1, false);
+        llena(ComboAno, 0);
+        llena(ComboMes, 1);
         abre(buena_);
         int lista = 2;
         for (QComboBox *cb : {ComboFecha, ComboHora, ComboUsuario, ComboAccion, ComboTabla, ComboContrato})
-            llena(cb, lista++, true);
+            llena(cb, lista++);
     } catch (...) {
         omitirActivacion_ = true;
         throw;
@@ -170,6 +168,8 @@ FiltroBitacora TfrmBit::filtro() const
 
 void TfrmBit::abre(const Sentencia &s)
 {
+    // The rows read again keep the order chosen by the titles (the bold one).
+    const QString orden = QBitacora->sort();
     QBitacora->close();
     QBitacora->setSort(QString());
     QBitacora->setSql(s.sql);
@@ -183,6 +183,8 @@ void TfrmBit::abre(const Sentencia &s)
         throw;
     }
     buena_ = s;
+    if (!orden.isEmpty())
+        QBitacora->setSort(orden);
 }
 
 void TfrmBit::BSeleccionarClick()

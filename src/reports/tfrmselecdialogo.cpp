@@ -3,6 +3,7 @@
 #include "data/datos.h"
 #include "forms/messages.h"
 #include "reports/tfrmprevrpt.h"
+#include "reports/tfrmvisortxt.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -13,7 +14,10 @@ namespace reports {
 void entregaVistasPrevias(QWidget *dialogo)
 {
     QWidget *abajo = dialogo->parentWidget() ? dialogo->parentWidget()->window() : nullptr;
-    for (TfrmPrevRpt *w : dialogo->findChildren<TfrmPrevRpt *>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (QWidget *w : dialogo->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        // Previews and the text viewer of their text prints.
+        if (!w->isWindow() || !(qobject_cast<TfrmPrevRpt *>(w) || qobject_cast<TfrmVisorTxt *>(w)))
+            continue;
         const Qt::WindowStates estado = w->windowState();
         const bool visible = w->isVisible();
         w->setParent(abajo, w->windowFlags());

@@ -16,8 +16,8 @@ class Connection;
 
 namespace reports {
 
-// Hands the preview windows opened from `dialogo` to the window below it (the main window), so that
-// they stay open and usable when the dialog closes or is freed.
+// Hands the preview windows (and text viewers) opened from `dialogo` to the window below it (the main
+// window), so that they stay open and usable when the dialog closes or is freed.
 void entregaVistasPrevias(QWidget *dialogo);
 
 class TfrmSelecDialogo : public TfrmBaseDialogo

@@ -1,6 +1,7 @@
 #include "reports/tfrmvisortxt.h"
 
 #include "platform/sys/prompts.h"
+#include "platform/sys/spanish.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -40,6 +41,9 @@ QList<QStringList> TfrmVisorTxt::paginas(const QByteArray &texto, int lineasPorP
     }
     if (abierta || out.isEmpty())
         out << actual;
+    // The closing form feed right after the report's end mark makes no blank page at the end.
+    while (out.size() > 1 && out.last().isEmpty())
+        out.removeLast();
     return out;
 }
 
@@ -48,7 +52,7 @@ TfrmVisorTxt *TfrmVisorTxt::abre(const QString &archivo, const QString &titulo, 
     QFile f(archivo);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = f.errorString();
+            *error = sys::fileErrorText(f);
         return nullptr;
     }
     auto *w = new TfrmVisorTxt(f.readAll(), titulo, parent);

@@ -22,8 +22,8 @@ public:
     enum { LineasPorPagina = 66 };
 
     // Pages of a text of CR LF lines: a line starting with a form feed ends its page (and is not
-    // shown), and a page that reaches `lineasPorPagina` lines ends there. A text without lines is
-    // one empty page.
+    // shown), and a page that reaches `lineasPorPagina` lines ends there. Empty pages at the end
+    // are left out; a text without lines is one empty page.
     static QList<QStringList> paginas(const QByteArray &texto, int lineasPorPagina = LineasPorPagina);
 
     // A viewer on the file, shown, freed when closed; nullptr when the file cannot be read.

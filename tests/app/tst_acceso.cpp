@@ -310,6 +310,48 @@ private slots:
                              "' where usuario = 'Administrador'");
     }
 
+    // "Administrador" keeps its name and type: the editor's type list is disabled for it, and a
+    // write that gets past it anyway is refused.
+    void administradorConservaSuTipo()
+    {
+        db::Dataset *u = d_->Usuario;
+        u->close();
+        u->open();
+        app::TfrmEdUsuario editor;
+        for (const char *usuario : {"Administrador", "operador", "Administrador"}) {
+            const bool fijo = QLatin1String(usuario) == QLatin1String("Administrador");
+            QVERIFY(u->locate("Usuario", QString::fromLatin1(usuario)));
+            u->edit();
+            editor.show();
+            QCOMPARE(editor.TipoUsuario->isEnabled(), !fijo);
+            QCOMPARE(editor.Usuario->isReadOnly(), fijo);
+            editor.reject();
+            QCOMPARE(u->state(), db::Dataset::Browse);
+        }
+
+        QVERIFY(u->locate("Usuario", QStringLiteral("Administrador")));
+        u->edit();
+        editor.show();
+        const int operador = editor.TipoUsuario->findData(QStringLiteral("1"));
+        QVERIFY(operador >= 0);
+        emit editor.TipoUsuario->activated(operador);
+        QCOMPARE(u->value("IdTipo").toString(), QStringLiteral("0"));
+        QCOMPARE(rec_->errors, QStringList{"El campo 'IdTipo' no se puede modificar."});
+        editor.ClaveA->setText("Acueducto2025");
+        editor.Clave->setText("Acueducto2025");
+        editor.CClave->setText("Acueducto2025");
+        editor.BitBtn1->click();
+        QVERIFY(!editor.isVisible());
+        QCOMPARE(testdb::value(p_, "select idtipo from usuario where usuario = 'Administrador'"), QStringLiteral("0"));
+
+        // A new user chooses its type.
+        u->append();
+        editor.show();
+        QVERIFY(editor.TipoUsuario->isEnabled());
+        QVERIFY(!editor.Usuario->isReadOnly());
+        editor.reject();
+    }
+
     void cancelar()
     {
         std::unique_ptr<app::TfrmAcceso> dlg(dialogo());

@@ -7,6 +7,7 @@
 #include "forms/catalogs/tfrmtarifas.h"
 #include "forms/tfrmbasemostrar.h"
 #include "platform/db/errors.h"
+#include "fakeprompts.h"
 #include "testdb.h"
 
 #include <QAction>
@@ -73,6 +74,12 @@ private slots:
         QTest::newRow("tipos") << "AccTipoMetro" << "Tipos de Metro Contadores.";
         QTest::newRow("directivos") << "AccDirectivo" << "Directivos de la Oficina";
         QTest::newRow("tarifas") << "AccMetro_Tarifas" << "Tarifas Sistema Metrado";
+        QTest::newRow("entregas") << "AccEntrega" << "Entrega de Recibos";
+        QTest::newRow("pagos") << "AccPago" << "Pago de Recibos de Cobro";
+        QTest::newRow("cancelaciones") << "AccCancelacion" << "Cancelación de Recibos de Cobro";
+        QTest::newRow("pagos adelantados") << "AccPagoAdel" << "Pagos Adelantados";
+        QTest::newRow("cajero (oculta)") << "AccPagoCajero" << "Pago de Recibos de Cobro (Cajero)";
+        QTest::newRow("caja (oculta)") << "AccPagoCaja" << "Pago de Recibos de Cobro (Caja)";
     }
     void catalogsOpenTheirBrowseWindows()
     {
@@ -82,6 +89,9 @@ private slots:
         new app::Acciones(w, *d_);
         auto *a = w.findChild<QAction *>(accion);
         QVERIFY(a);
+        // The cash-desk entries stay hidden (the main window's tests); shown here to reach their windows.
+        if (QByteArray(QTest::currentDataTag()).endsWith("(oculta)"))
+            a->setVisible(true);
         QVERIFY(a->isEnabled());
         QCOMPARE(abreYCierra([a] { a->trigger(); }), titulo);
         QVERIFY(rec_->messages.isEmpty());
@@ -113,6 +123,27 @@ private slots:
         QVERIFY(!abreYCierra([a] { a->trigger(); }, &abierta).isEmpty());
         QCOMPARE(abierta, clase);
         QVERIFY(!d_->Ruta->isOpen());   // closed again after the routes window
+        QVERIFY(rec_->messages.isEmpty());
+    }
+
+    void backupAndExportActions()
+    {
+        app::TfrmMain w;
+        new app::Acciones(w, *d_);
+        for (QAction *a : {w.AccSalvar, w.AccRestaurar, w.AccExportarFoliar, w.AccExportarConsolidado, w.AccExportarTodo})
+            QVERIFY(a->isEnabled());
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        // The demo office is reading its month: no export for the folio yet.
+        w.AccExportarFoliar->trigger();
+        w.AccExportarTodo->trigger();
+        QCOMPARE(fake.messages, QStringList(2, QStringLiteral("La Oficina aún no ha sido PreFoliada.")));
+        // A restore answered No does nothing.
+        fake.answers << false;
+        w.AccRestaurar->trigger();
+        QCOMPARE(fake.questions.size(), 1);
+        QVERIFY(fake.fileRequests.isEmpty());
+        QVERIFY(d_->Conec->isOpen());
         QVERIFY(rec_->messages.isEmpty());
     }
 

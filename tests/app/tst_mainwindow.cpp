@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -143,6 +144,17 @@ private slots:
         QCOMPARE(boton(&w, 11)->toolTip(), QStringLiteral("Carga Inicial de la Base de Datos"));
         QCOMPARE(boton(&w, 5)->toolTip(), QStringLiteral("Importar lecturas de los metros contadores"));
         QCOMPARE(boton(&w, 26)->toolTip(), QStringLiteral("Cambia ruta de los contratos"));
+        // Each button shows its own picture of the icon theme carried in the resources.
+        QSet<QByteArray> dibujos;
+        for (int i = 0; i < 32; ++i) {
+            if (w.Boton(i)->isSeparator())
+                continue;
+            const QIcon ic = boton(&w, i)->icon();
+            QVERIFY2(ic.availableSizes().contains(QSize(48, 48)), qPrintable(boton(&w, i)->toolTip()));
+            const QImage img = ic.pixmap(48, 48).toImage();
+            dibujos.insert(QByteArray(reinterpret_cast<const char *>(img.constBits()), int(img.sizeInBytes())));
+        }
+        QCOMPARE(dibujos.size(), 28);
 
         // What works now is enabled; windows of later work stay disabled.
         for (QAction *a : {w.AccSalir, w.AccAyuda, w.AccAcercaDe, w.AccInicializaBD})

@@ -523,6 +523,179 @@ private slots:
         QVERIFY(!QFile::exists(QStringLiteral("/tmp/b.t")));
         QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("ok.txt")});
     }
+
+    // A self-extracting archive: the stub, the 256-byte header, the archive with its offsets moved.
+    void selfExtracting()
+    {
+        const QString dir = folder(QStringLiteral("sfx"));
+        const QByteArray stub = QByteArray("MZ") + noise(4998);
+        QVERIFY(writeFile(dir + QStringLiteral("/ZIPSFX.BIN"), stub));
+        const QByteArray data = noise(70000);
+        QVERIFY(writeFile(dir + QStringLiteral("/Tornak.backup"), data));
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        TZipArchiver z;
+        z.HowToDelete = DeleteOpts::htdFinal;
+        z.SFXPath = dir + QStringLiteral("/ZIPSFX.BIN");
+        z.SFXCaption = QStringLiteral("Salva");
+        z.SFXDefaultDir = QStringLiteral("C:\\Tornak");
+        z.SFXOverWriteMode = OvrOpts::OvrAlways;
+        z.SFXOptions = SFXCheckSize | SFXAutoRun;
+        const QString exe = dir + QStringLiteral("/Salva.exe");
+        z.setZipFilename(exe);
+        z.FSpecArgs << dir + QStringLiteral("/Tornak.backup");
+        z.Add();
+        QVERIFY2(fake.messages.isEmpty(), qPrintable(fake.messages.join(QLatin1Char('|'))));
+        QCOMPARE(z.SuccessCnt(), 1);
+        const QByteArray bytes = readFile(exe);
+        QVERIFY(bytes.startsWith(stub));
+        QCOMPARE(bytes.mid(5000, 7), QByteArray("MPU\x48\x05\x09\x00", 7));
+        QCOMPARE(bytes.mid(5007, 14), QByteArray("SalvaC:\\Tornak"));
+        QCOMPARE(bytes.mid(5021, 235), QByteArray(235, '\0'));
+        QCOMPARE(z.ZipSOC(), qint64(5256));
+        QVERIFY(!z.DataBefore());
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("Salva.exe"), QStringLiteral("Tornak.backup"), QStringLiteral("ZIPSFX.BIN")}));
+        const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+        if (!unzip.isEmpty())
+            QCOMPARE(QProcess::execute(unzip, {QStringLiteral("-tqq"), exe}), 0);
+        const QString out = folder(QStringLiteral("sfx-out"));
+        const QString before = QDir::currentPath();
+        z.FSpecArgs << QStringLiteral("Tornak.backup");
+        z.ExtrBaseDir = out;
+        z.Extract();
+        QDir::setCurrent(before);
+        QCOMPARE(readFile(out + QStringLiteral("/Tornak.backup")), data);
+
+        // An existing plain archive turned into one: the .zip goes, the .exe takes its place.
+        const QString plain = dir + QStringLiteral("/plano.zip");
+        z.setZipFilename(plain);
+        z.FSpecArgs << dir + QStringLiteral("/Tornak.backup");
+        z.Add();
+        QCOMPARE(z.ConvertSFX(), 0);
+        QCOMPARE(z.ZipFilename(), dir + QStringLiteral("/plano.exe"));
+        QVERIFY(!QFile::exists(plain));
+        QCOMPARE(z.ZipSOC(), qint64(5256));
+        QVERIFY(fake.messages.isEmpty());
+    }
+
+    void selfExtractingRefusals_data()
+    {
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<bool>("stub");
+        QTest::addColumn<int>("textLength");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a .zip") << "otro.slv" << true << 5 << fallback(10803);
+        QTest::newRow("no stub") << "plano.zip" << false << 5 << fallback(10802);
+        QTest::newRow("texts too long") << "plano.zip" << true << 250
+                                        << fallback(10801) + QStringLiteral("\nSFXCaption + SFXDefaultDir + SFXCommandLine = 250");
+    }
+
+    void selfExtractingRefusals()
+    {
+        QFETCH(QString, archive);
+        QFETCH(bool, stub);
+        QFETCH(int, textLength);
+        QFETCH(QString, message);
+        const QString dir = folder(QStringLiteral("sfx-refused"));
+        QVERIFY(writeFile(dir + QStringLiteral("/a.txt"), "a"));
+        if (stub)
+            QVERIFY(writeFile(dir + QStringLiteral("/ZIPSFX.BIN"), "stub"));
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        TZipArchiver z;
+        z.SFXPath = dir + QStringLiteral("/ZIPSFX.BIN");
+        z.SFXCaption = QString(textLength, QLatin1Char('x'));
+        z.setZipFilename(dir + QLatin1Char('/') + archive);
+        z.FSpecArgs << dir + QStringLiteral("/a.txt");
+        z.Add();
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(dir);   // the working folder is searched for the stub too
+        const int result = z.ConvertSFX();
+        QDir::setCurrent(before);
+        QVERIFY(result != 0);
+        QCOMPARE(fake.messages, QStringList{message});
+        QVERIFY(!QFile::exists(dir + QStringLiteral("/plano.exe")));
+    }
+
+    // A set written as numbered files beside the archive, read and joined back.
+    void splitSetJoinedBack()
+    {
+        const QString dir = folder(QStringLiteral("set"));
+        const QByteArray big = noise(250000);
+        QVERIFY(writeFile(dir + QStringLiteral("/Tornak.backup"), big));
+        QVERIFY(writeFile(dir + QStringLiteral("/leeme.txt"), "pequeño"));
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        TZipArchiver z;
+        Recorder r;
+        r.attach(z);
+        z.AddOptions = AddDiskSpan;
+        z.MaxVolumeSize = 100000;
+        z.Verbose = true;
+        const QString archive = dir + QStringLiteral("/Salva.zip");
+        z.setZipFilename(archive);
+        z.FSpecArgs << dir + QStringLiteral("/Tornak.backup") << dir + QStringLiteral("/leeme.txt");
+        z.Add();
+        QVERIFY2(fake.messages.isEmpty(), qPrintable(fake.messages.join(QLatin1Char('|'))));
+        QCOMPARE(z.SuccessCnt(), 2);
+        const QStringList volumes = QDir(dir).entryList({QStringLiteral("Salva*")}, QDir::Files, QDir::Name);
+        QCOMPARE(volumes, (QStringList{QStringLiteral("Salva001.zip"), QStringLiteral("Salva002.zip"), QStringLiteral("Salva003.zip")}));
+        for (const QString &v : volumes)
+            QVERIFY(QFileInfo(dir + QLatin1Char('/') + v).size() <= 100000);
+        QVERIFY(readFile(dir + QStringLiteral("/Salva001.zip")).startsWith(QByteArray("PK\x07\x08PK\x03\x04", 8)));
+        QCOMPARE(z.ZipFilename(), dir + QStringLiteral("/Salva003.zip"));
+        QVERIFY(z.IsSpanned());
+        QCOMPARE(z.DiskNr(), 2);
+        QCOMPARE(z.Count(), 2);
+        QStringList texts;
+        for (const auto &m : r.messages)
+            texts << m.second;
+        QVERIFY(texts.first().startsWith(QStringLiteral("Temporary zipfile: ")));
+        QVERIFY(texts.contains(QStringLiteral("Copying: Central directory")));
+
+        // Read from any volume's name, joined and extracted.
+        TZipArchiver other;
+        other.setZipFilename(dir + QStringLiteral("/Salva003.zip"));
+        QCOMPARE(other.Count(), 2);
+        const QString out = folder(QStringLiteral("set-out"));
+        const QString before = QDir::currentPath();
+        other.ExtrBaseDir = out;
+        other.Extract();
+        QDir::setCurrent(before);
+        QCOMPARE(other.SuccessCnt(), 2);
+        QCOMPARE(readFile(out + QStringLiteral("/Tornak.backup")), big);
+        QCOMPARE(readFile(out + QStringLiteral("/leeme.txt")), QByteArray("pequeño"));
+        QVERIFY(fake.messages.isEmpty());
+
+        // Writing over an existing set asks first; No stops, unattended stops without asking.
+        z.setZipFilename(archive);
+        z.FSpecArgs << dir + QStringLiteral("/leeme.txt");
+        fake.answers << false;
+        z.Add();
+        QCOMPARE(fake.questions, QStringList{QStringLiteral("Overwrite previous file %1/Salva001.zip").arg(dir)});
+        QCOMPARE(fake.messages, QStringList{fallback(11007)});
+        QCOMPARE(z.SuccessCnt(), 0);
+        fake.messages.clear();
+        z.Unattended = true;
+        z.FSpecArgs << dir + QStringLiteral("/leeme.txt");
+        z.Add();
+        QCOMPARE(z.SuccessCnt(), 0);
+        QCOMPARE(z.ErrCode(), 11025);
+        QCOMPARE(fake.questions.size(), 1);
+        QCOMPARE(readFile(dir + QStringLiteral("/Salva001.zip")).size(), 100000);   // untouched
+
+        // A missing volume is reported.
+        QVERIFY(QFile::remove(dir + QStringLiteral("/Salva002.zip")));
+        TZipArchiver broken;
+        broken.setZipFilename(dir + QStringLiteral("/Salva003.zip"));
+        broken.FSpecArgs << QStringLiteral("Tornak.backup");
+        broken.ExtrBaseDir = out;
+        broken.Extract();
+        QDir::setCurrent(before);
+        QCOMPARE(broken.SuccessCnt(), 0);
+        QVERIFY(fake.messages.contains(fallback(11001)));
+    }
 };
 
 QTEST_MAIN(TstZipArchiver)

@@ -3,7 +3,6 @@
 // contracts, a broken meter, a retired meter, credits; and a screen that records what it is told.
 
 #include "billing/month/processui.h"
-#include "fakeprompts.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "testconn.h"
@@ -13,20 +12,22 @@
 
 namespace monthtest {
 
-// Questions and messages go through its own FakePrompts, in force while it lives.
+// Answers the process's questions and records its messages itself, so each clerk (thread) has its own.
 class RecordingUi : public billing::ProcessUi
 {
 public:
-    testdb::FakePrompts prompts;
-    sys::ScopedPrompts guard{prompts};
-    bool &answer = prompts.defaultAnswer;
-    QStringList &questions = prompts.questions;
-    QStringList &messages = prompts.messages;
-    QStringList lists, audits;
+    bool answer = true;
+    QStringList questions, messages, lists, audits;
     int listRows = 0;
     bool waitShown = false;
     int refreshes = 0;
 
+    bool confirm(const QString &q) override
+    {
+        questions << q;
+        return answer;
+    }
+    void inform(const QString &m) override { messages << m; }
     void showList(db::Dataset &rows, const QString &title, int spacing) override
     {
         lists << QStringLiteral("%1/%2").arg(title).arg(spacing);
@@ -88,6 +89,15 @@ INSERT INTO metro (idmetro, idmesanoini, contrato, idtipometro, lecturaactual, l
     (8, 20, 114, 1, 12, 10, 1, 2, 0.60, 0, 0, false);
 INSERT INTO pagoadel_credito (contrato, credito) VALUES (110, 10.00), (111, 4.00), (112, 7.50), (101, 0);
 )SQL";
+}
+
+// Pre-folio bills of the contracts given (a comma-separated list), water 12.5 and sewerage
+// 0.3 per person; route 3 in Consecutivo order is 106, 107, 108, ...
+inline void bills(const testdb::Params &p, const QString &contracts)
+{
+    testdb::exec(p, QStringLiteral("INSERT INTO prefoliar (idmesano, contrato, importeacu, importealc, tipofacturado) "
+                                   "SELECT 24, contrato, 12.5, 0.3 * npersonas, '9' FROM contrato "
+                                   "WHERE contrato IN (%1)").arg(contracts));
 }
 
 // A trigger that makes a statement on `table` fail (`when` is a condition on NEW/OLD).

@@ -3,6 +3,7 @@
 #include "billing/month/folioprocess.h"
 #include "billing/month/prefolio.h"
 #include "billing/month/tfrmprevfoliar.h"
+#include "fakeprompts.h"
 #include "monthfixture.h"
 
 #include "platform/db/errors.h"
@@ -32,13 +33,6 @@ private slots:
 private:
     QString q(const QString &sql) { return testdb::value(p_, sql); }
     QStringList col(const QString &sql) { return testdb::column(p_, sql); }
-    // Bills of the contracts given (route 3 in Consecutivo order 106, 107, 108, ...).
-    void bills(const QString &contracts)
-    {
-        testdb::exec(p_, QStringLiteral("INSERT INTO prefoliar (idmesano, contrato, importeacu, importealc, tipofacturado) "
-                                        "SELECT 24, contrato, 12.5, 0.3 * npersonas, '9' FROM contrato "
-                                        "WHERE contrato IN (%1)").arg(contracts));
-    }
     testdb::Params p_;
     db::Connection conn_;
     QTemporaryDir dir_;
@@ -76,7 +70,7 @@ void TstFolioProcess::numbering()
     QFETCH(QString, first);
     QFETCH(QString, last);
     QFETCH(QStringList, receipts);
-    bills(contracts);
+    bills(p_, contracts);
     RecordingUi ui;
     QCOMPARE(FolioProcess::run(conn_, ui, first, last, dir_.path()), FolioProcess::Result::Done);
     QCOMPARE(ui.messages, QStringList{QStringLiteral("Proceso Terminado")});
@@ -91,7 +85,7 @@ void TstFolioProcess::numbering()
              QStringLiteral("0.6"));
     QCOMPARE(q(QStringLiteral("SELECT count(*) FROM prefoliar")), QStringLiteral("0"));
     QCOMPARE(q(QStringLiteral("SELECT foliada::text FROM oficina")), QStringLiteral("true"));
-    QVERIFY(!QFile::exists(FolioProcess::receiptsFile(dir_.path())));
+    QVERIFY(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
 }
 
 void TstFolioProcess::refusals_data()
@@ -117,7 +111,7 @@ void TstFolioProcess::refusals()
     QFETCH(QString, last);
     QFETCH(QString, message);
     if (!contracts.isEmpty())
-        bills(contracts);
+        bills(p_, contracts);
     const QString before = snapshot(p_, tables_);
     RecordingUi ui;
     QCOMPARE(FolioProcess::run(conn_, ui, first, last, dir_.path()), FolioProcess::Result::Refused);
@@ -142,20 +136,33 @@ void TstFolioProcess::failedStep()
     QFETCH(QString, trigger);
     QFETCH(bool, badFolder);
     QFETCH(int, step);
-    bills(QStringLiteral("101, 102, 106"));
+    bills(p_, QStringLiteral("101, 102, 106"));
     if (!trigger.isEmpty())
         testdb::exec(p_, trigger);
     const QString folder = badFolder ? dir_.filePath(QStringLiteral("no/existe")) : dir_.path();
-    const QString path = FolioProcess::receiptsFile(folder);
-    const QStringList steps{FolioProcess::stepFile(path), FolioProcess::stepCopy(), FolioProcess::stepEmpty(),
-                            FolioProcess::stepDeleteFile(path)};
     const QString before = snapshot(p_, tables_);
     RecordingUi ui;
     QVERIFY_THROWS_EXCEPTION(db::Error, FolioProcess::run(conn_, ui, "KM000001", "KM000003", folder));
-    QCOMPARE(ui.messages, QStringList{QStringLiteral("Error ") + steps.at(step)});
+    QCOMPARE(ui.messages.size(), 1);
+    // The receipts file of this run, named in the file step.
+    static const QRegularExpression file(QStringLiteral("^Error copiando en fichero temporal (.*/recibos-[a-z0-9]{8}\\.txt)\\. "
+                                                        "El usuario de Windows debe tener permiso de escritura en "
+                                                        "la carpeta del programa\\.$"));
+    const QString path = QDir(folder).filePath(QStringLiteral("recibos-xxxxxxxx.txt"));
+    const QStringList steps{FolioProcess::stepFile(path), FolioProcess::stepCopy(), FolioProcess::stepEmpty(),
+                            FolioProcess::stepDeleteFile(path)};
+    QString message = ui.messages.first();
+    const QRegularExpressionMatch named =
+        QRegularExpression(QStringLiteral("recibos-[a-z0-9]{8}\\.txt")).match(message);
+    if (named.hasMatch())
+        message.replace(named.capturedStart(), named.capturedLength(), QStringLiteral("recibos-xxxxxxxx.txt"));
+    QCOMPARE(message, QStringLiteral("Error ") + steps.at(step));
+    if (step == 0)
+        QVERIFY2(file.match(ui.messages.first()).hasMatch(), qPrintable(ui.messages.first()));
     QCOMPARE(snapshot(p_, tables_), before);
     QVERIFY(!conn_.inTransaction());
-    QVERIFY(steps.at(0).startsWith(QStringLiteral("copiando en fichero temporal ") + path));
+    // No receipts file is left behind.
+    QVERIFY(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
 }
 
 void TstFolioProcess::action()
@@ -163,12 +170,12 @@ void TstFolioProcess::action()
     // The audit row follows the dialog whatever happened in it; a folio'd office shows no dialog.
     RecordingUi ui;
     int shown = 0;
-    FolioProcess::execute(conn_, ui, [&] { ++shown; });
+    FolioProcess::execute(conn_, ui, [&] { ++shown; return true; });
     QCOMPARE(shown, 1);
     QCOMPARE(ui.audits, QStringList{QStringLiteral("Foliar:Se realizó el foliado")});
     testdb::exec(p_, QStringLiteral("UPDATE oficina SET foliada = true"));
     RecordingUi done;
-    FolioProcess::execute(conn_, done, [&] { ++shown; });
+    FolioProcess::execute(conn_, done, [&] { ++shown; return true; });
     QCOMPARE(shown, 1);
     QCOMPARE(done.messages, QStringList{QStringLiteral("Ya la Oficina fue Foliada.")});
     QVERIFY(done.audits.isEmpty());
@@ -176,7 +183,8 @@ void TstFolioProcess::action()
 
 void TstFolioProcess::dialog()
 {
-    bills(QStringLiteral("101"));
+    testdb::Recorder rec;   // the general error handler's messages
+    bills(p_, QStringLiteral("101"));
     RecordingUi ui;
     billing::TfrmPrevFoliar d(conn_, ui);
     QCOMPARE(d.windowTitle(), QStringLiteral("Foliar Recibos de Cobro"));
@@ -188,9 +196,8 @@ void TstFolioProcess::dialog()
     QCOMPARE(d.FolioINI->text(), QStringLiteral("KM000001"));
     d.BitBtn1->click();
     QVERIFY(d.isVisible());
-    QVERIFY(!ui.prompts.log.isEmpty());
-    QVERIFY(ui.prompts.log.constLast().startsWith(QStringLiteral("error: ")));
-    QVERIFY(ui.prompts.log.constLast().contains(QStringLiteral("fallo provocado")));
+    QVERIFY(!rec.errors.isEmpty());
+    QVERIFY(rec.errors.constLast().contains(QStringLiteral("fallo provocado")));
     testdb::exec(p_, QStringLiteral("DROP TRIGGER falla ON recibo"));
     d.BitBtn1->click();
     QVERIFY(!d.isVisible());

@@ -4,10 +4,13 @@
 #include "billing/contracts/tfrmselecmesesanoscont1.h"
 #include "contractfixture.h"
 #include "data/datos.h"
+#include "platform/report/printer.h"
+#include "platform/report/textexport.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace billing;
 
@@ -75,6 +78,55 @@ private slots:
         QCOMPARE(rpt.totals().importe, importe);
         QCOMPARE(rpt.QRep.textItem(QStringLiteral("TotalImporte"))->text(), importe);
         QVERIFY(rpt.QRep.prepared().pageCount() >= 1);
+    }
+
+    // On the report base: the office header and end mark, no report title; from the contract editor
+    // the logo stays empty, launched as the reports launch it the logo shows.
+    void onTheReportBase()
+    {
+        fixture::Editor e(p);
+        QImage logo(10, 10, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        reports::TfrmQR::setCurrentLogo(logo);
+        reports::TfrmQR::setHeaderProvider([] {
+            reports::ReportHeader h;
+            h.empresa = QStringLiteral("EMPRESA DE ACUEDUCTO Y ALCANTARILLADO DEL CENTRO");
+            h.mesAno = QStringLiteral("Diciembre/2024");
+            return h;
+        });
+        rpt::setPreviewFactory([](rpt::ReportPrinter *) -> QWidget * {
+            auto *w = new QWidget;
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->show();
+            QTimer::singleShot(0, w, &QWidget::close);
+            return w;
+        });
+        {
+            TfrmRptHistoMetrado rpt(&e.conn);
+            QVERIFY(rpt.preview(100, 10, 13));
+            QVERIFY(rpt.QRImage1->image().isNull());
+            QVERIFY(rpt.QRep.title().isEmpty());
+            QStringList text;
+            for (const QString &l : rpt::exportLines(rpt.QRep.prepared()))
+                text << l.simplified();
+            QVERIFY2(text.contains(QStringLiteral("Empresa de Acueductos y Alcantarillado: EMPRESA DE ACUEDUCTO Y "
+                                                  "ALCANTARILLADO DEL CENTRO Diciembre/2024")),
+                     qPrintable(text.join('\n')));
+            QVERIFY(text.contains(QStringLiteral("R-8.3 Histórico del Sistema Metrado")));
+            QCOMPARE(text.last(), QStringLiteral("qrlcp"));
+        }
+        {
+            TfrmRptHistoMetrado rpt(&e.conn);
+            rpt.setParam(QStringLiteral("contrato"), 100);
+            rpt.setParam(QStringLiteral("idMesAnoIni"), 10);
+            rpt.setParam(QStringLiteral("idMesAnoFin"), 13);
+            QVERIFY(rpt.launch());
+            QCOMPARE(rpt.QRImage1->image(), logo);
+            QCOMPARE(rpt.totals().importe, QStringLiteral("5.66"));
+        }
+        rpt::setPreviewFactory(nullptr);
+        reports::TfrmQR::setHeaderProvider(nullptr);
+        reports::TfrmQR::setCurrentLogo(QImage());
     }
 
     // The dialog's month lists follow the months of the database at each showing, and a bad

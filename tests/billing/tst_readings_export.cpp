@@ -1,6 +1,7 @@
 // Reading sheets of a route: the ".txt" in COPY text format and the ".csv" built beside it.
 
 #include "billing/readings/readingsheet.h"
+#include "fakeprompts.h"
 #include "billing/readings/tfrmexportalectura.h"
 #include "fakeprompts.h"
 #include "platform/db/connection.h"
@@ -39,8 +40,11 @@ private slots:
     void names();
     void sheet();
     void emptyRoute();
+    void csvNotWritten_data();
+    void csvNotWritten();
     void windowExport();
     void windowCancel();
+    void windowThroughPrompts();
 
 private:
     testdb::Params p_;
@@ -137,6 +141,34 @@ void TstReadingsExport::emptyRoute()
 
 // The window: routes listed once per showing; the chosen file is written, the ".csv" beside it;
 // the working folder comes back.
+// When the ".csv" cannot be written (a folder stands in its place) the new ".txt" is not left
+// behind: no sheet at all, or the older one as it was.
+void TstReadingsExport::csvNotWritten_data()
+{
+    QTest::addColumn<QByteArray>("older");
+    QTest::newRow("no older sheet") << QByteArray();
+    QTest::newRow("older sheet") << QByteArray("1001,VIEJO,CALLE,0,1,1\n");
+}
+
+void TstReadingsExport::csvNotWritten()
+{
+    QFETCH(QByteArray, older);
+    QTemporaryDir folder;
+    const QString txt = folder.filePath(QStringLiteral("Oficina_3_Ruta_12.txt"));
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Oficina_3_Ruta_12.csv")));
+    if (!older.isEmpty()) {
+        QFile f(txt);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(older);
+    }
+    QVERIFY_THROWS_EXCEPTION(db::Error, exportReadingSheet(*conn_, 12, txt));
+    QCOMPARE(QFile::exists(txt), !older.isEmpty());
+    QCOMPARE(readAll(txt), older);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+             older.isEmpty() ? QStringList{QStringLiteral("Oficina_3_Ruta_12.csv")}
+                             : QStringList({QStringLiteral("Oficina_3_Ruta_12.csv"), QStringLiteral("Oficina_3_Ruta_12.txt")}));
+}
+
 void TstReadingsExport::windowExport()
 {
     QTemporaryDir out;
@@ -186,6 +218,27 @@ void TstReadingsExport::windowCancel()
     QVERIFY(rec_->log.isEmpty());
     QCOMPARE(QDir(work.path()).entryList(QDir::Files), QStringList{QStringLiteral("Oficina_3_Ruta_12.txt")});
     QCOMPARE(readAll(old.fileName()), QByteArray("viejo\n"));
+}
+
+// Without a hook the save dialog of the prompts is asked, proposing the sheet's name; the chosen
+// folder elsewhere receives both files and the working folder stays.
+void TstReadingsExport::windowThroughPrompts()
+{
+    testdb::FakePrompts fake;
+    sys::ScopedPrompts guard(fake);
+    QTemporaryDir out;
+    const QString chosen = out.filePath(QStringLiteral("hoja.txt"));
+    fake.files << chosen;
+    TfrmExportaLectura w(*conn_);
+    w.show();
+    w.Button1->click();
+    QCOMPARE(fake.fileRequests.size(), 1);
+    QVERIFY(fake.fileRequests[0].save);
+    QCOMPARE(fake.fileRequests[0].fileName, QStringLiteral("Oficina_3_Ruta_12.txt"));
+    QCOMPARE(fake.messages, QStringList{QStringLiteral("Proceso terminado")});
+    QVERIFY(QFile::exists(chosen));
+    QVERIFY(QFile::exists(out.filePath(QStringLiteral("hoja.csv"))));
+    QCOMPARE(QDir::currentPath(), startFolder_);
 }
 
 QTEST_MAIN(TstReadingsExport)

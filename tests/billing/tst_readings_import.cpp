@@ -94,6 +94,10 @@ private slots:
     void windows1252();
     void malformed_data();
     void malformed();
+    void nothingToLoad_data();
+    void nothingToLoad();
+    void tooManyDigits_data();
+    void tooManyDigits();
     void tariffFailureChangesNothing();
     void recompute();
     void errorReport();
@@ -158,9 +162,20 @@ void TstReadingsImport::parse_data()
         << QByteArray("h\r\n\r\n7,,N,C,,,,,12,,\r\n\r\n8,,N,C,,,,,,,") << QString() << QList<int>{7, 12, 8, 0};
     QTest::newRow("quotes doubled and a line end inside quotes")
         << QByteArray("h\n9,0,\"A \"\"B\"\"\",\"C\nD\",0,1,X,1,\" 33 \",0,1\n") << QString() << QList<int>{9, 33};
-    QTest::newRow("empty") << QByteArray() << QStringLiteral("El fichero de lecturas está vacío.") << QList<int>{};
-    QTest::newRow("header only") << QByteArray("h\r\n")
-                                 << QStringLiteral("El fichero de lecturas no contiene lecturas.") << QList<int>{};
+    QTest::newRow("empty") << QByteArray() << QString() << QList<int>{};
+    QTest::newRow("header only") << QByteArray("h\r\n") << QString() << QList<int>{};
+    QTest::newRow("blank lines only") << QByteArray("h\r\n\r\n\n") << QString() << QList<int>{};
+    QTest::newRow("reading of blanks")
+        << QByteArray("h\n1,0,N,C,0,1,X,1,5,0,1\n2,0,N,C,0,1,X,1,   ,0,1\n")
+        << QStringLiteral("El fichero de lecturas no es válido. Línea 3: la lectura \"   \" no es un número entero.")
+        << QList<int>{};
+    QTest::newRow("quoted reading of blanks")
+        << QByteArray("h\n2,0,N,C,0,1,X,1,\" \",0,1\n")
+        << QStringLiteral("El fichero de lecturas no es válido. Línea 2: la lectura \" \" no es un número entero.")
+        << QList<int>{};
+    QTest::newRow("nul byte")
+        << QByteArray("h\n1,0,N,C,0,1,X,1,5,0,1\n\n2,0,N\0O,C,0,1,X,1,5,0,1\n", 49)
+        << QStringLiteral("El fichero de lecturas no es válido. Línea 4: contiene un carácter nulo.") << QList<int>{};
     QTest::newRow("ten values") << QByteArray("h\n1,0,N,C,0,1,X,1,5,0\n")
                                 << QStringLiteral("El fichero de lecturas no es válido. Línea 2: se esperaban 11 "
                                                   "valores separados por comas y hay 10.")
@@ -274,8 +289,10 @@ void TstReadingsImport::malformed_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("error");
-    QTest::newRow("empty file") << QByteArray() << QStringLiteral("El fichero de lecturas está vacío.");
-    QTest::newRow("header only") << QByteArray(kHeader) << QStringLiteral("El fichero de lecturas no contiene lecturas.");
+    QTest::newRow("reading of blanks") << QByteArray(kHeader) + line("2001", "132") + line("2002", "  ")
+                                       << QStringLiteral("Línea 3: la lectura \"  \" no es un número entero.");
+    QTest::newRow("nul byte") << QByteArray(kHeader) + line("2001", "132") + line("2002", QByteArray("1\0" "05", 4))
+                              << QStringLiteral("Línea 3: contiene un carácter nulo.");
     QTest::newRow("wrong column count") << QByteArray(kHeader) + line("2001", "132") + "2002,0,N,C,0,1,X,1,5\r\n"
                                         << QStringLiteral("Línea 3: se esperaban 11 valores");
     QTest::newRow("reading not numeric") << QByteArray(kHeader) + line("2001", "1O2")
@@ -300,6 +317,58 @@ void TstReadingsImport::malformed()
     QCOMPARE(testdb::value(p_, QString::fromLatin1(kMeters)), meters);
     QCOMPARE(testdb::value(p_, QStringLiteral("select count(*) from metro_lectura_error")), QStringLiteral("6"));
     QVERIFY(!QFile::exists(path + QStringLiteral(".txt")));
+}
+
+// An empty file, or a header alone, loads nothing: the meters stay, the last refusals go.
+void TstReadingsImport::nothingToLoad_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("header only") << QByteArray(kHeader);
+}
+
+void TstReadingsImport::nothingToLoad()
+{
+    QFETCH(QByteArray, bytes);
+    importReadings(*conn_, writeFile(QStringLiteral("antes.csv"), goodFile()));
+    const QString meters = testdb::value(p_, QString::fromLatin1(kMeters));
+    const ReadingsImportResult r = importReadings(*conn_, writeFile(QStringLiteral("vacio.csv"), bytes));
+    QCOMPARE(r.lines, 0);
+    QCOMPARE(r.accepted + r.refused, 0);
+    QCOMPARE(testdb::value(p_, QString::fromLatin1(kMeters)), meters);
+    for (const char *t : {"metro_lectura", "metro_lectura_error", "metro_lectura_ok"})
+        QCOMPARE(testdb::value(p_, QStringLiteral("select count(*) from %1").arg(QLatin1String(t))), QStringLiteral("0"));
+}
+
+// A reading with more whole digits than its meter's register is refused, not billed.
+void TstReadingsImport::tooManyDigits_data()
+{
+    QTest::addColumn<QByteArray>("reading");
+    QTest::addColumn<QString>("meter");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("fits") << QByteArray("9999") << "9999/9899/9874.00" << "";
+    QTest::newRow("one digit too many") << QByteArray("99999") << "0/0.00"
+                                        << "2001 La lectura tiene más de 4 dígitos enteros";
+    QTest::newRow("largest integer") << QByteArray("2147483647") << "0/0.00"
+                                     << "2001 La lectura tiene más de 4 dígitos enteros";
+}
+
+void TstReadingsImport::tooManyDigits()
+{
+    QFETCH(QByteArray, reading);
+    QFETCH(QString, error);
+    testdb::exec(p_, QStringLiteral("insert into tipometro (idtipometro, modelo, digitosenteros) values (1, 'M', 4);"
+                                    "update metro set idtipometro = 1 where idmetro = 1"));
+    importReadings(*conn_, writeFile(QStringLiteral("digitos.csv"), QByteArray(kHeader) + line("2001", reading)));
+    QTEST(testdb::value(p_, QStringLiteral("select concat_ws('/', lecturaactual, consumo, importe) from metro "
+                                           "where idmetro = 1")),
+          "meter");
+    QCOMPARE(testdb::value(p_, QStringLiteral("select coalesce(string_agg(contrato || ' ' || error, ','), '') "
+                                              "from metro_lectura_error")),
+             error);
+    QCOMPARE(billing::readingFitsMeter(9999, 4), true);
+    QCOMPARE(billing::readingFitsMeter(10000, 4), false);
+    QCOMPARE(billing::readingFitsMeter(10000, 0), true);
 }
 
 // A failure after the work began (no tariff to price with) rolls everything back.
@@ -361,17 +430,21 @@ void TstReadingsImport::errorReport()
     QCOMPARE(report.rptErrorImporta().prepared().pageCount(), 1);
 }
 
-// The window: a cancelled dialog does nothing; an import ends with "Proceso terminado" and the
-// working folder back; a malformed file shows its message and changes nothing.
+// The window: a cancelled dialog loads nothing, empties the last refusals and ends with "Proceso
+// terminado"; an import ends with it too and the working folder back; a malformed file shows its
+// message and changes nothing.
 void TstReadingsImport::window()
 {
     TfrmImportaLectura w(*conn_);
     QString chosen;
     rec_->choose = [&](const sys::FileRequest &request) { return request.save ? QString() : chosen; };
+    importReadings(*conn_, writeFile(QStringLiteral("antes.csv"), goodFile()));
     const QString meters = testdb::value(p_, QString::fromLatin1(kMeters));
     w.Button1->click();
-    QVERIFY(rec_->log.isEmpty());
+    QCOMPARE(rec_->log, QStringList{QStringLiteral("Proceso terminado")});
     QCOMPARE(testdb::value(p_, QString::fromLatin1(kMeters)), meters);
+    QCOMPARE(testdb::value(p_, QStringLiteral("select count(*) from metro_lectura_error")), QStringLiteral("0"));
+    rec_->clear();
 
     QTemporaryDir other;
     chosen = other.filePath(QStringLiteral("lecturas.csv"));

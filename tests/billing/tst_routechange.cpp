@@ -71,6 +71,7 @@ private slots:
     void sortText();
     void window();
     void windowMessageKeepsMarks();
+    void onlyClickedTitleBold();
 
 private:
     testdb::Params p_;
@@ -269,6 +270,33 @@ void TstRouteChange::windowMessageKeepsMarks()
     w.Button8->click();
     QCOMPARE(testdb::value(p_, QString::fromLatin1(kRoutes)),
              QStringLiteral("401:4:1 402:7:2 403:7:3 404:4:4 501:5:1 502:5:2 503:5:3"));
+}
+
+// Titles start bold; a click leaves only the clicked title of that grid bold.
+void TstRouteChange::onlyClickedTitleBold()
+{
+    const auto bold = [](db::DBGrid *grid) {
+        QList<int> out;
+        for (int c = 0; c < 4; ++c)
+            if (grid->isTitleBold(c))
+                out << c;
+        return out;
+    };
+    TCRuta w(*conn_);
+    w.show();
+    QCOMPARE(bold(w.DBGrid1), (QList<int>{0, 1, 2, 3}));
+    QCOMPARE(bold(w.DBGrid2), (QList<int>{0, 1, 2, 3}));
+    emit w.DBGrid1->titleClicked(2);
+    QCOMPARE(bold(w.DBGrid1), QList<int>{2});
+    QCOMPARE(bold(w.DBGrid2), (QList<int>{0, 1, 2, 3}));
+    emit w.DBGrid1->titleClicked(1);
+    QCOMPARE(bold(w.DBGrid1), QList<int>{1});
+    emit w.DBGrid2->titleClicked(3);
+    QCOMPARE(bold(w.DBGrid2), QList<int>{3});
+    QCOMPARE(bold(w.DBGrid1), QList<int>{1});
+    // What the header draws.
+    QVERIFY(w.DBGrid1->model()->headerData(1, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    QVERIFY(!w.DBGrid1->model()->headerData(2, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
 }
 
 QTEST_MAIN(TstRouteChange)

@@ -16,9 +16,15 @@
 // Open documents: delivery act 3 (reader-collector 1), payment voucher 10 (reader-collector 1),
 // cancellation act 10, advance-payment voucher 5 (month 25).
 
+#include "data/datos.h"
+#include "fakeprompts.h"
 #include "platform/db/connection.h"
 #include "testconn.h"
 #include "testdb.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QWidget>
 
 #include <memory>
 
@@ -76,5 +82,43 @@ inline std::unique_ptr<db::Connection> connect(const testdb::Params &p)
     c->open();
     return c;
 }
+
+// Saves a picture of the window when TORNAK_SHOTS names a folder.
+inline void retrato(QWidget &w, const QString &nombre)
+{
+    const QString dir = qEnvironmentVariable("TORNAK_SHOTS");
+    if (!dir.isEmpty())
+        w.grab().save(QDir(dir).filePath(nombre + QStringLiteral(".png")));
+}
+
+// What a window test holds: the office, the data module over it and prompts that record.
+struct Oficina {
+    testdb::Params p;
+    std::unique_ptr<TfrmDatos> datos;
+    testdb::FakePrompts fake;
+    std::unique_ptr<sys::ScopedPrompts> guard;
+
+    // A fresh office `name`, recorded prompts; with `conDatos` the data module opened on it.
+    void empieza(const QString &name, bool conDatos = true)
+    {
+        p = office(name);
+        fake = testdb::FakePrompts();
+        guard = std::make_unique<sys::ScopedPrompts>(fake);
+        if (conDatos)
+            abreDatos();
+    }
+    void abreDatos()
+    {
+        qputenv("PGPORT", QByteArray::number(p.port));
+        datos = std::make_unique<TfrmDatos>(p.host, nullptr, p.database);
+        datos->RefrescaDatos();
+    }
+    void termina()
+    {
+        guard.reset();
+        datos.reset();
+    }
+    QString q(const QString &sql) const { return testdb::value(p, sql); }
+};
 
 } // namespace doctest

@@ -1,9 +1,12 @@
 #include "data/datos.h"
 
+#include "platform/db/dbwidgets.h"
+#include "platform/db/editmask.h"
 #include "platform/db/errors.h"
 #include "testdb.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 
 class TstDatos : public QObject
@@ -252,6 +255,51 @@ private slots:
         QCOMPARE(testdb::value(vacia_, "select count(*) from usuario_bitacora").toInt(), 1);
         delete v;
         frmDatos = d_;
+    }
+
+    // Date edits take four-digit years: a typed 05/03/2024 is that day, never 2020.
+    void fechasConAnoDeCuatroCifras_data()
+    {
+        QTest::addColumn<QString>("dataset");
+        QTest::addColumn<QString>("campo");
+        QTest::newRow("lector") << "Lector" << "FechaContrato";
+        QTest::newRow("metro") << "Metro" << "FechaInst";
+        QTest::newRow("entrega") << "Entrega" << "Fecha";
+    }
+    void fechasConAnoDeCuatroCifras()
+    {
+        QFETCH(QString, dataset);
+        QFETCH(QString, campo);
+        auto *ds = d_->findChild<db::Dataset *>(dataset);
+        QVERIFY(ds);
+        const QString mascara = ds->define(campo).editMask();
+        QLineEdit e;
+        e.setInputMask(db::mask::toQtInputMask(mascara));
+        e.setCursorPosition(0);
+        QTest::keyClicks(&e, QStringLiteral("05032024"));
+        QString t = e.displayText();
+        t.replace(db::mask::blank(mascara), QLatin1Char(' '));
+        QVERIFY2(db::mask::isComplete(mascara, t), qPrintable(t));
+        QCOMPARE(db::parseDate(db::mask::stripped(mascara, t)), QDate(2024, 3, 5));
+    }
+
+    void fechaTecleadaEnElEditor()
+    {
+        db::Dataset *l = d_->Lector;
+        l->close();
+        l->open();
+        l->first();
+        const QString id = l->value("IdLector").toString();
+        db::DataSource src(l);
+        db::DBEdit fecha(&src, QStringLiteral("FechaContrato"));
+        fecha.show();
+        fecha.setFocus();
+        fecha.setCursorPosition(0);
+        QTest::keyClicks(&fecha, QStringLiteral("05032024"));
+        l->post();
+        QCOMPARE(testdb::value(demo_, "select fechacontrato::text from lectorcobrador where idlector = " + id),
+                 QStringLiteral("2024-03-05"));
+        QCOMPARE(l->fieldByName("FechaContrato").editText(), QStringLiteral("05/03/2024"));
     }
 
     void usuarioAdministradorProtegido()

@@ -1,6 +1,7 @@
 // The record editor, the browse-and-select window and the filter dialog over a small catalog.
 
 #include "fixture.h"
+#include "fakeprompts.h"
 
 #include "forms/tfrmbaseedita.h"
 #include "forms/tfrmbasemostrar.h"
@@ -72,6 +73,7 @@ private slots:
 
     void init()
     {
+        testdb::exec(p_, QStringLiteral("drop table if exists uso"));
         fixture::createCatalog(p_);
         ds_ = std::make_unique<db::Dataset>(conn_.get(), QStringLiteral("select * from catalogo order by id"));
         ds_->open();
@@ -398,7 +400,80 @@ private slots:
         w.reject();
     }
 
+    // A failed multi-row delete in batch mode leaves nothing pending for a later apply.
+    void failedBatchDeleteLeavesNothingPending()
+    {
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        testdb::exec(p_, "create table uso (id int references catalogo (id)); insert into uso values (4)");
+        ds_->close();
+        ds_->setLockType(db::Dataset::BatchOptimistic);
+        ds_->open();
+        TfrmBaseMostrar w;
+        w.LlenarGrid(ds_.get());
+        w.show();
+        auto *sel = w.DBGrid1->selectionModel();
+        sel->clearSelection();
+        for (int r : {1, 3})
+            sel->select(w.DBGrid1->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QVERIFY_THROWS_EXCEPTION(db::Error, w.NavigatorClick(TfrmBaseMostrar::Accion::Eliminar));
+        QCOMPARE(fake.questions, QStringList{"¿Desea eliminar el o los artículos seleccionados?"});
+        QVERIFY(!ds_->hasPendingChanges());
+        QCOMPARE(ds_->recordCount(), 5);
+        ds_->updateBatch();
+        QCOMPARE(rows(), 5);
+        w.reject();
+    }
+
+    // "&Seleccionar" shows only when a pick target was given.
+    void selectButtonOnlyInPickMode()
+    {
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        QLineEdit target;
+        for (QLineEdit *t : {static_cast<QLineEdit *>(nullptr), &target, static_cast<QLineEdit *>(nullptr)}) {
+            TfrmBaseMostrar w;
+            bool visible = !t;
+            QTimer::singleShot(0, &w, [&] {
+                visible = w.btnSeleccionar->isVisible();
+                w.BitBtn1->click();
+            });
+            TfrmBaseMostrar::Mostrar(&w, nullptr, ds_.get(), QStringLiteral("Rutas de la Oficina"), t, 0);
+            QCOMPARE(visible, t != nullptr);
+        }
+    }
+
     // ---- Filter dialog ----
+
+    // A filter that fails on the rows is refused and the one in force before stays.
+    void filterDialogKeepsThePreviousFilterOnFailure()
+    {
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        TfrmFiltro f;
+        f.setDataset(ds_.get());
+        f.show();
+        f.Memo1->setPlainText(QStringLiteral("cantidad > 3"));
+        f.btnAplicaFilClick();
+        QCOMPARE(ds_->recordCount(), 4);
+        f.Memo1->setPlainText(QStringLiteral("fecha_emision = nombre"));
+        f.btnAplicaFilClick();
+        QCOMPARE(fake.messages, QStringList{"Filtro incorrecto."});
+        QVERIFY(ds_->isFiltered());
+        QCOMPARE(ds_->filter(), QStringLiteral("cantidad > 3"));
+        QCOMPARE(ds_->recordCount(), 4);
+        QCOMPARE(f.historial().count(), 1);
+        QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("fecha_emision = nombre"));   // kept to be corrected
+        ds_->refresh();
+        QCOMPARE(ds_->recordCount(), 4);
+
+        // Unquoted dates are dates.
+        f.Memo1->setPlainText(QStringLiteral("fecha_emision >= 01/02/2024"));
+        f.btnAplicaFilClick();
+        QCOMPARE(names(*ds_), (QStringList{"Beta", "O'Neil"}));
+        f.reject();
+    }
+
 
     void filterDialogBuildsQuotedValues()
     {

@@ -18,6 +18,8 @@
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 #include "platform/sys/help.h"
+#include "fakeprompts.h"
+#include "fixture.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -278,7 +280,7 @@ private slots:
         ed.show();
         teclea(&ed, QStringLiteral("IdLector"), QStringLiteral("501"));
         teclea(&ed, QStringLiteral("Nombre"), QStringLiteral("rosa"));
-        teclea(&ed, QStringLiteral("FechaContrato"), QStringLiteral("150321"));
+        teclea(&ed, QStringLiteral("FechaContrato"), QStringLiteral("15032021"));
         ed.LocalizarEn->setFocus();
         QTest::keyClicks(ed.LocalizarEn, QStringLiteral("calle 5"));
         ed.BitBtn1->click();
@@ -419,8 +421,6 @@ private slots:
             f.write("esto no es una imagen");
         }
 
-        QString elegido;
-        rec_->choose = [&elegido](const sys::FileRequest &) { return elegido; };
         TfrmLogo w;
         w.show();
         QVERIFY(w.Image1->pixmap().isNull());   // no Logo.bmp yet
@@ -431,22 +431,26 @@ private slots:
         QVERIFY(!QFile::exists(QStringLiteral("Logo.txt")));
 
         // A cancelled dialog changes nothing; an unreadable picture is refused with a message.
-        elegido.clear();
-        w.Button1->click();
-        QVERIFY(w.ArchivoLogo.isEmpty());
-        elegido = roto;
-        w.Button1->click();
-        QVERIFY(w.ArchivoLogo.isEmpty());
-        QCOMPARE(rec_->informed.size(), 1);
+        {
+            w.Button1->click();
+            QVERIFY(w.ArchivoLogo.isEmpty());
+            rec_->files << roto;
+            w.Button1->click();
+            QVERIFY(w.ArchivoLogo.isEmpty());
+            QCOMPARE(rec_->informed.size(), 1);
 
-        elegido = origen;
-        w.Button1->click();
-        QCOMPARE(w.ArchivoLogo, origen);
-        QVERIFY(!w.Image1->pixmap().isNull());
-        w.Button2->click();
-        QVERIFY2(rec_->errors.isEmpty() && rec_->informed.size() == 1, qPrintable(rec_->informed.join(QLatin1Char('\n'))));
-        // The files go to the working folder, which the dialog moved to the picture's folder.
-        const QString bmp = QDir(carpetaImagen).filePath(QStringLiteral("Logo.bmp"));
+            rec_->files << origen;
+            w.Button1->click();
+            QCOMPARE(w.ArchivoLogo, origen);
+            QVERIFY(!w.Image1->pixmap().isNull());
+            // Choosing a picture elsewhere leaves the working folder alone.
+            QCOMPARE(QDir::currentPath(), QDir(dir.path()).absolutePath());
+            w.Button2->click();
+            QVERIFY2(rec_->errors.isEmpty() && rec_->informed.size() == 1, qPrintable(rec_->informed.join(QLatin1Char('\n'))));
+        }
+        // The files go to the working folder, where the next start looks for them.
+        QVERIFY(!QFile::exists(QDir(carpetaImagen).filePath(QStringLiteral("Logo.bmp"))));
+        const QString bmp = QDir(dir.path()).filePath(QStringLiteral("Logo.bmp"));
         QFile f(bmp);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.read(2), QByteArray("BM"));
@@ -457,7 +461,7 @@ private slots:
         QCOMPARE(guardada.size(), QSize(40, 20));
         QCOMPARE(QColor(guardada.pixel(5, 5)), QColor(Qt::red));
         QCOMPARE(QColor(guardada.pixel(30, 5)), QColor(Qt::white));   // transparency on white
-        QFile txt(QDir(carpetaImagen).filePath(QStringLiteral("Logo.txt")));
+        QFile txt(QDir(dir.path()).filePath(QStringLiteral("Logo.txt")));
         QVERIFY(txt.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(txt.readAll()), origen + QLatin1Char('\n'));
 

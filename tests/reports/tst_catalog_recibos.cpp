@@ -23,41 +23,15 @@ class TstCatalogRecibos : public QObject {
 
     QStringList run(const QString &cls, const QVariantMap &params)
     {
-        auto apply = [&](auto &r) {
-            for (auto it = params.begin(); it != params.end(); ++it)
-                if (!it.key().startsWith('@'))
-                    r.setParam(it.key(), it.value());
-        };
-        if (std::unique_ptr<TfrmQR> r = createReport(cls, &conn_)) {
-            apply(*r);
-            if (params.contains("@MesAno"))
-                r->setMesAno(params.value("@MesAno").toString());
-            r->openQueries();
-            if (!r->prepare())
-                return {"prepare: " + r->QRep.errorString()};
-            return printed(r->QRep.prepared());
-        }
-        const std::map<QString, std::function<std::unique_ptr<ReportWindow>()>> windows = {
-            {"TfrmRptRecibosMet", [&] { return std::make_unique<TfrmRptRecibosMet>(&conn_); }},
-            {"TfrmRptCobrado", [&] { return std::make_unique<TfrmRptCobrado>(&conn_); }},
-            {"TfrmRpt2Tmd", [&] { return std::make_unique<TfrmRpt2Tmd>(&conn_); }},
-            {"TfrmRpt2Mmd", [&] { return std::make_unique<TfrmRpt2Mmd>(&conn_); }},
-        };
-        auto w = windows.at(cls)();
-        apply(*w);
-        if (!w->prepare())
-            return {"prepare: " + w->report().errorString()};
-        return printed(w->report().prepared());
+        return runReport(conn_, cls, params,
+                         {{"TfrmRptRecibosMet", window<TfrmRptRecibosMet>()},
+                          {"TfrmRptCobrado", window<TfrmRptCobrado>()},
+                          {"TfrmRpt2Tmd", window<TfrmRpt2Tmd>()},
+                          {"TfrmRpt2Mmd", window<TfrmRpt2Mmd>()}});
     }
 
 private slots:
-    void initTestCase()
-    {
-        p_ = testdb::fresh(QStringLiteral("tst_reports_catalog_recibos"));
-        testdb::exec(p_, QString::fromUtf8(kOffice));
-        testdb::configure(conn_, p_);
-        TfrmQR::setHeaderProvider([this] { return headerOf(conn_); });
-    }
+    void initTestCase() { p_ = openOffice(QStringLiteral("tst_reports_catalog_recibos"), conn_); }
     void cleanupTestCase() { TfrmQR::setHeaderProvider(nullptr); }
 
     void reports_data()
@@ -150,13 +124,7 @@ private slots:
         QFETCH(QString, cls);
         QFETCH(QVariantMap, params);
         QFETCH(QStringList, expected);
-        const QStringList text = run(cls, params);
-        QString missing;
-        QVERIFY2(printsInOrder(text, expected, &missing),
-                 qPrintable("missing «" + missing + "» in:\n" + text.join('\n')));
-        // The end mark is the last line wherever a summary carries it.
-        if (expected.contains("qrlcp"))
-            QCOMPARE(text.last(), QStringLiteral("qrlcp"));
+        verifyPrinted(run(cls, params), expected);
     }
 
     // Two clients preparing the collected-receipts report at once both finish with the right rows.

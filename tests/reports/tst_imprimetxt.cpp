@@ -135,6 +135,8 @@ private slots:
         QTest::newRow("marcas") << QByteArray("\r\n\r\nA\r\n\x0c\r\r\nB\r\nC\r\n\x0c\r\r\n") << 66 << QList<int>{3, 2};
         QTest::newRow("pagina llena") << QByteArray("1\r\n2\r\n3\r\n4\r\n5\r\n\x0c\r\r\n") << 2 << QList<int>{2, 2, 1};
         QTest::newRow("llena justo en la marca") << QByteArray("1\r\n2\r\n\x0c\r\r\n3\r\n") << 2 << QList<int>{2, 1};
+        QTest::newRow("marca y cierre") << QByteArray("\r\n\r\nA\r\n\x0c\r\r\n\x0c\r\r\n") << 66 << QList<int>{3};
+        QTest::newRow("reporte sin filas") << QByteArray("\r\n\r\n\x0c\r\r\n\x0c\r\r\n") << 66 << QList<int>{2};
         QTest::newRow("vacio") << QByteArray() << 66 << QList<int>{0};
     }
     void pages()
@@ -160,12 +162,13 @@ private slots:
         prev->show();
         QString titulo, estado;
         int paginas = 0, tras[3] = {0, 0, 0};
-        bool abierto = false;
+        bool abierto = false, previaQuieta = false;
         QTimer::singleShot(0, [&] {
             TfrmVisorTxt *v = visorAbierto();
             if (!v)
                 return;
             abierto = true;
+            previaQuieta = !prev->isEnabled() && v->isEnabled();
             titulo = v->windowTitle();
             paginas = v->cantidadPaginas();
             QFile::remove(carpeta_ + "rpt.txt");   // read once: nothing changes
@@ -180,6 +183,8 @@ private slots:
         });
         prev->ToolButton9->click();
         QVERIFY(abierto);
+        QVERIFY(previaQuieta);
+        QVERIFY(prev->isEnabled());
         QVERIFY(!visorAbierto());
         QCOMPARE(titulo, QStringLiteral("R-9.9 PRUEBA"));
         QVERIFY(paginas >= 3);

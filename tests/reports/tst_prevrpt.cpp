@@ -106,6 +106,33 @@ private slots:
 
     void cleanup() { rec_.reset(); }
 
+    // The report file dialogs answer through the prompts and leave the working folder where it was.
+    void fileDialogsLeaveTheWorkingFolder()
+    {
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        QTemporaryDir work, other;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        const QString chosen = QDir(other.path()).filePath(QStringLiteral("pagos.QRP"));
+        fake.files << chosen << chosen;
+        QCOMPARE(openFileName(QStringLiteral("Cargar reporte"), QStringLiteral("Fichero de reporte preparado  (*.QRP)")),
+                 chosen);
+        QCOMPARE(QDir::currentPath(), QDir(work.path()).absolutePath());
+        int index = -1;
+        const QStringList filters{QStringLiteral("Texto (*.txt)"), QStringLiteral("Reporte (*.QRP)")};
+        QCOMPARE(saveFileName(filters, QStringLiteral("QRP"), &index), chosen);
+        QCOMPARE(QDir::currentPath(), QDir(work.path()).absolutePath());
+        QCOMPARE(fake.fileRequests.size(), 2);
+        QVERIFY(!fake.fileRequests[0].save);
+        QCOMPARE(fake.fileRequests[0].caption, QStringLiteral("Cargar reporte"));
+        QVERIFY(fake.fileRequests[1].save);
+        QCOMPARE(fake.fileRequests[1].filters, filters);
+        QCOMPARE(fake.fileRequests[1].defaultSuffix, QStringLiteral("QRP"));
+        QCOMPARE(index, 0);
+        QDir::setCurrent(before);
+    }
+
     void caption_data()
     {
         QTest::addColumn<QString>("title");

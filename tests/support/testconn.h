@@ -4,6 +4,8 @@
 #include "platform/db/connection.h"
 #include "testdb.h"
 
+#include <memory>
+
 namespace testdb {
 
 inline void configure(db::Connection &c, const Params &p)
@@ -13,6 +15,14 @@ inline void configure(db::Connection &c, const Params &p)
     c.setDatabaseName(p.database);
     c.setUser(p.user);
     c.setPassword(p.password);
+}
+
+// A new data-layer connection to a test database (opened at its first statement).
+inline std::unique_ptr<db::Connection> connection(const Params &p)
+{
+    auto c = std::make_unique<db::Connection>();
+    configure(*c, p);
+    return c;
 }
 
 } // namespace testdb

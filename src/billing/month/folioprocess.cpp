@@ -4,14 +4,16 @@
 #include "billing/month/processui.h"
 #include "billing/rules/folio.h"
 #include "billing/rules/money.h"
+#include "data/officelock.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
+#include "platform/sys/spanish.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-
-#include <libpq-fe.h>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 
 namespace billing {
 
@@ -49,7 +51,11 @@ QString FolioProcess::programFolder() { return QCoreApplication::applicationDirP
 
 QString FolioProcess::receiptsFile(const QString &folder)
 {
-    return QDir(folder).filePath(QStringLiteral("recibos.txt"));
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString tag;
+    for (int i = 0; i < 8; ++i)
+        tag += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+    return QDir(folder).filePath(QStringLiteral("recibos-%1.txt").arg(tag));
 }
 
 QString FolioProcess::stepFile(const QString &path)
@@ -62,7 +68,72 @@ QString FolioProcess::stepCopy() { return QStringLiteral("copiando en la tabla r
 QString FolioProcess::stepEmpty() { return QStringLiteral("eliminando información de la tabla prefoliar."); }
 QString FolioProcess::stepDeleteFile(const QString &path) { return QStringLiteral("eliminando fichero ") + path; }
 
-void FolioProcess::execute(db::Connection &conn, ProcessUi &ui, const std::function<void()> &runDialog)
+namespace {
+
+// Numbers the bills of PreFoliar from range.first in route, Consecutivo and contract order, writes
+// them to the receipts file at `path` (created new) and loads it into recibo, empties PreFoliar
+// and deletes the file, also when a step fails; the caller's transaction holds all of it. `step`
+// follows the step under way.
+void numberReceipts(db::Connection &conn, ProcessUi &ui, const FolioRange &range, qint64 rows, const QString &path,
+                    QString &step)
+{
+    ui.progressStart(QStringLiteral("Copiando los datos de los recibos del mes."), int(rows));
+    qint64 id = conn.value(QStringLiteral("select max(idRecibo) from recibo")).toLongLong();
+
+    step = FolioProcess::stepFile(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw db::Error(QStringLiteral("No se puede crear el fichero %1: %2").arg(path, sys::fileErrorText(file)));
+    const auto removeFile = qScopeGuard([&file] { file.remove(); });
+    db::Result r = conn.query(QStringLiteral(
+        "SELECT Contrato.idRuta, PreFoliar.idMesAno, Contrato.Consecutivo, Contrato.tipoFacturado, "
+        "PreFoliar.Contrato, PreFoliar.Folio, Prefoliar.importeAcu, Prefoliar.ImporteAlc "
+        "FROM Contrato INNER JOIN PreFoliar ON Contrato.Contrato = PreFoliar.Contrato "
+        "ORDER BY Contrato.idRuta, Contrato.Consecutivo, PreFoliar.Contrato"));
+    const int n = r.rows();
+    const int every = qMax(1, n / 100);
+    // The lines of receiptLine(), built as bytes.
+    FolioSequence folio(range.first);
+    AmountTextCache amount([](double x) { return amountText(x).toUtf8(); });
+    QByteArray out;
+    out.reserve(n * 56);
+    for (int i = 0; i < n; ++i) {
+        out += QByteArray::number(++id);
+        out += '\t';
+        out += QByteArray::number(r.integer(i, 1));
+        out += '\t';
+        out += QByteArray::number(r.integer(i, 4));
+        out += '\t';
+        out += folio.text();
+        out += '\t';
+        out += r.bytes(i, 3);
+        out += '\t';
+        out += amount(r.number(i, 6));
+        out += '\t';
+        out += amount(r.number(i, 7));
+        out += "\t0\t0\t0\r\n";
+        folio.advance();
+        if ((i + 1) % every == 0 || i + 1 == n)
+            ui.progressSet(i + 1);
+    }
+    r.reset();
+    if (file.write(out) != out.size() || !file.flush())
+        throw db::Error(QStringLiteral("No se puede escribir el fichero %1: %2").arg(path, sys::fileErrorText(file)));
+    file.close();
+
+    step = FolioProcess::stepCopy();
+    conn.copyIn(QStringLiteral("COPY recibo FROM STDIN"), path);
+
+    step = FolioProcess::stepEmpty();
+    conn.exec(QStringLiteral("delete from prefoliar"));
+
+    step = FolioProcess::stepDeleteFile(path);
+    file.remove();
+}
+
+} // namespace
+
+void FolioProcess::execute(db::Connection &conn, ProcessUi &ui, const std::function<bool()> &runDialog)
 {
     ui.refreshData();
     const QString refusal = readMonthState(conn).folioRefusal();
@@ -70,86 +141,65 @@ void FolioProcess::execute(db::Connection &conn, ProcessUi &ui, const std::funct
         ui.inform(refusal);
         return;
     }
-    runDialog();
-    ui.audit(QStringLiteral("Foliar"), QStringLiteral("Se realizó el foliado"));
+    if (runDialog())
+        ui.audit(QStringLiteral("Foliar"), QStringLiteral("Se realizó el foliado"));
 }
 
 FolioProcess::Result FolioProcess::run(db::Connection &conn, ProcessUi &ui, const QString &firstFolio,
                                        const QString &lastFolio, const QString &folder)
 {
-    const qint64 rows = conn.value(QStringLiteral("select count(idmesano) from prefoliar")).toLongLong();
-    const FolioRange range = checkFolioRange(firstFolio, lastFolio, rows);
+    const auto countBills = [&conn] {
+        return conn.value(QStringLiteral("select count(idmesano) from prefoliar")).toLongLong();
+    };
+    // The action tested the flag before its dialog; another clerk may have numbered the bills since.
+    QString refusal = readMonthState(conn).folioRefusal();
+    if (!refusal.isEmpty()) {
+        ui.inform(refusal);
+        return Result::AlreadyFolioed;
+    }
+    qint64 rows = countBills();
+    FolioRange range = checkFolioRange(firstFolio, lastFolio, rows);
     if (!range.error.isEmpty()) {
         ui.inform(range.error);
         return Result::Refused;
     }
 
+    // Private to this run: a second clerk's folio never reads or deletes this one's file.
     const QString path = receiptsFile(folder.isEmpty() ? programFolder() : folder);
     QString step;
-    conn.beginTrans();
+    Result result = Result::Done;
+    bool progress = false;
     try {
-        ui.progressStart(QStringLiteral("Copiando los datos de los recibos del mes."), int(rows));
-        qint64 id = conn.value(QStringLiteral("select max(idRecibo) from recibo")).toLongLong();
-
-        step = stepFile(path);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw db::Error(QStringLiteral("No se puede crear el fichero %1: %2").arg(path, file.errorString()));
-        db::Result res = conn.query(QStringLiteral(
-            "SELECT Contrato.idRuta, PreFoliar.idMesAno, Contrato.Consecutivo, Contrato.tipoFacturado, "
-            "PreFoliar.Contrato, PreFoliar.Folio, Prefoliar.importeAcu, Prefoliar.ImporteAlc "
-            "FROM Contrato INNER JOIN PreFoliar ON Contrato.Contrato = PreFoliar.Contrato "
-            "ORDER BY Contrato.idRuta, Contrato.Consecutivo, PreFoliar.Contrato"));
-        PGresult *r = res.get();
-        const int n = PQntuples(r);
-        const int every = qMax(1, n / 100);
-        // The lines of receiptLine(), built as bytes.
-        FolioSequence folio(range.first);
-        AmountTextCache amount([](double x) { return amountText(x).toUtf8(); });
-        QByteArray out;
-        out.reserve(n * 56);
-        for (int i = 0; i < n; ++i) {
-            out += QByteArray::number(++id);
-            out += '\t';
-            out += QByteArray::number(QByteArray(PQgetvalue(r, i, 1)).toInt());
-            out += '\t';
-            out += QByteArray::number(QByteArray(PQgetvalue(r, i, 4)).toLongLong());
-            out += '\t';
-            out += folio.text();
-            out += '\t';
-            out += PQgetvalue(r, i, 3);
-            out += '\t';
-            out += amount(QByteArray(PQgetvalue(r, i, 6)).toDouble());
-            out += '\t';
-            out += amount(QByteArray(PQgetvalue(r, i, 7)).toDouble());
-            out += "\t0\t0\t0\r\n";
-            folio.advance();
-            if ((i + 1) % every == 0 || i + 1 == n)
-                ui.progressSet(i + 1);
+        data::OfficeTransaction tx(conn);
+        // Under the office lock: another clerk may have numbered the bills while this one waited.
+        refusal = readMonthState(conn).folioRefusal();
+        if (!refusal.isEmpty()) {
+            result = Result::AlreadyFolioed;
+        } else {
+            rows = countBills();
+            range = checkFolioRange(firstFolio, lastFolio, rows);
+            refusal = range.error;
+            if (!refusal.isEmpty())
+                result = Result::Refused;
         }
-        res.reset();
-        if (file.write(out) != out.size() || !file.flush())
-            throw db::Error(QStringLiteral("No se puede escribir el fichero %1: %2").arg(path, file.errorString()));
-        file.close();
-
-        step = stepCopy();
-        conn.copyIn(QStringLiteral("COPY recibo FROM STDIN"), path);
-
-        step = stepEmpty();
-        conn.exec(QStringLiteral("delete from prefoliar"));
-
-        step = stepDeleteFile(path);
-        QFile::remove(path);
-
-        conn.exec(QStringLiteral("UPDATE oficina SET foliada = true"));
-        conn.commitTrans();
+        if (result == Result::Done) {
+            progress = true;
+            numberReceipts(conn, ui, range, rows, path, step);
+            conn.exec(QStringLiteral("UPDATE oficina SET foliada = true"));
+            tx.commit();
+        }
     } catch (...) {
-        rollbackQuietly(conn);
-        ui.progressEnd();
+        if (progress)
+            ui.progressEnd();
         ui.inform(QStringLiteral("Error ") + step);
         throw;
     }
-    ui.progressEnd();
+    if (progress)
+        ui.progressEnd();
+    if (result != Result::Done) {
+        ui.inform(refusal);
+        return result;
+    }
     ui.inform(QStringLiteral("Proceso Terminado"));
     return Result::Done;
 }

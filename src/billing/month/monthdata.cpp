@@ -3,17 +3,15 @@
 #include "billing/month/processui.h"
 #include "platform/db/connection.h"
 
-#include <libpq-fe.h>
-
 namespace billing {
 
 MonthState readMonthState(db::Connection &conn)
 {
     db::Result r = conn.query(QStringLiteral("SELECT prefoliada, foliada FROM oficina"));
     MonthState s;
-    if (PQntuples(r.get()) > 0) {
-        s.preFolioed = qstrcmp(PQgetvalue(r.get(), 0, 0), "t") == 0;
-        s.folioed = qstrcmp(PQgetvalue(r.get(), 0, 1), "t") == 0;
+    if (r.rows() > 0) {
+        s.preFolioed = r.flag(0, 0);
+        s.folioed = r.flag(0, 1);
     }
     return s;
 }
@@ -23,10 +21,10 @@ WorkMonth readWorkMonth(db::Connection &conn)
     db::Result r = conn.query(
         QStringLiteral("SELECT idmesano, idmes, ano FROM mesano ORDER BY idmesano DESC LIMIT 1"));
     WorkMonth m;
-    if (PQntuples(r.get()) > 0) {
-        m.id = QByteArray(PQgetvalue(r.get(), 0, 0)).toInt();
-        m.month = QByteArray(PQgetvalue(r.get(), 0, 1)).toInt();
-        m.year = QByteArray(PQgetvalue(r.get(), 0, 2)).trimmed().toInt();
+    if (r.rows() > 0) {
+        m.id = int(r.integer(0, 0));
+        m.month = int(r.integer(0, 1));
+        m.year = r.text(0, 2).trimmed().toInt();
     }
     return m;
 }
@@ -70,19 +68,19 @@ int documentsInProcess(db::Connection &conn, DocumentKind kind)
 
 bool hayEnProceso(db::Connection &conn, ProcessUi &ui, DocumentKind kind)
 {
-    if (documentsInProcess(conn, kind) <= 0)
+    const QString refusal = inProcessRefusal(conn, {kind});
+    if (refusal.isEmpty())
         return false;
-    ui.inform(inProcessText(documentKindText(kind)));
+    ui.inform(refusal);
     return true;
 }
 
-void rollbackQuietly(db::Connection &conn)
+QString inProcessRefusal(db::Connection &conn, std::initializer_list<DocumentKind> kinds)
 {
-    try {
-        if (conn.inTransaction())
-            conn.rollbackTrans();
-    } catch (...) {
-    }
+    for (const DocumentKind k : kinds)
+        if (documentsInProcess(conn, k) > 0)
+            return inProcessText(documentKindText(k));
+    return QString();
 }
 
 } // namespace billing

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstring>
+#include <initializer_list>
 
 namespace db {
 class Connection;
@@ -36,8 +37,9 @@ int documentsInProcess(db::Connection &conn, DocumentKind kind);
 // HayEnProceso: true when documents of the kind are in process, after showing inProcessText().
 bool hayEnProceso(db::Connection &conn, ProcessUi &ui, DocumentKind kind);
 
-// The rollback after a failed step: never lets a second error hide the first one.
-void rollbackQuietly(db::Connection &conn);
+// The message of the first of the kinds with documents in process (as hayEnProceso shows it),
+// empty when none is; shows nothing.
+QString inProcessRefusal(db::Connection &conn, std::initializer_list<DocumentKind> kinds);
 
 // The text of an amount worked out once per distinct value (`format` is called on the first one):
 // a month's bills repeat few amounts.

@@ -2,6 +2,7 @@
 
 #include "billing/month/monthdata.h"
 #include "billing/month/processui.h"
+#include "data/officelock.h"
 #include "platform/db/connection.h"
 
 namespace billing {
@@ -125,6 +126,20 @@ void MonthInit::closeMonth(db::Connection &conn, Origin origin, QString &step)
     }
 }
 
+namespace {
+
+// Why the work month cannot be closed now: not folio'd, or the first kind of document in process.
+QString closeRefusal(db::Connection &conn)
+{
+    const QString refusal = readMonthState(conn).initialiseRefusal();
+    if (!refusal.isEmpty())
+        return refusal;
+    return inProcessRefusal(conn, {DocumentKind::AdvancePayments, DocumentKind::Deliveries, DocumentKind::Payments,
+                                   DocumentKind::Cancellations});
+}
+
+} // namespace
+
 MonthInit::Result MonthInit::run(db::Connection &conn, ProcessUi &ui, Origin origin)
 {
     if (!ui.confirm(QStringLiteral("Antes de inicializar el mes se recomienda hacer una Salva de Datos. "
@@ -132,29 +147,37 @@ MonthInit::Result MonthInit::run(db::Connection &conn, ProcessUi &ui, Origin ori
         return Result::Cancelled;
     if (readWorkMonth(conn).id <= 0)
         return Result::FirstMonth;
-    const QString refusal = readMonthState(conn).initialiseRefusal();
+    QString refusal = closeRefusal(conn);
     if (!refusal.isEmpty()) {
         ui.inform(refusal);
         return Result::Refused;
     }
-    for (DocumentKind k : {DocumentKind::AdvancePayments, DocumentKind::Deliveries, DocumentKind::Payments,
-                           DocumentKind::Cancellations})
-        if (hayEnProceso(conn, ui, k))
-            return Result::Refused;
 
     QString step;
-    conn.beginTrans();
     try {
-        closeMonth(conn, origin, step);
-        conn.commitTrans();
+        data::OfficeTransaction tx(conn);
+        // Under the office lock: another clerk may have closed the month, or opened a document,
+        // while this one was answering or waiting.
+        refusal = closeRefusal(conn);
+        if (refusal.isEmpty()) {
+            closeMonth(conn, origin, step);
+            tx.commit();
+        }
     } catch (...) {
-        rollbackQuietly(conn);
+        // Before the first step (the lock, the checks) there is no step to name: the error
+        // handler shows what failed.
+        if (step.isEmpty())
+            throw;
         if (origin == Origin::OfficeRecord) {
             ui.inform(step);
             return Result::Failed;
         }
         ui.inform(QStringLiteral("Error ") + step);
         throw;
+    }
+    if (!refusal.isEmpty()) {
+        ui.inform(refusal);
+        return Result::Refused;
     }
     return Result::Done;
 }

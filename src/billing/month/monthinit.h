@@ -31,7 +31,9 @@ public:
     // The step texts of one origin, in the order the steps run.
     static QStringList stepTexts(Origin origin);
 
-    // Asks, tests the folio and the four kinds of documents in process, then in one transaction:
+    // Asks, tests the folio and the four kinds of documents in process, then in one transaction
+    // holding the office lock, where both are tested again (a second clerk waits for the first,
+    // then is refused with the same message):
     // history of the current meters, readings moved (current meters only; a meter without a
     // reading keeps its previous one), unbroken meters cleared, broken months counted, meters
     // broken past Oficina.MesesMetroRoto retired and their contracts turned to flat rate, the next

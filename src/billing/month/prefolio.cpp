@@ -6,12 +6,10 @@
 #include "billing/rules/contract.h"
 #include "billing/rules/credits.h"
 #include "billing/rules/money.h"
+#include "data/officelock.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
-
-
-#include <libpq-fe.h>
 
 namespace billing {
 
@@ -35,11 +33,6 @@ QString metersWithoutReadingSql(bool oneRoute)
 // Exact text of a double for a float8 column.
 QByteArray floatText(double v) { return QByteArray::number(v, 'g', 17); }
 
-double number(PGresult *r, int row, int col)
-{
-    return PQgetisnull(r, row, col) ? 0.0 : QByteArray(PQgetvalue(r, row, col)).toDouble();
-}
-
 struct Tariffs {
     double acu = 0;
     double alc = 0;
@@ -49,9 +42,9 @@ Tariffs officeTariffs(db::Connection &conn)
 {
     db::Result r = conn.query(QStringLiteral("SELECT tarifaacu, tarifaalc FROM oficina"));
     Tariffs t;
-    if (PQntuples(r.get()) > 0) {
-        t.acu = number(r.get(), 0, 0);
-        t.alc = number(r.get(), 0, 1);
+    if (r.rows() > 0) {
+        t.acu = r.number(0, 0);
+        t.alc = r.number(0, 1);
     }
     return t;
 }
@@ -60,10 +53,10 @@ Tariffs officeTariffs(db::Connection &conn)
 class CodeTexts
 {
 public:
-    const QString &operator()(const char *value)
+    const QString &operator()(const QByteArray &value)
     {
-        const unsigned char c = static_cast<unsigned char>(value[0]);
-        if (c == 0 || c >= 0x80 || value[1] != 0) {
+        const unsigned char c = value.isEmpty() ? 0 : static_cast<unsigned char>(value.at(0));
+        if (c == 0 || c >= 0x80 || value.size() != 1) {
             other_ = QString::fromUtf8(value);
             return other_;
         }
@@ -85,9 +78,8 @@ private:
 void insertBills(db::Connection &conn, int idMesAno, const QString &select, bool metered)
 {
     const Tariffs t = officeTariffs(conn);
-    db::Result res = conn.query(select);
-    PGresult *r = res.get();
-    const int n = PQntuples(r);
+    db::Result r = conn.query(select);
+    const int n = r.rows();
     const QByteArray month = QByteArray::number(idMesAno);
     CodeTexts acu, alc, type;
     AmountTextCache amount(floatText);
@@ -95,28 +87,29 @@ void insertBills(db::Connection &conn, int idMesAno, const QString &select, bool
     out.reserve(n * 48);
     for (int i = 0; i < n; ++i) {
         ContractBilling c;
-        c.persons = QByteArray(PQgetvalue(r, i, 1)).toInt();
-        c.servAcu = acu(PQgetvalue(r, i, 2));
-        c.servAlc = alc(PQgetvalue(r, i, 3));
-        c.billingType = type(PQgetvalue(r, i, 4));
-        c.routeParalysed = qstrcmp(PQgetvalue(r, i, 5), "t") == 0;
+        const QByteArray billingType = r.bytes(i, 4);
+        c.persons = int(r.integer(i, 1));
+        c.servAcu = acu(r.bytes(i, 2));
+        c.servAlc = alc(r.bytes(i, 3));
+        c.billingType = type(billingType);
+        c.routeParalysed = r.flag(i, 5);
         c.hasCurrentMeter = metered;
-        c.meterAmount = metered ? number(r, i, 6) : 0.0;
+        c.meterAmount = metered ? r.number(i, 6) : 0.0;
         const BillAmounts b = preFolioAmounts(c, t.acu, t.alc);
         if (!b.billed)
             continue;
         out += month;
         out += '\t';
-        out += PQgetvalue(r, i, 0);
+        out += r.bytes(i, 0);
         out += '\t';
         out += amount(b.water);
         out += '\t';
         out += amount(b.sewerage);
         out += '\t';
-        out += PQgetvalue(r, i, 4);
+        out += billingType;
         out += '\n';
     }
-    res.reset();
+    r.reset();
     conn.copyInData(QStringLiteral("COPY prefoliar (idmesano, contrato, importeacu, importealc, tipofacturado) "
                                    "FROM STDIN"),
                     out);
@@ -150,18 +143,17 @@ void PreFolio::insertMetered(db::Connection &conn, int idMesAno)
 
 void PreFolio::applyCredits(db::Connection &conn, int idMesAno)
 {
-    db::Result res = conn.query(QStringLiteral(
+    db::Result r = conn.query(QStringLiteral(
         "SELECT p.contrato, p.importeacu, p.importealc, k.credito FROM prefoliar p "
         "JOIN pagoadel_credito k ON p.contrato = k.contrato AND k.credito > 0"));
-    PGresult *r = res.get();
-    const int n = PQntuples(r);
+    const int n = r.rows();
     QByteArray out;
     out.reserve(n * 64);
     for (int i = 0; i < n; ++i) {
-        const CreditApplication a = applyCredit(number(r, i, 1), number(r, i, 2), number(r, i, 3));
+        const CreditApplication a = applyCredit(r.number(i, 1), r.number(i, 2), r.number(i, 3));
         if (!a.applied)
             continue;
-        out += PQgetvalue(r, i, 0);
+        out += r.bytes(i, 0);
         out += '\t';
         out += floatText(a.water);
         out += '\t';
@@ -172,7 +164,7 @@ void PreFolio::applyCredits(db::Connection &conn, int idMesAno)
         out += amountText(a.discount).toLatin1();
         out += '\n';
     }
-    res.reset();
+    r.reset();
     conn.exec(QStringLiteral("CREATE TEMP TABLE prefoliar_credito (contrato integer PRIMARY KEY, "
                              "importeacu double precision, importealc double precision, credito numeric, "
                              "descontado numeric) ON COMMIT DROP"));
@@ -189,14 +181,18 @@ void PreFolio::applyCredits(db::Connection &conn, int idMesAno)
               {{QStringLiteral("mes"), idMesAno}});
 }
 
-PreFolio::Result PreFolio::run(db::Connection &conn, ProcessUi &ui)
+namespace {
+
+// The guards that list what stops the pre-folio (routes not processed, unbroken meters without a
+// reading) or name the advance-payment vouchers in process; true when one stopped it.
+bool guardsStop(db::Connection &conn, ProcessUi &ui)
 {
     {
         db::Dataset routes(&conn, QString::fromLatin1(kRoutesNotProcessed));
         routes.open();
         if (!routes.isEmpty()) {
             ui.showList(routes, QStringLiteral("Rutas No Procesadas"), 5);
-            return Result::Refused;
+            return true;
         }
     }
     {
@@ -204,39 +200,71 @@ PreFolio::Result PreFolio::run(db::Connection &conn, ProcessUi &ui)
         meters.open();
         if (!meters.isEmpty()) {
             ui.showList(meters, QStringLiteral("Metros No Rotos sin Lectura Actual."), 10);
-            return Result::Refused;
+            return true;
         }
     }
-    if (hayEnProceso(conn, ui, DocumentKind::AdvancePayments))
+    return hayEnProceso(conn, ui, DocumentKind::AdvancePayments);
+}
+
+// The same guards as plain answers, for the check under the office lock.
+bool guardsFail(db::Connection &conn)
+{
+    return !conn.value(QString::fromLatin1(kRoutesNotProcessed) + QStringLiteral(" LIMIT 1")).isEmpty()
+        || !conn.value(metersWithoutReadingSql(false) + QStringLiteral(" LIMIT 1")).isEmpty()
+        || documentsInProcess(conn, DocumentKind::AdvancePayments) > 0;
+}
+
+} // namespace
+
+PreFolio::Result PreFolio::run(db::Connection &conn, ProcessUi &ui)
+{
+    if (guardsStop(conn, ui))
         return Result::Refused;
 
-    const int month = readWorkMonth(conn).id;
-    QString step;
-    conn.beginTrans();
-    ui.showWait();
+    // Under the office lock the state is read again: another clerk may have pre-folio'd, or changed
+    // what the guards look at, while this one was answering or waiting.
+    enum { Ran, AlreadyDone, GuardFailed } outcome = Ran;
+    QString step, refusal;
     try {
-        conn.exec(QStringLiteral("delete from PreFoliar"));
-        step = stepFlatRate();
-        insertFlatRate(conn, month);
-        step = stepMetered();
-        insertMetered(conn, month);
-        step = stepCredits();
-        applyCredits(conn, month);
-        step = stepStatistics();
-        fillRouteStatistics(conn, month);
-        const bool billsLeft = conn.value(QStringLiteral("SELECT Max(PreFoliar.idMesAno) AS Maximo FROM PreFoliar"))
-                                   .toInt() > 0;
-        const MonthState state = readMonthState(conn).afterPreFolio(billsLeft);
-        conn.exec(QStringLiteral("UPDATE oficina SET prefoliada = :p, foliada = :f"),
-                  {{QStringLiteral("p"), state.preFolioed}, {QStringLiteral("f"), state.folioed}});
-        conn.commitTrans();
+        data::OfficeTransaction tx(conn);
+        const ProcessUi::Wait wait(ui);
+        refusal = readMonthState(conn).preFolioRefusal();
+        if (!refusal.isEmpty()) {
+            outcome = AlreadyDone;
+        } else if (guardsFail(conn)) {
+            outcome = GuardFailed;
+        } else {
+            const int month = readWorkMonth(conn).id;
+            conn.exec(QStringLiteral("delete from PreFoliar"));
+            step = stepFlatRate();
+            insertFlatRate(conn, month);
+            step = stepMetered();
+            insertMetered(conn, month);
+            step = stepCredits();
+            applyCredits(conn, month);
+            step = stepStatistics();
+            fillRouteStatistics(conn, month);
+            const bool billsLeft =
+                conn.value(QStringLiteral("SELECT Max(PreFoliar.idMesAno) AS Maximo FROM PreFoliar")).toInt() > 0;
+            const MonthState state = readMonthState(conn).afterPreFolio(billsLeft);
+            conn.exec(QStringLiteral("UPDATE oficina SET prefoliada = :p, foliada = :f"),
+                      {{QStringLiteral("p"), state.preFolioed}, {QStringLiteral("f"), state.folioed}});
+            tx.commit();
+        }
     } catch (...) {
         ui.inform(QStringLiteral("Error ") + step);
-        rollbackQuietly(conn);
-        ui.hideWait();
         throw;
     }
-    ui.hideWait();
+    switch (outcome) {
+    case AlreadyDone:
+        ui.inform(refusal);
+        return Result::AlreadyPreFolioed;
+    case GuardFailed:
+        guardsStop(conn, ui);
+        return Result::Refused;
+    case Ran:
+        break;
+    }
     ui.inform(QStringLiteral("Proceso Terminado."));
     return Result::Done;
 }
@@ -252,7 +280,9 @@ void PreFolio::execute(db::Connection &conn, ProcessUi &ui)
     if (!ui.confirm(QStringLiteral("Antes de Prefoliar se recomienda hacer una Salva de Datos. Este proceso no "
                                    "tiene marcha atrás. ¿Desea Continuar? ")))
         return;
-    run(conn, ui);
+    // Found pre-folio'd under the lock: the flag test refused, as it would have before the question.
+    if (run(conn, ui) == Result::AlreadyPreFolioed)
+        return;
     ui.audit(QStringLiteral("Prefoliar"), QStringLiteral("Se realizó el prefoliado"));
 }
 

@@ -15,7 +15,11 @@ class ProcessUi;
 class PreFolio
 {
 public:
-    enum class Result { Done, Refused };
+    enum class Result {
+        Done,
+        Refused,          // a guard stopped it (what stops it was listed or named)
+        AlreadyPreFolioed // another clerk pre-folio'd the office first ("Ya la Oficina fue Prefoliada.")
+    };
 
     // Step texts, in order; the first step (emptying PreFoliar) has none.
     static QString stepFlatRate();   // "Insertando Folios Tarifa Fija"
@@ -24,15 +28,18 @@ public:
     static QString stepStatistics(); // "Llenando tablas Estadísticas por Rutas"
 
     // The action: refresh, refuse when already pre-folio'd, ask, run, then the "Prefoliar" audit
-    // row (also when a guard of run() refused; not when it raised).
+    // row (also when a guard of run() refused; not when it raised nor when run() found the office
+    // pre-folio'd).
     static void execute(db::Connection &conn, ProcessUi &ui);
 
     // PreFoliaOficina. Guards without a transaction: routes not processed and unbroken meters
     // without a reading are listed, advance-payment vouchers in process are named; Refused then.
-    // Otherwise one transaction: PreFoliar from flat-rate and metered contracts, the credits
-    // spent, zero bills removed, the route statistics, the office pre-folio'd (and folio'd when
-    // no bill is left), "Proceso Terminado.". On a failure: "Error " + step, rollback, and the
-    // error is raised again; nothing of the month is written.
+    // Otherwise one transaction holding the office lock, where the office's flag and the guards
+    // are tested again (a second clerk waits for the first, then is refused): PreFoliar from
+    // flat-rate and metered contracts, the credits spent, zero bills removed, the route
+    // statistics, the office pre-folio'd (and folio'd when no bill is left), "Proceso
+    // Terminado.". On a failure: rollback, "Error " + step, and the error is raised again;
+    // nothing of the month is written.
     static Result run(db::Connection &conn, ProcessUi &ui);
 
     // MetrosPorLeer: the unbroken meters of one route that still lack a reading, listed, or

@@ -17,10 +17,11 @@ class ProcessUi
 public:
     virtual ~ProcessUi() = default;
 
-    // A Yes/No question (title "Confirmación"); true only on Yes.
-    bool confirm(const QString &question);
-    // A message the user closes.
-    void inform(const QString &message);
+    // A Yes/No question (title "Confirmación"); true only on Yes. Through the prompt seam
+    // (sys::prompts()); a screen of its own (a test's, a clerk's thread) may answer instead.
+    virtual bool confirm(const QString &question);
+    // A message the user closes; through the prompt seam likewise.
+    virtual void inform(const QString &message);
     // The run-time list report of an open dataset, columns `spacing` apart, left aligned.
     virtual void showList(db::Dataset &rows, const QString &title, int spacing) = 0;
     // RefrescaDatos: reopen the months, office and services the windows show.

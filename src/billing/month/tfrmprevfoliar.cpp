@@ -54,7 +54,8 @@ TfrmPrevFoliar::TfrmPrevFoliar(db::Connection &conn, ProcessUi &ui, QWidget *par
 
 void TfrmPrevFoliar::BitBtn1Click()
 {
-    FolioProcess::run(conn_, ui_, FolioINI->text(), FolioFIN->text());
+    const auto result = FolioProcess::run(conn_, ui_, FolioINI->text(), FolioFIN->text());
+    foundFolioed_ = result == FolioProcess::Result::AlreadyFolioed;
     accept();
 }
 
@@ -63,6 +64,7 @@ void TfrmPrevFoliar::execAction(db::Connection &conn, ProcessUi &ui, QWidget *pa
     FolioProcess::execute(conn, ui, [&] {
         TfrmPrevFoliar dialog(conn, ui, parent);
         dialog.exec();
+        return !dialog.foundFolioed();
     });
 }
 

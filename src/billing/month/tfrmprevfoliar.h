@@ -30,8 +30,11 @@ public:
 
     // Numbers the receipts; closes the dialog unless the numbering failed.
     void BitBtn1Click();
+    // True once a numbering found the office folio'd by another clerk.
+    bool foundFolioed() const { return foundFolioed_; }
 
 private:
+    bool foundFolioed_ = false;
     db::Connection &conn_;
     ProcessUi &ui_;
 };

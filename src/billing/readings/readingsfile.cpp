@@ -144,10 +144,6 @@ ReadingsFile parseReadingsFile(const QByteArray &bytes)
 {
     ReadingsFile out;
     const QByteArray text = toUtf8Bytes(bytes);
-    if (text.trimmed().isEmpty()) {
-        out.error = QStringLiteral("El fichero de lecturas está vacío.");
-        return out;
-    }
     const auto fail = [&out](int line, const QString &what) {
         out.error = QStringLiteral("El fichero de lecturas no es válido. Línea %1: %2").arg(line).arg(what);
         out.records.clear();
@@ -163,6 +159,8 @@ ReadingsFile parseReadingsFile(const QByteArray &bytes)
             return fail(r.line, QStringLiteral("falta la comilla que cierra un valor."));
         if (header || r.end == r.start)
             continue; // the header, and blank lines
+        if (QByteArrayView(text.constData() + r.start, r.end - r.start).contains('\0'))
+            return fail(r.line, QStringLiteral("contiene un carácter nulo."));
         if (r.fields != kReadingsColumns)
             return fail(r.line, QStringLiteral("se esperaban %1 valores separados por comas y hay %2.")
                                     .arg(kReadingsColumns)
@@ -172,7 +170,8 @@ ReadingsFile parseReadingsFile(const QByteArray &bytes)
         if (!parseInteger(r.contract, &rec.contract))
             return fail(r.line, QStringLiteral("el contrato \"%1\" no es un número entero.")
                                     .arg(QString::fromUtf8(r.contract)));
-        if (!r.reading.trimmed().isEmpty() && !parseInteger(r.reading, &rec.reading))
+        // An empty reading counts as 0; blanks alone are no number.
+        if (!r.reading.isEmpty() && !parseInteger(r.reading, &rec.reading))
             return fail(r.line, QStringLiteral("la lectura \"%1\" no es un número entero.")
                                     .arg(QString::fromUtf8(r.reading)));
         if (charactersWithoutTrailingBlanks(r.name) > 35)
@@ -182,10 +181,6 @@ ReadingsFile parseReadingsFile(const QByteArray &bytes)
         out.records << rec;
         out.headerless.append(text.constData() + r.start, r.end - r.start);
         out.headerless.append("\r\n", 2);
-    }
-    if (out.records.isEmpty()) {
-        out.error = QStringLiteral("El fichero de lecturas no contiene lecturas.");
-        out.headerless.clear();
     }
     return out;
 }

@@ -32,9 +32,9 @@ struct ReadingsFile {
 QString decodeReadingsText(const QByteArray &bytes);
 
 // Splits, checks and re-encodes a readings file. Any wrong record (not 11 values, a contract or
-// reading that is not an integer, a name or address too long for metro_lectura, an unclosed quote)
-// makes the whole file refused with the line named; so do an empty file and a header alone.
-// Blank lines are skipped.
+// reading that is not an integer, blanks alone included, a name or address too long for
+// metro_lectura, an unclosed quote, a NUL character) makes the whole file refused with the line
+// named. Blank lines are skipped; an empty file or a header alone gives no records.
 ReadingsFile parseReadingsFile(const QByteArray &bytes);
 
 } // namespace billing

@@ -2,20 +2,62 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
+#include "platform/sys/spanish.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <memory>
 
 namespace billing {
 
 namespace {
 
-void writeWhole(const QString &path, const QByteArray &bytes)
+[[noreturn]] void cannotWrite(const QString &path, const QString &why)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw db::Error(QStringLiteral("No se puede escribir el fichero %1: %2").arg(path, f.errorString()));
+    throw db::Error(QStringLiteral("No se puede escribir el fichero %1: %2").arg(path, why));
+}
+
+// A file written whole beside its place, put in place by commit().
+std::unique_ptr<QSaveFile> prepared(const QString &path, const QByteArray &bytes)
+{
+    auto f = std::make_unique<QSaveFile>(path);
+    if (!f->open(QIODevice::WriteOnly) || f->write(bytes) != bytes.size())
+        cannotWrite(path, sys::fileErrorText(*f));
+    return f;
+}
+
+// Writes both files or neither: a ".txt" put in place is taken back (the older one restored)
+// when its ".csv" cannot follow.
+void writeBoth(const QString &txtPath, const QByteArray &txt, const QString &csvPath, const QByteArray &csv)
+{
+    const std::unique_ptr<QSaveFile> txtFile = prepared(txtPath, txt);
+    const std::unique_ptr<QSaveFile> csvFile = prepared(csvPath, csv);
+    QFile old(txtPath);
+    const bool hadOld = old.exists();
+    QByteArray oldBytes;
+    if (hadOld) {
+        if (!old.open(QIODevice::ReadOnly))
+            cannotWrite(txtPath, sys::fileErrorText(old));
+        oldBytes = old.readAll();
+        old.close();
+    }
+    if (!txtFile->commit())
+        cannotWrite(txtPath, sys::fileErrorText(*txtFile));
+    if (csvFile->commit())
+        return;
+    const QString why = sys::fileErrorText(*csvFile);
+    if (hadOld) {
+        QSaveFile back(txtPath);
+        if (back.open(QIODevice::WriteOnly))
+            back.write(oldBytes);
+        back.commit();
+    } else {
+        QFile::remove(txtPath);
+    }
+    cannotWrite(csvPath, why);
 }
 
 } // namespace
@@ -64,7 +106,6 @@ ReadingSheet exportReadingSheet(db::Connection &conn, int routeId, const QString
     ReadingSheet sheet;
     sheet.txtPath = txtPath;
     sheet.csvPath = readingSheetCsvPath(txtPath);
-    writeWhole(sheet.txtPath, txt);
 
     // Escaped line ends stay inside their line in COPY text format: every "\n" ends a row.
     QByteArray csv = readingSheetHeader().toUtf8() + "\r\n";
@@ -75,7 +116,7 @@ ReadingSheet exportReadingSheet(db::Connection &conn, int routeId, const QString
         csv += "\r\n";
         ++sheet.contracts;
     }
-    writeWhole(sheet.csvPath, csv);
+    writeBoth(sheet.txtPath, txt, sheet.csvPath, csv);
     return sheet;
 }
 

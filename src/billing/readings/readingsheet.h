@@ -36,7 +36,8 @@ struct ReadingSheet {
 
 // Writes the ".txt" sheet of the route at txtPath (replacing it) and the ".csv" sheet beside it,
 // built from the ".txt" text. Rows: the open contracts of the route with their current meter, in
-// contract order. Either file is written whole or not at all; failures raise db::Error.
+// contract order. Both files are written whole or neither is (an older ".txt" stays as it was);
+// failures raise db::Error.
 ReadingSheet exportReadingSheet(db::Connection &conn, int routeId, const QString &txtPath);
 
 } // namespace billing

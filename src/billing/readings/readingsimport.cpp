@@ -2,14 +2,14 @@
 
 #include "billing/readings/readingsfile.h"
 #include "billing/rules/tariff.h"
+#include "data/officelock.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
+#include "platform/sys/spanish.h"
 
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
-
-#include <libpq-fe.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -20,47 +20,12 @@ namespace billing {
 
 namespace {
 
-// Rolls the connection's transaction back unless committed.
-class Transaction {
-public:
-    explicit Transaction(db::Connection &conn) : conn_(conn) { conn_.beginTrans(); }
-    ~Transaction()
-    {
-        if (!done_) {
-            try {
-                conn_.rollbackTrans();
-            } catch (...) {
-            }
-        }
-    }
-    void commit()
-    {
-        done_ = true;
-        conn_.commitTrans();
-    }
-
-private:
-    db::Connection &conn_;
-    bool done_ = false;
-};
-
-QString text(const db::Result &r, int row, int col)
-{
-    return QString::fromUtf8(PQgetvalue(r.get(), row, col));
-}
-bool isNull(const db::Result &r, int row, int col) { return PQgetisnull(r.get(), row, col) != 0; }
-long long integer(const db::Result &r, int row, int col)
-{
-    return isNull(r, row, col) ? 0 : std::strtoll(PQgetvalue(r.get(), row, col), nullptr, 10);
-}
-bool flag(const db::Result &r, int row, int col) { return !isNull(r, row, col) && *PQgetvalue(r.get(), row, col) == 't'; }
-
 QVector<TariffBlock> readTariff(db::Connection &conn)
 {
     const db::Result r = conn.query(QStringLiteral("select desde, hasta, tarifa from metro_tarifas order by desde"));
     QVector<TariffBlock> blocks;
-    for (int i = 0; i < PQntuples(r.get()); ++i)
-        blocks << TariffBlock{text(r, i, 0).toDouble(), text(r, i, 1).toDouble(), text(r, i, 2).toDouble()};
+    for (int i = 0; i < r.rows(); ++i)
+        blocks << TariffBlock{r.number(i, 0), r.number(i, 1), r.number(i, 2)};
     return blocks;
 }
 
@@ -97,6 +62,17 @@ QString brokenMeterText() { return QStringLiteral("El metro está roto"); }
 QString suspendedServiceText() { return QStringLiteral("El servicio está paralizado"); }
 QString negativeConsumptionText(long long c) { return QStringLiteral("Consumo negativo (%1)").arg(c); }
 QString noPersonsText() { return QStringLiteral("El contrato no tiene personas"); }
+QString tooManyDigitsText(int digits) { return QStringLiteral("La lectura tiene más de %1 dígitos enteros").arg(digits); }
+
+bool readingFitsMeter(long long reading, int digits)
+{
+    if (digits <= 0 || digits > 18)
+        return true;
+    long long top = 1;
+    for (int i = 0; i < digits; ++i)
+        top *= 10;
+    return reading < top;
+}
 
 void recreateReadingWorkTables(db::Connection &conn)
 {
@@ -114,11 +90,18 @@ void recreateReadingWorkTables(db::Connection &conn)
         "importe numeric);"));
 }
 
+void clearReadingsImport(db::Connection &conn)
+{
+    data::OfficeTransaction tx(conn);
+    recreateReadingWorkTables(conn);
+    tx.commit();
+}
+
 ReadingsImportResult importReadings(db::Connection &conn, const QString &path)
 {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
-        throw db::Error(QStringLiteral("No se puede leer el fichero %1: %2").arg(path, in.errorString()));
+        throw db::Error(QStringLiteral("No se puede leer el fichero %1: %2").arg(path, sys::fileErrorText(in)));
     const ReadingsFile file = parseReadingsFile(in.readAll());
     in.close();
     if (!file.error.isEmpty())
@@ -132,7 +115,7 @@ ReadingsImportResult importReadings(db::Connection &conn, const QString &path)
         if (!copy.open(QIODevice::WriteOnly) || copy.write(file.headerless) != file.headerless.size()
             || !copy.commit())
             throw db::Error(QStringLiteral("No se puede escribir el fichero %1: %2")
-                                .arg(result.copyPath, copy.errorString()));
+                                .arg(result.copyPath, sys::fileErrorText(copy)));
     }
 
     // Readings of 0 are no readings; of the rest, a contract's last line wins.
@@ -141,7 +124,7 @@ ReadingsImportResult importReadings(db::Connection &conn, const QString &path)
         if (r.reading != 0)
             readings[r.contract] = r.reading;
 
-    Transaction tx(conn);
+    data::OfficeTransaction tx(conn);
     recreateReadingWorkTables(conn);
     conn.copyIn(QStringLiteral("COPY metro_lectura FROM STDIN WITH (FORMAT csv, QUOTE '\"')"), result.copyPath);
     conn.exec(QStringLiteral(
@@ -150,28 +133,31 @@ ReadingsImportResult importReadings(db::Connection &conn, const QString &path)
     // What every reading is checked against: every open contract with a current meter, in one query
     // (cheaper than narrowing it to the file's contracts when the file covers a good part of them).
     const db::Result r = conn.query(QStringLiteral(
-        "select c.contrato, c.servacu, c.npersonas, r.paralizada, m.roto, m.lecturaanterior "
+        "select c.contrato, c.servacu, c.npersonas, r.paralizada, m.roto, m.lecturaanterior, t.digitosenteros "
         "from contrato c "
         "join metro m on m.contrato = c.contrato and m.idmesanofin = 0 "
         "join ruta r on r.idruta = c.idruta "
+        "left join tipometro t on t.idtipometro = m.idtipometro "
         "where not c.cerrado"));
     struct Target {
         bool waterSuspended = false;
         std::optional<int> persons;
         bool paralysed = false, broken = false;
         long long previous = 0;
+        int digits = 0; // whole digits of the meter's register; 0 when unknown
     };
     QHash<int, Target> targets;
-    targets.reserve(PQntuples(r.get()));
-    for (int i = 0; i < PQntuples(r.get()); ++i) {
+    targets.reserve(r.rows());
+    for (int i = 0; i < r.rows(); ++i) {
         Target t;
-        t.waterSuspended = *PQgetvalue(r.get(), i, 1) == 'P';
-        if (!isNull(r, i, 2))
-            t.persons = int(integer(r, i, 2));
-        t.paralysed = flag(r, i, 3);
-        t.broken = flag(r, i, 4);
-        t.previous = integer(r, i, 5);
-        targets.insert(int(integer(r, i, 0)), t);
+        t.waterSuspended = r.text(i, 1) == QLatin1String("P");
+        if (!r.isNull(i, 2))
+            t.persons = int(r.integer(i, 2));
+        t.paralysed = r.flag(i, 3);
+        t.broken = r.flag(i, 4);
+        t.previous = r.integer(i, 5);
+        t.digits = int(r.integer(i, 6));
+        targets.insert(int(r.integer(i, 0)), t);
     }
 
     const QVector<TariffBlock> tariff = readTariff(conn);
@@ -187,6 +173,8 @@ ReadingsImportResult importReadings(db::Connection &conn, const QString &path)
             appendErrorRow(errors, contract, brokenMeterText());
         } else if (t.waterSuspended || t.paralysed) {
             appendErrorRow(errors, contract, suspendedServiceText());
+        } else if (!readingFitsMeter(reading, t.digits)) {
+            appendErrorRow(errors, contract, tooManyDigitsText(t.digits));
         } else if (consumption < 0 && reading > 0) {
             appendErrorRow(errors, contract, negativeConsumptionText(consumption));
         } else if (consumption > 0) {
@@ -224,7 +212,7 @@ ReadingsImportResult importReadings(db::Connection &conn, const QString &path)
 
 RecomputeResult recomputeAllMeters(db::Connection &conn)
 {
-    Transaction tx(conn);
+    data::OfficeTransaction tx(conn);
     recreateReadingWorkTables(conn);
     const db::Result r = conn.query(QStringLiteral(
         "select m.contrato, m.consumo, c.npersonas from metro m join contrato c on c.contrato = m.contrato "
@@ -232,13 +220,13 @@ RecomputeResult recomputeAllMeters(db::Connection &conn)
     const QVector<TariffBlock> tariff = readTariff(conn);
     RecomputeResult result;
     QByteArray amounts, errors;
-    for (int i = 0; i < PQntuples(r.get()); ++i) {
+    for (int i = 0; i < r.rows(); ++i) {
         ++result.meters;
-        const int contract = int(integer(r, i, 0));
-        const double consumption = isNull(r, i, 1) ? 0.0 : text(r, i, 1).toDouble();
+        const int contract = int(r.integer(i, 0));
+        const double consumption = r.number(i, 1);
         double amount = 0;
         if (consumption > 0) {
-            const int persons = int(integer(r, i, 2));
+            const int persons = int(r.integer(i, 2));
             if (persons <= 0) {
                 appendErrorRow(errors, contract, noPersonsText());
                 ++result.refused;

@@ -1,8 +1,8 @@
 #pragma once
 // Readings import and the recomputation of every current meter's amount, through the work tables
 // metro_lectura (the file's lines), metro_lectura_error (refusals, one per contract) and
-// metro_lectura_ok (accepted readings). Each runs in one transaction of the connection: a failure
-// leaves meters and work tables as they were.
+// metro_lectura_ok (accepted readings). Each runs in one transaction holding the office lock: a
+// failure leaves meters and work tables as they were, and two clerks take turns.
 
 #include <QString>
 
@@ -17,6 +17,11 @@ QString brokenMeterText();                   // "El metro está roto"
 QString suspendedServiceText();              // "El servicio está paralizado"
 QString negativeConsumptionText(long long c); // "Consumo negativo (-15)"
 QString noPersonsText();                     // "El contrato no tiene personas"
+QString tooManyDigitsText(int digits);       // "La lectura tiene más de 4 dígitos enteros"
+
+// Whether a reading fits a register of `digits` whole digits (9999 for 4); any reading fits when
+// the meter's model gives no digits.
+bool readingFitsMeter(long long reading, int digits);
 
 struct ReadingsImportResult {
     QString copyPath;   // the headerless copy written beside the file (file + ".txt")
@@ -28,15 +33,19 @@ struct ReadingsImportResult {
 // Drops and creates the three work tables (owned by the connection's role).
 void recreateReadingWorkTables(db::Connection &conn);
 
+// The import with no file chosen: the work tables, and with them the last refusals, emptied.
+void clearReadingsImport(db::Connection &conn);
+
 // Imports the readings file at `path` (UTF-8, or Windows-1252 when not valid UTF-8):
 // - the file is checked whole first; a malformed one raises db::Error with a Spanish text and
-//   nothing is written;
+//   nothing is written; an empty one, or a header alone, loads nothing;
 // - its records after the header go to path + ".txt" (UTF-8, CR LF) and from there into
 //   metro_lectura; readings of 0 (or empty) are dropped; a contract on several lines counts once,
 //   with its last line;
 // - open contracts with a current meter and a route are checked in ascending order; the first
 //   failing check gives the one refusal: broken meter (reading above 0), water suspended or route
-//   paralysed, negative consumption, no persons (a consumption to price but persons 0 or none);
+//   paralysed, more whole digits than the meter's register, negative consumption, no persons (a
+//   consumption to price but persons 0 or none);
 // - consumption above 0 is priced with the block tariff and stored with the reading on the
 //   current meter; consumption 0 changes nothing. Other contracts are neither accepted nor refused.
 ReadingsImportResult importReadings(db::Connection &conn, const QString &path);

@@ -30,7 +30,6 @@ TfrmErrorImporta::TfrmErrorImporta(db::Connection &conn, QWidget *parent)
     monthSrc_ = std::make_unique<rpt::DatasetSource>(*month_, QStringLiteral("MaxIdMesAno"));
 
     rpt::Report &r = report_;
-    r.setTitle(QStringLiteral("Errores de importación de lecturas de los metros"));
     r.page().size = QPageSize(QPageSize::Letter);
     r.page().orientation = QPageLayout::Portrait;
     r.setFont(QFont(QStringLiteral("Arial"), 10));

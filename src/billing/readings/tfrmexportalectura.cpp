@@ -1,13 +1,11 @@
 #include "billing/readings/tfrmexportalectura.h"
 
 #include "billing/readings/readingsheet.h"
-#include "billing/readings/workingfolder.h"
 #include "forms/messages.h"
 #include "platform/db/errors.h"
 #include "platform/sys/prompts.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,8 +16,8 @@ namespace billing {
 
 namespace {
 
-// The save dialog proposing `proposed` in the working folder; empty when cancelled. The chosen
-// folder becomes the working folder.
+// The save dialog proposing `proposed` in the working folder: the chosen file's absolute path,
+// empty when cancelled. The working folder does not change.
 QString chooseSheetFile(QWidget *parent, const QString &caption, const QString &proposed)
 {
     sys::FileRequest request;
@@ -27,10 +25,7 @@ QString chooseSheetFile(QWidget *parent, const QString &caption, const QString &
     request.caption = caption;
     request.fileName = proposed;
     request.confirmOverwrite = true;
-    const QString path = sys::prompts().chooseFile(parent, request);
-    if (!path.isEmpty())
-        QDir::setCurrent(QFileInfo(path).absolutePath());
-    return path;
+    return sys::prompts().chooseFile(parent, request);
 }
 
 } // namespace
@@ -91,7 +86,6 @@ void TfrmExportaLectura::exportar()
     const int route = CB1->itemData(index).toInt();
     const QString proposed = readingSheetBaseName(officeIdText(conn_), route) + QStringLiteral(".txt");
 
-    WorkingFolderKeeper folder;
     const QString path = chooseSheetFile(this, windowTitle(), proposed);
     if (path.isEmpty())
         return;

@@ -2,7 +2,6 @@
 
 #include "billing/readings/readingsimport.h"
 #include "billing/readings/tfrmerrorimporta.h"
-#include "billing/readings/workingfolder.h"
 #include "forms/messages.h"
 #include "platform/db/errors.h"
 
@@ -52,11 +51,12 @@ TfrmImportaLectura::TfrmImportaLectura(db::Connection &conn, QWidget *parent, Tf
 
 void TfrmImportaLectura::importar()
 {
-    WorkingFolderKeeper folder;
     const QString path = forms::chooseFile(false, windowTitle(), QString(), QString(), this);
+    // No file chosen: the last refusals go all the same, and nothing is loaded.
     if (path.isEmpty())
-        return;
-    importReadings(conn_, path);
+        clearReadingsImport(conn_);
+    else
+        importReadings(conn_, path);
     forms::inform(QStringLiteral("Proceso terminado"), this);
 }
 

@@ -1,11 +1,10 @@
 #include "billing/routechange/routechange.h"
 
+#include "data/officelock.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
 
 #include <QStringList>
-
-#include <libpq-fe.h>
 
 namespace billing {
 
@@ -70,8 +69,8 @@ QList<int> RouteChange::routes()
 {
     const db::Result r = conn_.query(QStringLiteral("select idruta from ruta order by idruta"));
     QList<int> ids;
-    for (int i = 0; i < PQntuples(r.get()); ++i)
-        ids << QByteArray(PQgetvalue(r.get(), i, 0)).toInt();
+    for (int i = 0; i < r.rows(); ++i)
+        ids << int(r.integer(i, 0));
     return ids;
 }
 
@@ -90,22 +89,19 @@ QString RouteChange::moveRefusal(const QString &target)
 
 int RouteChange::moveMarked(const QString &target)
 {
-    const QString refusal = moveRefusal(target);
+    QString refusal = moveRefusal(target);
     if (!refusal.isEmpty())
         throw db::Error(refusal);
-    const int route = target.trimmed().toInt();
-    conn_.beginTrans();
-    try {
-        const int moved = conn_.exec(QStringLiteral("update contrato set idruta=:idruta where selec"),
-                                     {{QStringLiteral("idruta"), route}});
-        clearMarks();
-        conn_.commitTrans();
-        return moved;
-    } catch (...) {
-        if (conn_.inTransaction())
-            conn_.rollbackTrans();
-        throw;
-    }
+    data::OfficeTransaction tx(conn_);
+    // Under the office lock: the target route may have gone while this clerk waited.
+    refusal = moveRefusal(target);
+    if (!refusal.isEmpty())
+        throw db::Error(refusal);
+    const int moved = conn_.exec(QStringLiteral("update contrato set idruta=:idruta where selec"),
+                                 {{QStringLiteral("idruta"), target.trimmed().toInt()}});
+    clearMarks();
+    tx.commit();
+    return moved;
 }
 
 } // namespace billing

@@ -40,8 +40,9 @@ public:
     QList<int> routes();
     // Why a move to `target` (the text typed or picked) is refused; empty when it may go on.
     QString moveRefusal(const QString &target);
-    // Gives every marked contract the target route and clears the marks, in one transaction.
-    // Returns the contracts moved; a refused target raises db::Error with its text.
+    // Gives every marked contract the target route and clears the marks, in one transaction
+    // holding the office lock (the target is checked again there). Returns the contracts moved;
+    // a refused target raises db::Error with its text.
     int moveMarked(const QString &target);
 
 private:

@@ -26,13 +26,19 @@ void addContractColumns(db::DBGrid *grid)
     grid->addColumn(QStringLiteral("contrato"), QStringLiteral("Contrato"));
     grid->addColumn(QStringLiteral("nombre"), QStringLiteral("Nombre"));
     grid->addColumn(QStringLiteral("direccion"), QStringLiteral("Dirección"));
-    QFont f = grid->horizontalHeader()->font();
-    f.setBold(true);
-    grid->horizontalHeader()->setFont(f);
     grid->setMultiSelect(true);
     grid->setRowSelect(true);
     grid->setEditing(false);
 }
+
+// Every title bold (no column sorted by a click yet), or only the title of `sorted`.
+void boldTitles(db::DBGrid *grid, int sorted = -1)
+{
+    const int n = grid->datasetModel() ? int(grid->datasetModel()->columns().size()) : 0;
+    for (int c = 0; c < n; ++c)
+        grid->setTitleBold(c, sorted < 0 || c == sorted);
+}
+
 } // namespace
 
 TCRuta::TCRuta(db::Connection &conn, QWidget *parent) : QDialog(parent), conn_(conn), process_(conn)
@@ -147,6 +153,8 @@ void TCRuta::showEvent(QShowEvent *e)
         process_.start();
         sortLeft_ = SortState();
         sortRight_ = SortState();
+        boldTitles(DBGrid1);
+        boldTitles(DBGrid2);
         ContratoNoSel->setSql(unmarkedContractsSql());
         ContratoSel->setSql(markedContractsSql());
         const QString source = ComboRuta->currentText();
@@ -240,6 +248,7 @@ void TCRuta::titleClick(db::DBGrid *grid, SortState &state, bool left, int colum
     const db::Field *f = grid->columnField(column);
     if (!f)
         return;
+    boldTitles(grid, column);
     if (f->name().compare(state.field, Qt::CaseInsensitive) == 0) {
         state.direction = toggledDirection(state.direction);
     } else {

@@ -2,8 +2,10 @@
 
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
+#include "platform/sys/spanish.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
@@ -11,6 +13,7 @@
 #include <libpq-fe.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace db {
 
@@ -38,29 +41,60 @@ bool Result::flag(int row, int col) const { return !isNull(row, col) && *PQgetva
 int Result::rowsAffected() const { return r_ ? QByteArray(PQcmdTuples(r_.get())).toInt() : 0; }
 
 namespace {
-QString serverMessage(PGconn *c, PGresult *r)
+// The failure of the last statement (r) or of the connection (no r), for the user.
+Error serverError(PGconn *c, PGresult *r)
 {
-    const char *m = r ? PQresultErrorMessage(r) : PQerrorMessage(c);
-    QString s = QString::fromUtf8(m && *m ? m : PQerrorMessage(c)).trimmed();
-    if (s.isEmpty())
-        s = QStringLiteral("Error de la base de datos.");
-    return s;
+    const char *field = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    QString state = QString::fromLatin1(field ? field : "");
+    QString message, detail;
+    if (const char *m = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr) {
+        message = QString::fromUtf8(m);
+        detail = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL));
+    } else {
+        // libpq's own text (in the program's language where it has a catalogue).
+        const char *own = r ? PQresultErrorMessage(r) : nullptr;
+        message = QString::fromUtf8(own && *own ? own : PQerrorMessage(c)).trimmed();
+    }
+    if (state.isEmpty() && PQstatus(c) != CONNECTION_OK)
+        state = QString::fromLatin1(errors::kConnectionLost);
+    return Error(errors::databaseMessage(state, message, detail), state);
+}
+
+bool succeeded(const Result &r, bool allowCopy)
+{
+    const ExecStatusType st = PQresultStatus(r.get());
+    return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY
+           || (allowCopy && (st == PGRES_COPY_IN || st == PGRES_COPY_OUT));
+}
+
+// A statement that only reads, run again by itself after the connection was re-established.
+bool isRead(const QString &sql)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(SELECT|WITH|SHOW|VALUES|TABLE)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
+QString lostAndNotDone(const QString &what)
+{
+    return errors::sentenceFor(QString::fromLatin1(errors::kConnectionLost)) + QLatin1Char(' ') + what
+           + QStringLiteral(" La conexión ya se restableció: puede intentarlo de nuevo.");
 }
 
 // Reads what is left of a COPY's results, then raises our own failure (a source or sink that
 // failed) before the server's first error.
 void finishCopy(PGconn *c, const QString &failure)
 {
-    QString error;
+    std::optional<Error> error;
     while (PGresult *x = PQgetResult(c)) {
-        if (PQresultStatus(x) != PGRES_COMMAND_OK && error.isEmpty())
-            error = serverMessage(c, x);
+        if (PQresultStatus(x) != PGRES_COMMAND_OK && !error)
+            error = serverError(c, x);
         PQclear(x);
     }
     if (!failure.isEmpty())
         throw Error(failure);
-    if (!error.isEmpty())
-        throw Error(error);
+    if (error)
+        throw *error;
 }
 } // namespace
 
@@ -108,11 +142,38 @@ void Connection::open()
     db.setUserName(user_);
     db.setPassword(password_);
     if (!db.open()) {
-        const QString msg = db.lastError().driverText() + QLatin1Char('\n') + db.lastError().databaseText();
-        throw Error(msg.trimmed());
+        // libpq's text; Qt's own ("Unable to connect") is left out.
+        throw Error(QStringLiteral("No se pudo conectar con la base de datos «%1» del servidor «%2».\n%3")
+                        .arg(dbName_, host_.trimmed(), db.lastError().databaseText().trimmed()),
+                    QString::fromLatin1(errors::kConnectionLost));
     }
-    run(QStringLiteral("SET DateStyle TO ISO, DMY; SET client_encoding TO 'UTF8'; "
+    lostTransaction_ = txOpen_ = false;
+    setUpSession(handle());
+}
+
+void Connection::setUpSession(PGconn *c)
+{
+    Result r(PQexec(c, "SET DateStyle TO ISO, DMY; SET client_encoding TO 'UTF8'; "
                        "SET standard_conforming_strings TO on"));
+    if (!succeeded(r, false))
+        throw serverError(c, r.get());
+}
+
+void Connection::reconnect(PGconn *c)
+{
+    // A transaction in progress went with the old connection: what it did is undone.
+    if (txOpen_) {
+        txOpen_ = false;
+        lostTransaction_ = true;
+        endTransaction(false);
+    }
+    PQreset(c);
+    if (PQstatus(c) != CONNECTION_OK)
+        throw Error(errors::databaseMessage(QString::fromLatin1(errors::kConnectionLost),
+                                            QStringLiteral("No se pudo restablecer; la operación no se hizo."),
+                                            QString::fromUtf8(PQerrorMessage(c))),
+                    QString::fromLatin1(errors::kConnectionLost));
+    setUpSession(c);
 }
 
 void Connection::close()
@@ -122,6 +183,7 @@ void Connection::close()
             ds->close();
     if (QSqlDatabase::contains(connName_))
         QSqlDatabase::database(connName_, false).close();
+    lostTransaction_ = txOpen_ = false;
     endTransaction(false);
     emit closed();
 }
@@ -139,11 +201,8 @@ PGconn *Connection::handle()
     if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
         throw Error(QStringLiteral("El controlador de la base de datos no da acceso a libpq."));
     PGconn *c = *static_cast<PGconn *const *>(h.constData());
-    if (PQstatus(c) != CONNECTION_OK) {
-        PQreset(c);
-        if (PQstatus(c) != CONNECTION_OK)
-            throw Error(serverMessage(c, nullptr));
-    }
+    if (PQstatus(c) != CONNECTION_OK)
+        reconnect(c);
     return c;
 }
 
@@ -172,12 +231,29 @@ void Connection::endTransaction(bool committed)
 Result Connection::run(const QString &sql, bool allowCopy)
 {
     PGconn *c = handle();
-    Result r(PQexec(c, sql.toUtf8().constData()));
+    if (lostTransaction_)
+        throw Error(lostAndNotDone(QStringLiteral("La transacción en curso se deshizo: nada de lo que hacía quedó "
+                                                  "guardado.")),
+                    QString::fromLatin1(errors::kConnectionLost));
+    const QByteArray text = sql.toUtf8();
+    Result r(PQexec(c, text.constData()));
+    if (PQstatus(c) != CONNECTION_OK) {
+        // The server went away (restarted, or this session was ended): connect again at once.
+        const bool inTransaction = txOpen_;
+        const Error lost = serverError(c, r.get());
+        reconnect(c);
+        if (!inTransaction && isRead(sql))
+            return readAgain(c, text);
+        throw Error(lostAndNotDone(inTransaction ? QStringLiteral("La operación no se hizo: nada de lo que hacía "
+                                                                  "la transacción quedó guardado.")
+                                                 : QStringLiteral("La operación no se hizo."))
+                        + QLatin1Char('\n') + lost.message().section(QLatin1Char('\n'), 1, 1),
+                    QString::fromLatin1(errors::kConnectionLost));
+    }
+    txOpen_ = PQtransactionStatus(c) != PQTRANS_IDLE;
+    if (succeeded(r, allowCopy))
+        return r;
     const ExecStatusType st = PQresultStatus(r.get());
-    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY)
-        return r;
-    if (allowCopy && (st == PGRES_COPY_IN || st == PGRES_COPY_OUT))
-        return r;
     if (st == PGRES_COPY_IN)
         PQputCopyEnd(c, "no se esperaba COPY");
     if (st == PGRES_COPY_IN || st == PGRES_COPY_OUT) {
@@ -185,7 +261,25 @@ Result Connection::run(const QString &sql, bool allowCopy)
             PQclear(x);
         throw Error(QStringLiteral("Esta sentencia COPY debe ejecutarse con copyIn o copyOut."));
     }
-    throw Error(serverMessage(c, r.get()));
+    throw serverError(c, r.get());
+}
+
+Result Connection::readAgain(PGconn *c, const QByteArray &sql)
+{
+    // Read-only, so that a statement that writes after all (nextval, a function) is refused, not repeated.
+    Result begin(PQexec(c, "BEGIN READ ONLY"));
+    if (!succeeded(begin, false))
+        throw serverError(c, begin.get());
+    Result r(PQexec(c, sql.constData()));
+    const bool ok = succeeded(r, false);
+    const char *state = ok ? nullptr : PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
+    Result end(PQexec(c, ok ? "COMMIT" : "ROLLBACK"));
+    if (ok && succeeded(end, false))
+        return r;
+    if (state && qstrcmp(state, "25006") == 0)
+        throw Error(lostAndNotDone(QStringLiteral("La operación no se hizo.")),
+                    QString::fromLatin1(errors::kConnectionLost));
+    throw serverError(c, (ok ? end : r).get());
 }
 
 Result Connection::query(const QString &text, const Params &params)
@@ -211,7 +305,8 @@ bool Connection::inTransaction()
 {
     if (!isOpen())
         return false;
-    return PQtransactionStatus(handle()) != PQTRANS_IDLE;
+    PGconn *c = handle();
+    return lostTransaction_ || PQtransactionStatus(c) != PQTRANS_IDLE;
 }
 
 void Connection::beginTrans()
@@ -225,6 +320,11 @@ void Connection::commitTrans()
 {
     if (!inTransaction())
         throw Error(QStringLiteral("No hay ninguna transacción en curso."));
+    if (lostTransaction_) {
+        lostTransaction_ = false;
+        throw Error(lostAndNotDone(QStringLiteral("La transacción se deshizo: nada de lo que hacía quedó guardado.")),
+                    QString::fromLatin1(errors::kConnectionLost));
+    }
     Result r;
     try {
         r = run(QStringLiteral("COMMIT"));
@@ -242,6 +342,10 @@ void Connection::rollbackTrans()
 {
     if (!inTransaction())
         throw Error(QStringLiteral("No hay ninguna transacción en curso."));
+    if (lostTransaction_) {   // already undone with the connection it was on
+        lostTransaction_ = false;
+        return;
+    }
     try {
         run(QStringLiteral("ROLLBACK"));
     } catch (...) {
@@ -263,7 +367,7 @@ void Connection::copyInFrom(const QString &statement, Source source)
     try {
         while (source(chunk)) {
             if (PQputCopyData(c, chunk.constData(), int(chunk.size())) != 1) {
-                failure = serverMessage(c, nullptr);
+                failure = serverError(c, nullptr).message();
                 break;
             }
         }
@@ -278,11 +382,11 @@ void Connection::copyIn(const QString &statement, const QString &fileName)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("No se puede abrir el fichero %1: %2").arg(fileName, f.errorString()));
+        throw Error(QStringLiteral("No se puede abrir el fichero %1: %2").arg(fileName, sys::fileErrorText(f)));
     copyInFrom(statement, [&f](QByteArray &chunk) {
         chunk = f.read(256 * 1024);
         if (chunk.isEmpty() && f.error() != QFileDevice::NoError)
-            throw Error(QStringLiteral("No se puede leer el fichero %1: %2").arg(f.fileName(), f.errorString()));
+            throw Error(QStringLiteral("No se puede leer el fichero %1: %2").arg(f.fileName(), sys::fileErrorText(f)));
         return !chunk.isEmpty();
     });
 }
@@ -330,13 +434,13 @@ void Connection::copyOut(const QString &statement, const QString &fileName)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Error(QStringLiteral("No se puede crear el fichero %1: %2").arg(fileName, f.errorString()));
+        throw Error(QStringLiteral("No se puede crear el fichero %1: %2").arg(fileName, sys::fileErrorText(f)));
     copyOutTo(statement, [&f](const char *data, int n) {
         if (f.write(data, n) != n)
-            throw Error(QStringLiteral("No se puede escribir el fichero %1: %2").arg(f.fileName(), f.errorString()));
+            throw Error(QStringLiteral("No se puede escribir el fichero %1: %2").arg(f.fileName(), sys::fileErrorText(f)));
     });
     if (!f.flush())
-        throw Error(QStringLiteral("No se puede escribir el fichero %1: %2").arg(fileName, f.errorString()));
+        throw Error(QStringLiteral("No se puede escribir el fichero %1: %2").arg(fileName, sys::fileErrorText(f)));
 }
 
 QByteArray Connection::copyOutData(const QString &statement)

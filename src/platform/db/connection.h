@@ -113,6 +113,12 @@ private:
     std::vector<std::pair<QPointer<QObject>, std::function<void(bool)>>> txHooks_;
     void detach(Dataset *ds);
     Result run(const QString &sql, bool allowCopy = false);
+    Result readAgain(PGconn *c, const QByteArray &sql);
+    void setUpSession(PGconn *c);
+    // Connects again after the server went away; a transaction in progress is lost with it.
+    void reconnect(PGconn *c);
+    bool txOpen_ = false;            // a transaction was open after the last statement
+    bool lostTransaction_ = false;   // it went with a lost connection: its owner must still end it
     template <typename Sink>
     void copyOutTo(const QString &statement, Sink sink);
     template <typename Source>

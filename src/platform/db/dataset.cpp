@@ -6,6 +6,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <exception>
 #include <numeric>
 #include <optional>
 
@@ -222,8 +223,18 @@ void Dataset::open()
             throw;
         }
     }
+    try {
+        rebuildView();
+    } catch (...) {
+        // A filter that fails on these rows is switched off; the dataset stays closed.
+        filtered_ = false;
+        filterExpr_.reset();
+        res_.reset();
+        rows_.clear();
+        view_.clear();
+        throw;
+    }
     state_ = Browse;
-    rebuildView();
     moveTo(view_.empty() ? -1 : 0, true, view_.empty());
     if (afterOpen)
         afterOpen(*this);
@@ -331,13 +342,22 @@ void Dataset::refresh()
         }
     const int oldRec = recNo();
     disableControls();
+    std::exception_ptr filterFailed;
     try {
         const Params p = boundParams();
         Result res = conn_->query(sql_, p);
         lastBound_ = p;
         readResult(res);
         state_ = Browse;
-        rebuildView();
+        try {
+            rebuildView();
+        } catch (const Error &) {
+            // The filter fails on the rows read now: it is switched off, and the caller told.
+            filterFailed = std::current_exception();
+            filtered_ = false;
+            filterExpr_.reset();
+            rebuildView();
+        }
         moveTo(view_.empty() ? -1 : 0, true, view_.empty());
         if (!(keyVals.size() && locate(keyNames, keyVals)) && oldRec > 0 && !view_.empty())
             moveTo(std::min(oldRec, int(view_.size())) - 1, false, false);
@@ -348,6 +368,8 @@ void Dataset::refresh()
     rowsDirty_ = currentDirty_ = detailsDirty_ = true;
     enableControls();
     scrolled();
+    if (filterFailed)
+        std::rethrow_exception(filterFailed);
 }
 
 void Dataset::checkActive() const
@@ -526,6 +548,8 @@ void Dataset::setFieldValue(Field &f, const QVariant &v)
     }
     if (!isEditing())
         throw Error(notEditing());
+    if (f.readOnly_)
+        throw Error(QStringLiteral("El campo '%1' no se puede modificar.").arg(f.displayLabel()));
     if (f.kind_ == FieldKind::Lookup) {
         // Choosing a lookup value sets the key fields from the lookup row.
         Dataset *ld = f.lookupDs_;
@@ -582,22 +606,23 @@ bool Dataset::isModified() const { return isEditing() && std::find(assigned_.beg
 
 // ---- view, sort, filter ---------------------------------------------------------------------
 
+std::vector<int> Dataset::visibleRows(const FilterExpr *expr) const
+{
+    std::vector<int> rows;
+    rows.reserve(rows_.size());
+    for (int i = 0; i < int(rows_.size()); ++i) {
+        if (rows_[size_t(i)].deleted)
+            continue;
+        if (!expr || expr->matches([this, i](const Field &f) { return rowValue(i, f); }))
+            rows.push_back(i);
+    }
+    return rows;
+}
+
 void Dataset::rebuildView()
 {
-    view_.clear();
-    view_.reserve(rows_.size());
-    if (filtered_ && filterExpr_) {
-        for (int i = 0; i < int(rows_.size()); ++i) {
-            if (rows_[size_t(i)].deleted)
-                continue;
-            if (filterExpr_->matches([this, i](const Field &f) { return rowValue(i, f); }))
-                view_.push_back(i);
-        }
-    } else {
-        for (int i = 0; i < int(rows_.size()); ++i)
-            if (!rows_[size_t(i)].deleted)
-                view_.push_back(i);
-    }
+    std::vector<int> rows = visibleRows(filtered_ ? filterExpr_.get() : nullptr);
+    view_.swap(rows);
     applySort();
     viewPosValid_ = false;
 }
@@ -706,10 +731,12 @@ void Dataset::setFilter(const QString &text)
                                                    return static_cast<const Field *>(findField(n));
                                                });
         checkBrowseMode();
+        // A text that fails on the rows changes nothing.
+        std::vector<int> rows = visibleRows(expr.get());
+        const Bookmark bm = bookmark();
         filterText_ = text;
         filterExpr_ = std::move(expr);
-        const Bookmark bm = bookmark();
-        rebuildKeeping(bm);
+        showFiltered(std::move(rows), bm);
         return;
     }
     filterText_ = text;
@@ -731,17 +758,35 @@ void Dataset::setFiltered(bool on)
         return;
     }
     checkBrowseMode();
+    if (!isOpen()) {
+        filtered_ = on;
+        filterExpr_ = std::move(expr);
+        return;
+    }
+    // A filter that fails on the rows is not switched on.
+    std::vector<int> rows = visibleRows(expr.get());
+    const Bookmark bm = bookmark();
     filtered_ = on;
     filterExpr_ = std::move(expr);
-    if (!isOpen())
-        return;
-    const Bookmark bm = bookmark();
-    rebuildKeeping(bm);
+    showFiltered(std::move(rows), bm);
+}
+
+void Dataset::showFiltered(std::vector<int> rows, Bookmark bm)
+{
+    view_.swap(rows);
+    applySort();
+    viewPosValid_ = false;
+    showAt(bm);
 }
 
 void Dataset::rebuildKeeping(Bookmark bm)
 {
     rebuildView();
+    showAt(bm);
+}
+
+void Dataset::showAt(Bookmark bm)
+{
     const int at = viewIndexOf(rowOf(bm));
     moveTo(at >= 0 ? at : (view_.empty() ? -1 : 0), at < 0, view_.empty());
     notifyRows();
@@ -850,6 +895,8 @@ void Dataset::setRecNo(int n)
 
 void Dataset::checkBrowseMode()
 {
+    // Details first: a master does not move while a detail holds a change that cannot be posted.
+    checkDetails();
     if (state_ == Edit || state_ == Insert) {
         updateRecord();
         if (isModified())
@@ -857,6 +904,14 @@ void Dataset::checkBrowseMode()
         else
             cancel();
     }
+}
+
+void Dataset::checkDetails()
+{
+    const auto details = details_;
+    for (const auto &d : details)
+        if (d && d->isOpen())
+            d->checkBrowseMode();
 }
 
 bool Dataset::locate(const QString &fieldNames, const QVariantList &values, LocateOptions options)
@@ -1232,6 +1287,7 @@ void Dataset::post()
 {
     if (!isEditing())
         throw Error(notEditing());
+    checkDetails();
     updateRecord();
     if (beforePost)
         beforePost(*this);
@@ -1299,6 +1355,7 @@ void Dataset::deleteRecord()
         cancel();
     if (view_.empty() || cur_ < 0)
         throw Error(QStringLiteral("No hay ningún registro que eliminar."));
+    checkDetails();
     if (!canModify())
         throw Error(QStringLiteral("No se pueden modificar estos datos."));
     if (beforeDelete)

@@ -67,7 +67,8 @@ public:
     QVariant value(const QString &fieldName) const { return fieldByName(fieldName).value(); }
     void setValue(const QString &fieldName, const QVariant &v) { fieldByName(fieldName).setValue(v); }
 
-    // Navigation over the visible (filtered, sorted) rows. Moving off a modified record posts it.
+    // Navigation over the visible (filtered, sorted) rows. Moving off a modified record posts it, and
+    // a master posts its details' changes first (post and delete too); a failed post moves nothing.
     void first();
     void last();
     void next();
@@ -188,10 +189,15 @@ private:
     QVariant calcValue(int row, const Field &f) const;
     QVariant lookupValue(const Field &f, const std::function<QVariant(const Field &)> &get) const;
     void recalcBuffer();
+    // The rows that pass `expr` (all without one), in fetched order; raises when it fails on a row.
+    std::vector<int> visibleRows(const FilterExpr *expr) const;
     void rebuildView();
+    // The view made of `rows` (a new filter's), back on the row `bm` (the first row when it is gone).
+    void showFiltered(std::vector<int> rows, Bookmark bm);
     // The view rebuilt (filter changed, updates cancelled), back on the row `bm` (the first row when
     // it is gone).
     void rebuildKeeping(Bookmark bm);
+    void showAt(Bookmark bm);
     void applySort();
     // After a sort change: back on the row `bm`, the views told.
     void showReordered(Bookmark bm);
@@ -204,6 +210,8 @@ private:
     void notifyCurrent();
     void notifyDetails();
     void masterMoved();
+    // Each open detail posts or leaves its pending change (raises when a post fails).
+    void checkDetails();
     Params boundParams() const;
     void startInsert(bool append);
 

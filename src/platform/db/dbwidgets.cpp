@@ -166,6 +166,37 @@ void DBLabel::load()
     setText(t);
 }
 
+// ---- ReadOnlyGate ---------------------------------------------------------------------------
+
+void ReadOnlyGate::setReadOnly(QWidget *w, bool ro)
+{
+    if (ro == ro_)
+        return;
+    ro_ = ro;
+    if (ro) {
+        wanted_ = !w->testAttribute(Qt::WA_ForceDisabled);
+        force(w, false);
+    } else {
+        force(w, wanted_);
+    }
+}
+
+void ReadOnlyGate::enabledChanged(QWidget *w)
+{
+    if (own_)
+        return;
+    wanted_ = !w->testAttribute(Qt::WA_ForceDisabled);
+    if (ro_ && wanted_)
+        force(w, false);
+}
+
+void ReadOnlyGate::force(QWidget *w, bool on)
+{
+    own_ = true;
+    w->setEnabled(on);
+    own_ = false;
+}
+
 // ---- DBComboBox -----------------------------------------------------------------------------
 
 DBComboBox::DBComboBox(QWidget *parent) : QComboBox(parent)
@@ -202,11 +233,19 @@ void DBComboBox::load()
         return;
     loading_ = true;
     Field *f = fieldOf(src_, fieldName_);
+    gate_.setReadOnly(this, f && f->isReadOnly());
     const QString t = f && src_->dataset()->isOpen() ? f->asString() : QString();
     setCurrentIndex(findText(t));
     if (isEditable())
         setEditText(t);
     loading_ = false;
+}
+
+void DBComboBox::changeEvent(QEvent *e)
+{
+    QComboBox::changeEvent(e);
+    if (e->type() == QEvent::EnabledChange)
+        gate_.enabledChanged(this);
 }
 
 void DBComboBox::showPopup()
@@ -279,6 +318,7 @@ void DBLookupComboBox::load()
         return;
     loading_ = true;
     Field *f = fieldOf(src_, fieldName_);
+    gate_.setReadOnly(this, f && f->isReadOnly());
     int idx = -1;
     if (f && src_->dataset()->isOpen()) {
         const QVariant v = f->value();
@@ -288,6 +328,13 @@ void DBLookupComboBox::load()
     }
     setCurrentIndex(idx);
     loading_ = false;
+}
+
+void DBLookupComboBox::changeEvent(QEvent *e)
+{
+    QComboBox::changeEvent(e);
+    if (e->type() == QEvent::EnabledChange)
+        gate_.enabledChanged(this);
 }
 
 void DBLookupComboBox::showPopup()
@@ -387,8 +434,18 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     return QVariant();
 }
 
+void DatasetModel::setTitleFont(int column, const QFont &font)
+{
+    titleFonts_.insert(column, font);
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
 QVariant DatasetModel::headerData(int section, Qt::Orientation o, int role) const
 {
+    if (o == Qt::Horizontal && role == Qt::FontRole) {
+        const auto it = titleFonts_.constFind(section);
+        return it == titleFonts_.constEnd() ? QVariant() : QVariant(*it);
+    }
     if (o != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, o, role);
     const QList<Column> cols = effective();
@@ -468,6 +525,21 @@ void DBGrid::addColumn(const QString &field, const QString &title, int width)
     auto cols = model_->columns();
     cols << DatasetModel::Column{field, title, width, true};
     model_->setColumns(cols);
+}
+
+void DBGrid::setTitleBold(int column, bool bold)
+{
+    if (!model_)
+        return;
+    QFont f = horizontalHeader()->font();
+    f.setBold(bold);
+    model_->setTitleFont(column, f);
+}
+
+bool DBGrid::isTitleBold(int column) const
+{
+    const QVariant f = model_ ? model_->headerData(column, Qt::Horizontal, Qt::FontRole) : QVariant();
+    return f.isValid() ? f.value<QFont>().bold() : horizontalHeader()->font().bold();
 }
 
 void DBGrid::clearColumns()

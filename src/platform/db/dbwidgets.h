@@ -5,6 +5,8 @@
 
 #include <QAbstractTableModel>
 #include <QComboBox>
+#include <QFont>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -55,7 +57,23 @@ private:
     QString fieldName_;
 };
 
-// Combo box whose fixed items are the field's possible texts; choosing one writes it.
+// Keeps a control disabled while its field is read-only, whatever its window asks meanwhile, and
+// gives back the state the window asked for once the field is writable again (a window that only
+// disables it while it is already disabled is not noticed: Qt reports no change then).
+class ReadOnlyGate
+{
+public:
+    void setReadOnly(QWidget *w, bool ro);
+    void enabledChanged(QWidget *w);   // from the control's changeEvent
+    bool isReadOnly() const { return ro_; }
+
+private:
+    void force(QWidget *w, bool on);
+    bool ro_ = false, wanted_ = true, own_ = false;
+};
+
+// Combo box whose fixed items are the field's possible texts; choosing one writes it. Disabled
+// while the field is read-only.
 class DBComboBox : public QComboBox
 {
     Q_OBJECT
@@ -66,15 +84,19 @@ public:
     void showPopup() override;
     void hidePopup() override;
 
+protected:
+    void changeEvent(QEvent *e) override;
+
 private:
     void load();
     QPointer<DataSource> src_;
     QString fieldName_;
     bool loading_ = false, dropped_ = false;
+    ReadOnlyGate gate_;
 };
 
 // Combo box listing `listField` of the rows of a list dataset; choosing one writes its `keyField`
-// into the bound field.
+// into the bound field. Disabled while the field is read-only.
 class DBLookupComboBox : public QComboBox
 {
     Q_OBJECT
@@ -87,12 +109,16 @@ public:
     void hidePopup() override;
     void reloadList();
 
+protected:
+    void changeEvent(QEvent *e) override;
+
 private:
     void load();
     QPointer<DataSource> src_;
     QPointer<Dataset> list_;
     QString fieldName_, keyField_, listField_;
     bool loading_ = false, dropped_ = false;
+    ReadOnlyGate gate_;
 };
 
 // Table model over a dataset's visible rows; columns are fields.
@@ -118,8 +144,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     void reset();
+    // A column title drawn in its own font; the view's header font otherwise.
+    void setTitleFont(int column, const QFont &font);
 
 private:
+    QHash<int, QFont> titleFonts_;
     QList<Column> effective() const;
     QPointer<DataSource> src_;
     QList<Column> cols_;
@@ -145,6 +174,9 @@ public:
     void setRowSelect(bool on);
     void setMultiSelect(bool on);
     QList<Dataset::Bookmark> selectedRows() const;   // in the order they were selected
+    // One column's title in bold or not, in the header's font otherwise.
+    void setTitleBold(int column, bool bold);
+    bool isTitleBold(int column) const;
 
 signals:
     void titleClicked(int column);

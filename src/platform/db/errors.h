@@ -12,16 +12,22 @@
 
 namespace db {
 
-// An error with a message for the user (database errors carry the server's text).
+// An error with a message for the user. Database errors carry the program's sentence for their
+// SQLSTATE, then the server's text, and the SQLSTATE itself ("08006" when the connection was lost).
 class Error : public std::exception
 {
 public:
-    explicit Error(QString message) : msg_(std::move(message)), utf8_(msg_.toUtf8()) {}
+    explicit Error(QString message, QString sqlState = QString())
+        : msg_(std::move(message)), state_(std::move(sqlState)), utf8_(msg_.toUtf8())
+    {
+    }
     const QString &message() const { return msg_; }
+    const QString &sqlState() const { return state_; }
     const char *what() const noexcept override { return utf8_.constData(); }
 
 private:
     QString msg_;
+    QString state_;
     QByteArray utf8_;
 };
 
@@ -41,6 +47,15 @@ public:
 
 // The general error handler: turns the exception in flight into a message for the user.
 namespace errors {
+// The program's own sentence for a server error by its SQLSTATE (a null QString for the
+// program's own raised messages, P0001, whose text is already the user's).
+QString sentenceFor(const QString &sqlState);
+// What the user reads of a server error: the sentence, then the server's message and detail.
+QString databaseMessage(const QString &sqlState, const QString &message, const QString &detail = QString());
+// The SQLSTATE given to a lost connection, and whether a SQLSTATE means one.
+extern const char *const kConnectionLost;
+bool isConnectionLost(const QString &sqlState);
+
 // The text the user sees for an exception, or a null QString when it is an Abort.
 QString messageFor(std::exception_ptr e);
 // Shows the message of the current exception (call inside a catch block).

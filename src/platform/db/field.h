@@ -75,7 +75,8 @@ public:
     QString editText() const;                            // text proposed for editing
     QString format(const QVariant &v) const;             // a value in this field's display format
 
-    void setValue(const QVariant &v);                     // converted to the field's type; raises if it cannot
+    // Converted to the field's type; raises if it cannot, or when the field is read-only.
+    void setValue(const QVariant &v);
     void setAsString(const QString &s) { setValue(s); }
     void setEditText(const QString &text);                // typed text: checks the edit mask, empty text -> null
     void clear() { setValue(QVariant()); }

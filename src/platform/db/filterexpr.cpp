@@ -78,12 +78,16 @@ QString describe(const QString &tok) { return tok.isEmpty() ? QStringLiteral("el
 
 struct FilterExpr::Node {
     enum Op { Lit, FieldRef, Or, And, Not, Cmp, Like, IsNull, Arith, Neg } op = Lit;
-    QString sym;              // comparison or arithmetic operator
+    QString sym;              // comparison operator
     Val lit;
     const Field *field = nullptr;
     bool negate = false;      // NOT LIKE, IS NOT NULL
     QRegularExpression re;    // LIKE with a literal pattern
     std::unique_ptr<Node> a, b;
+    // AND and OR chains, and arithmetic chains (terms[0] syms[0] terms[1] ...), are flat lists:
+    // walking them needs no recursion however long they are.
+    std::vector<std::unique_ptr<Node>> terms;
+    std::vector<QChar> syms;
 };
 
 namespace {
@@ -92,10 +96,13 @@ using Node = FilterExpr::Node;
 using NodeP = std::unique_ptr<Node>;
 
 struct Token {
-    enum Kind { End, Name, Number, String, Symbol } kind = End;
+    enum Kind { End, Name, Number, String, Symbol, Date } kind = End;
     QString text;
     int pos = 0;
 };
+
+// Nesting allowed for parentheses, NOT and signs; deeper texts are refused.
+constexpr int maxDepth = 100;
 
 class Parser
 {
@@ -123,6 +130,17 @@ private:
         return tok_.kind == Token::Name && tok_.text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
     }
     bool isSymbol(const char *s) const { return tok_.kind == Token::Symbol && tok_.text == QLatin1String(s); }
+
+    // One more level of nesting for as long as it lives.
+    struct Level {
+        explicit Level(Parser &p) : p_(p)
+        {
+            if (++p_.depth_ > maxDepth)
+                p_.fail(QStringLiteral("hay demasiados niveles anidados"));
+        }
+        ~Level() { --p_.depth_; }
+        Parser &p_;
+    };
 
     void advance()
     {
@@ -160,6 +178,8 @@ private:
             tok_.text = t_.mid(i_ + 1, end - i_ - 1);
             tok_.pos = -1 - tok_.pos; // bracketed: never a keyword
             i_ = end + 1;
+        } else if (c.isDigit() && readDate()) {
+            return;
         } else if (c.isDigit() || (c == QLatin1Char('.') && i_ + 1 < t_.size() && t_[i_ + 1].isDigit())) {
             const int start = i_;
             while (i_ < t_.size() && (t_[i_].isDigit() || t_[i_] == QLatin1Char('.')))
@@ -190,6 +210,27 @@ private:
         }
     }
 
+    // An unquoted dd/mm/yyyy is a date, not two divisions.
+    bool readDate()
+    {
+        int j = i_;
+        auto digits = [&](int min, int max) {
+            const int start = j;
+            while (j < t_.size() && t_[j].isDigit() && j - start < max)
+                ++j;
+            return j - start >= min;
+        };
+        auto slash = [&] { return j < t_.size() && t_[j] == QLatin1Char('/') && ++j; };
+        if (!(digits(1, 2) && slash() && digits(1, 2) && slash() && digits(4, 4)))
+            return false;
+        if (j < t_.size() && (t_[j].isDigit() || t_[j] == QLatin1Char('.')))
+            return false;
+        tok_.kind = Token::Date;
+        tok_.text = t_.mid(i_, j - i_);
+        i_ = j;
+        return true;
+    }
+
     // Operands of AND, OR and NOT, and the whole expression, must be conditions.
     NodeP cond(NodeP n)
     {
@@ -211,26 +252,35 @@ private:
     NodeP orExpr()
     {
         NodeP n = andExpr();
+        if (!isKeyword("or"))
+            return n;
+        NodeP chain = make(Node::Or);
+        chain->terms.push_back(cond(std::move(n)));
         while (isKeyword("or")) {
             advance();
-            n = make(Node::Or, cond(std::move(n)), cond(andExpr()));
+            chain->terms.push_back(cond(andExpr()));
         }
-        return n;
+        return chain;
     }
 
     NodeP andExpr()
     {
         NodeP n = notExpr();
+        if (!isKeyword("and"))
+            return n;
+        NodeP chain = make(Node::And);
+        chain->terms.push_back(cond(std::move(n)));
         while (isKeyword("and")) {
             advance();
-            n = make(Node::And, cond(std::move(n)), cond(notExpr()));
+            chain->terms.push_back(cond(notExpr()));
         }
-        return n;
+        return chain;
     }
 
     NodeP notExpr()
     {
         if (isKeyword("not")) {
+            Level level(*this);
             advance();
             return make(Node::Not, cond(notExpr()));
         }
@@ -311,39 +361,34 @@ private:
         return left;
     }
 
-    NodeP additive()
+    // A chain of operands joined by the operators `ops`, read left to right.
+    NodeP chain(const char *ops, NodeP (Parser::*operand)())
     {
-        NodeP n = term();
-        while (isSymbol("+") || isSymbol("-")) {
-            const QString op = tok_.text;
+        NodeP n = (this->*operand)();
+        auto isOp = [&] { return tok_.kind == Token::Symbol && tok_.text.size() == 1 && QLatin1String(ops).contains(tok_.text[0]); };
+        if (!isOp())
+            return n;
+        NodeP c = make(Node::Arith);
+        c->terms.push_back(std::move(n));
+        while (isOp()) {
+            c->syms.push_back(tok_.text[0]);
             advance();
-            n = make(Node::Arith, std::move(n), term());
-            n->sym = op;
+            c->terms.push_back((this->*operand)());
         }
-        return n;
+        return c;
     }
 
-    NodeP term()
-    {
-        NodeP n = unary();
-        while (isSymbol("*") || isSymbol("/")) {
-            const QString op = tok_.text;
-            advance();
-            n = make(Node::Arith, std::move(n), unary());
-            n->sym = op;
-        }
-        return n;
-    }
+    NodeP additive() { return chain("+-", &Parser::term); }
+    NodeP term() { return chain("*/", &Parser::unary); }
 
     NodeP unary()
     {
-        if (isSymbol("-")) {
+        if (isSymbol("-") || isSymbol("+")) {
+            Level level(*this);
+            const bool minus = isSymbol("-");
             advance();
-            return make(Node::Neg, unary());
-        }
-        if (isSymbol("+")) {
-            advance();
-            return unary();
+            NodeP n = unary();
+            return minus ? make(Node::Neg, std::move(n)) : std::move(n);
         }
         return primary();
     }
@@ -367,6 +412,15 @@ private:
             n->lit = Val::str(tok_.text);
             advance();
             return n;
+        case Token::Date: {
+            QDateTime d;
+            if (!toDateTime(tok_.text, &d))
+                fail(QStringLiteral("'%1' no es una fecha válida (dd/mm/aaaa)").arg(tok_.text));
+            n = make(Node::Lit);
+            n->lit = Val::date(d);
+            advance();
+            return n;
+        }
         case Token::Name: {
             static const QStringList reserved = {"and", "or", "not", "like", "is", "null"};
             if (tok_.pos >= 0 && reserved.contains(tok_.text.toLower())) {
@@ -386,6 +440,7 @@ private:
         }
         case Token::Symbol:
             if (isSymbol("(")) {
+                Level level(*this);
                 advance();
                 n = orExpr();
                 if (!isSymbol(")"))
@@ -421,6 +476,7 @@ private:
     QString t_;
     const FilterExpr::Resolver &resolve_;
     int i_ = 0;
+    int depth_ = 0;
     Token tok_;
 };
 
@@ -428,6 +484,8 @@ private:
 int compare(const Val &x, const Val &y)
 {
     auto sign = [](double d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); };
+    if ((x.kind == Val::Num && y.kind == Val::Date) || (x.kind == Val::Date && y.kind == Val::Num))
+        return 2;
     if (x.kind == Val::Num && y.kind == Val::Num)
         return sign(x.n - y.n);
     if (x.kind == Val::Date && y.kind == Val::Date)
@@ -458,6 +516,33 @@ int compare(const Val &x, const Val &y)
     return sign(x.s.compare(y.s, Qt::CaseInsensitive));
 }
 
+Val arith(QChar op, const Val &a, const Val &b)
+{
+    if (b.kind == Val::Null)
+        return {};
+    if (op == QLatin1Char('+') && a.kind == Val::Str && b.kind == Val::Str)
+        return Val::str(a.s + b.s);
+    double x, y;
+    auto num = [](const Val &v, double *out) {
+        if (v.kind == Val::Num) {
+            *out = v.n;
+            return true;
+        }
+        return v.kind == Val::Str && toNumber(v.s, out);
+    };
+    if (!num(a, &x) || !num(b, &y))
+        throw Error(QStringLiteral("Filtro incorrecto: la operación %1 necesita números.").arg(op));
+    if (op == QLatin1Char('+'))
+        return Val::num(x + y);
+    if (op == QLatin1Char('-'))
+        return Val::num(x - y);
+    if (op == QLatin1Char('*'))
+        return Val::num(x * y);
+    if (y == 0)
+        return {};
+    return Val::num(x / y);
+}
+
 Val eval(const Node *n, const FilterExpr::Getter &get)
 {
     switch (n->op) {
@@ -467,18 +552,21 @@ Val eval(const Node *n, const FilterExpr::Getter &get)
         return fromVariant(*n->field, get(*n->field));
     case Node::Or:
     case Node::And: {
-        const Val a = eval(n->a.get(), get);
+        // false AND x is false, true OR x is true, also when x is unknown (null).
         const bool isAnd = n->op == Node::And;
-        if (a.kind == Val::Bool && a.b != isAnd)
-            return a; // false AND x, true OR x
-        const Val b = eval(n->b.get(), get);
-        if (b.kind == Val::Bool && b.b != isAnd)
-            return b;
-        if (a.kind == Val::Null || b.kind == Val::Null)
-            return {};
-        if (a.kind != Val::Bool || b.kind != Val::Bool)
-            throw Error(QStringLiteral("Filtro incorrecto: AND y OR unen condiciones."));
-        return Val::boolean(isAnd);
+        bool unknown = false;
+        for (const auto &t : n->terms) {
+            const Val v = eval(t.get(), get);
+            if (v.kind == Val::Null) {
+                unknown = true;
+                continue;
+            }
+            if (v.kind != Val::Bool)
+                throw Error(QStringLiteral("Filtro incorrecto: AND y OR unen condiciones."));
+            if (v.b != isAnd)
+                return v;
+        }
+        return unknown ? Val() : Val::boolean(isAnd);
     }
     case Node::Not: {
         const Val a = eval(n->a.get(), get);
@@ -546,30 +634,14 @@ Val eval(const Node *n, const FilterExpr::Getter &get)
         throw Error(QStringLiteral("Filtro incorrecto: el signo menos necesita un número."));
     }
     case Node::Arith: {
-        const Val a = eval(n->a.get(), get), b = eval(n->b.get(), get);
-        if (a.kind == Val::Null || b.kind == Val::Null)
-            return {};
-        if (n->sym == QLatin1String("+") && a.kind == Val::Str && b.kind == Val::Str)
-            return Val::str(a.s + b.s);
-        double x, y;
-        auto num = [](const Val &v, double *out) {
-            if (v.kind == Val::Num) {
-                *out = v.n;
-                return true;
-            }
-            return v.kind == Val::Str && toNumber(v.s, out);
-        };
-        if (!num(a, &x) || !num(b, &y))
-            throw Error(QStringLiteral("Filtro incorrecto: la operación %1 necesita números.").arg(n->sym));
-        if (n->sym == QLatin1String("+"))
-            return Val::num(x + y);
-        if (n->sym == QLatin1String("-"))
-            return Val::num(x - y);
-        if (n->sym == QLatin1String("*"))
-            return Val::num(x * y);
-        if (y == 0)
-            return {};
-        return Val::num(x / y);
+        Val a = eval(n->terms[0].get(), get);
+        for (size_t i = 1; i < n->terms.size(); ++i) {
+            const Val b = eval(n->terms[i].get(), get);
+            if (a.kind == Val::Null)
+                continue;   // null stays null, but every operand is still checked
+            a = arith(n->syms[i - 1], a, b);
+        }
+        return a;
     }
     }
     return {};

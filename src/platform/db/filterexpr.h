@@ -1,7 +1,8 @@
 #pragma once
 // Client-side filter expressions: field names (case-insensitive, optionally in [brackets]), 'text'
 // ('' for a quote), numbers with ".", = <> < > <= >=, LIKE with % * _, IS [NOT] NULL, = NULL,
-// AND OR NOT, parentheses and + - * /. A quoted dd/mm/yyyy text compared with a date field is a date.
+// AND OR NOT, parentheses and + - * /. An unquoted dd/mm/yyyy is a date, and so is a quoted one
+// compared with a date field. Nesting deeper than 100 levels is refused.
 
 #include "platform/db/field.h"
 

@@ -91,6 +91,24 @@ QString cutToWidth(const QString &s, double width, const QFontMetricsF &fm, doub
     return r;
 }
 
+// A text wider than its box: the longest start that fits, ending in "…" so that the cut shows.
+QString elideToWidth(const QString &s, double width, const QFontMetricsF &fm, double *advance)
+{
+    const double w = fm.horizontalAdvance(s);
+    if (w <= width + 0.5) {
+        *advance = w;
+        return s;
+    }
+    const QString mark(QChar(0x2026));
+    double adv = 0;
+    QString r = cutToWidth(s, qMax(0.0, width - fm.horizontalAdvance(mark)), fm, &adv);
+    while (!r.isEmpty() && r.back().isSpace())
+        r.chop(1);
+    r += mark;
+    *advance = fm.horizontalAdvance(r);
+    return r;
+}
+
 QStringList wrapText(const QString &s, double width, const QFontMetricsF &fm)
 {
     QStringList lines;
@@ -280,15 +298,21 @@ private:
         ctx_.mainRow = nullptr;
     }
 
-    QString textOf(const CompiledItem &ci)
+    // The text of an item; *whole is set when it is a number or a date, which is never cut.
+    QString textOf(const CompiledItem &ci, bool *whole)
     {
         const TextItem *t = ci.text;
+        *whole = false;
         switch (t->source()) {
         case TextItem::Source::Label:
             return t->text();
-        case TextItem::Source::Expression:
-            return applyMask(ci.expr->evaluate(ctx_), t->mask());
+        case TextItem::Source::Expression: {
+            const Value v = ci.expr->evaluate(ctx_);
+            *whole = v.kind == Value::Number || v.kind == Value::Date;
+            return applyMask(v, t->mask());
+        }
         case TextItem::Source::SystemData:
+            *whole = true;
             switch (t->system()) {
             case TextItem::System::Date:
                 return t->text() + in_.date.toString(QStringLiteral("dd/MM/yyyy"));
@@ -318,7 +342,8 @@ private:
             const QRectF r = it->geometry();
             if (ci.text) {
                 const FontInfo *fi = ci.font;
-                const QString s = textOf(ci);
+                bool whole = false;
+                const QString s = textOf(ci, &whole);
                 if (s.isEmpty())
                     continue;
                 Element e;
@@ -342,14 +367,29 @@ private:
                     if (ci.text->shrinkToFit())
                         fi = shrunk(fi, line, r.width());
                     e.font = fi->font;
-                    e.text = cutToWidth(line, r.width(), fi->fm, &e.advance);
+                    double x = r.x(), w = r.width();
+                    if (whole) {
+                        // A number keeps every digit: it reaches out of its box on the side away
+                        // from its alignment.
+                        e.text = line;
+                        e.advance = fi->fm.horizontalAdvance(line);
+                        if (e.advance > w) {
+                            if (e.align & Qt::AlignRight)
+                                x = r.right() - e.advance;
+                            else if (e.align & Qt::AlignHCenter)
+                                x = r.center().x() - e.advance / 2;
+                            w = e.advance;
+                        }
+                    } else {
+                        e.text = elideToWidth(line, w, fi->fm, &e.advance);
+                    }
                     double y = r.y();
                     const Qt::Alignment va = ci.text->alignment() & Qt::AlignVertical_Mask;
                     if (va & Qt::AlignVCenter)
                         y += (r.height() - fi->height) / 2;
                     else if (va & Qt::AlignBottom)
                         y += r.height() - fi->height;
-                    e.rect = QRectF(r.x(), y, r.width(), fi->height);
+                    e.rect = QRectF(x, y, w, fi->height);
                     e.baseline = y + fi->ascent;
                     els->append(e);
                 }

@@ -1,6 +1,7 @@
 #include "platform/report/prepared.h"
 
 #include "platform/report/items.h"
+#include "platform/sys/spanish.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -158,7 +159,7 @@ bool PreparedReport::save(const QString &path, QString *error) const
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = QStringLiteral("No se pudo crear el fichero «%1»: %2").arg(path, f.errorString());
+            *error = QStringLiteral("No se pudo crear el fichero «%1»: %2").arg(path, sys::fileErrorText(f));
         return false;
     }
     QDataStream out(&f);
@@ -186,7 +187,7 @@ bool PreparedReport::load(const QString &path, QString *error)
     if (!f.exists())
         return fail(QStringLiteral("Error!  El Fichero no existe."));
     if (!f.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("No se pudo abrir el fichero «%1»: %2").arg(path, f.errorString()));
+        return fail(QStringLiteral("No se pudo abrir el fichero «%1»: %2").arg(path, sys::fileErrorText(f)));
     QDataStream in(&f);
     in.setVersion(QDataStream::Qt_6_0);
     char magic[sizeof kMagic];

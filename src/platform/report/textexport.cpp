@@ -1,4 +1,5 @@
 #include "platform/report/textexport.h"
+#include "platform/sys/spanish.h"
 
 #include <QSaveFile>
 
@@ -68,7 +69,7 @@ bool exportTextFile(const PreparedReport &report, const QString &path, QString *
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = QStringLiteral("No se pudo crear el fichero «%1»: %2").arg(path, f.errorString());
+            *error = QStringLiteral("No se pudo crear el fichero «%1»: %2").arg(path, sys::fileErrorText(f));
         return false;
     }
     QByteArray data;

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QApplication;
+class QFileDevice;
 
 namespace sys {
 
@@ -15,8 +16,16 @@ namespace sys {
 //   QLocale().toString(1234.5, 'f', 2) gives "1234.50" and "1,5" is not read as a number;
 // - dates are written "dd/MM/yyyy" through formatDate() and shortDateFormat(), never
 //   through the system's short format.
+// - messages of the C library and libpq in Spanish (useSpanishMessages()).
 // Returns false when Qt's Spanish translation could not be loaded (the rest is still set).
 bool installSpanish(QApplication &app);
+
+// Makes the C library and libpq write their messages in Spanish where they have a catalogue
+// (the system's es_ES.UTF-8 locale, which the scripts generate). False when the locale is missing.
+bool useSpanishMessages();
+
+// Why a file operation failed, in Spanish ("no existe el fichero o la carpeta", "es una carpeta", ...).
+QString fileErrorText(const QFileDevice &file);
 
 // The locale installSpanish() makes the default.
 QLocale programLocale();

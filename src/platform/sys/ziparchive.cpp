@@ -1,4 +1,5 @@
 #include "platform/sys/ziparchive.h"
+#include "platform/sys/spanish.h"
 
 #include <QDir>
 #include <QFile>
@@ -210,7 +211,7 @@ QString Zip::extract(const QString &archive, const QString &member, const QStrin
     out.setDirectWriteFallback(false);
     if (!out.open(QIODevice::WriteOnly))
         throw ZipError(QStringLiteral("No se pudo escribir el fichero %1: %2.")
-                           .arg(native(target), out.errorString()));
+                           .arg(native(target), sys::fileErrorText(out)));
 
     QByteArray buffer(32768, Qt::Uninitialized);
     qint64 done = 0;
@@ -226,7 +227,7 @@ QString Zip::extract(const QString &archive, const QString &member, const QStrin
         if (n == 0)
             break;
         if (out.write(buffer.constData(), n) != n) {
-            const QString what = out.errorString();
+            const QString what = sys::fileErrorText(out);
             out.cancelWriting();
             throw ZipError(QStringLiteral("No se pudo escribir el fichero %1: %2.").arg(native(target), what));
         }
@@ -244,7 +245,7 @@ QString Zip::extract(const QString &archive, const QString &member, const QStrin
     }
     if (!out.commit())
         throw ZipError(QStringLiteral("No se pudo escribir el fichero %1: %2.")
-                           .arg(native(target), out.errorString()));
+                           .arg(native(target), sys::fileErrorText(out)));
     return target;
 }
 

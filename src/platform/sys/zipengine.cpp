@@ -1,5 +1,7 @@
 #include "platform/sys/zipengine.h"
 
+#include "platform/sys/spanish.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -89,7 +91,7 @@ struct FileSource
         auto *s = static_cast<FileSource *>(state);
         switch (cmd) {
         case ZIP_SOURCE_OPEN:
-            if (!s->file.open(QIODevice::ReadOnly)) {
+            if (!s->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
                 zip_error_set(&s->error, ZIP_ER_OPEN, 0);
                 return -1;
             }
@@ -438,7 +440,7 @@ int LibzipEngine::unzipExec(const UnzipJob &job, const ZipCallback &cb)
         out.setDirectWriteFallback(false);
         if (!job.test && !out.open(QIODevice::WriteOnly)) {
             zip_fclose(in);
-            message(out.errorString(), ZIP_ER_WRITE);
+            message(sys::fileErrorText(out), ZIP_ER_WRITE);
             continue;
         }
         bool ok = true, stop = false;
@@ -453,7 +455,7 @@ int LibzipEngine::unzipExec(const UnzipJob &job, const ZipCallback &cb)
             if (n == 0)
                 break;
             if (!job.test && out.write(buffer.constData(), n) != n) {
-                message(out.errorString(), ZIP_ER_WRITE);
+                message(sys::fileErrorText(out), ZIP_ER_WRITE);
                 ok = false;
                 break;
             }
@@ -478,7 +480,7 @@ int LibzipEngine::unzipExec(const UnzipJob &job, const ZipCallback &cb)
         } else if (!ok) {
             out.cancelWriting();
         } else if (!out.commit()) {
-            message(out.errorString(), ZIP_ER_WRITE);
+            message(sys::fileErrorText(out), ZIP_ER_WRITE);
         } else {
             ++count;
             if (mtime) {

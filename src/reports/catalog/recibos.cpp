@@ -31,8 +31,8 @@ void receiptList(rpt::Band &header, rpt::Band &detail, rpt::Band &summary, bool 
     Table t;
     t.setFontSize(9);
     t.col("FOLIO", "Folio", 62).l();
-    t.col(metered ? "CONT" : "CONTRATO", "Contrato", 58);
-    t.col(metered ? "NOMBRE" : "NOMBRE Y APELLIDOS", "Nombre", metered ? 148 : 170).l();
+    t.col(metered ? "CONT" : "CONTRATO", "Contrato", metered ? 50 : 72);
+    t.col(metered ? "NOMBRE" : "NOMBRE Y APELLIDOS", "Nombre", metered ? 156 : 156).l();
     t.col("DIRECCION PARTICULAR", "Direccion", metered ? 140 : 150).l();
     if (metered) {
         t.col("", "NPersonas", 28).sum("sum(NPersonas)").t("NR PE");

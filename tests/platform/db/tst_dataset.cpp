@@ -448,6 +448,12 @@ private slots:
         QTest::newRow("number eq") << "importe = 100" << "4";
         QTest::newRow("arith") << "importe * 2 + 1 >= 22" << "1,4";
         QTest::newRow("date range") << "fecha >= '01/01/2024' AND fecha <= '29/02/2024'" << "1,4";
+        QTest::newRow("unquoted date") << "fecha = 31/01/2024" << "1";
+        QTest::newRow("unquoted date range") << "fecha >= 01/01/2024 AND fecha <= 29/02/2024" << "1,4";
+        QTest::newRow("unquoted date first") << "01/12/2023 = fecha or (fecha < 1/1/2023)" << "2,5";
+        QTest::newRow("division stays") << "importe * 4/2 = 21" << "1";
+        QTest::newRow("unquoted bad date") << "fecha = 31/02/2024" << "";
+        QTest::newRow("unquoted date and number") << "importe = 05/03/2024" << "";
         QTest::newRow("or not") << "NOT (idruta = 1) OR id = 1" << "1,3,4";
         QTest::newRow("is null") << "importe IS NULL" << "3";
         QTest::newRow("is not null") << "fecha is not null and activo = '0'" << "2,4";
@@ -485,6 +491,86 @@ private slots:
         for (ds.first(); !ds.eof(); ds.next())
             got << ds.value("id").toString();
         QCOMPARE(got.join(","), ids);
+    }
+
+    // A filter that parses but fails on the rows is refused as a whole: the previous filter stays in
+    // force and the dataset keeps working.
+    void failingFilterLeavesThePreviousOne()
+    {
+        Dataset ds(conn_.get(), QStringLiteral("select * from cliente where id <= 5 order by id"));
+        ds.open();
+        ds.setFilter(QStringLiteral("idruta = 1"));
+        ds.setFiltered(true);
+        QCOMPARE(ds.recordCount(), 3);
+        QVERIFY(ds.locate("id", 2));
+
+        // Changing the text of the filter in force.
+        QVERIFY_THROWS_EXCEPTION(db::Error, ds.setFilter(QStringLiteral("fecha = nombre")));
+        QCOMPARE(ds.filter(), QString("idruta = 1"));
+        QVERIFY(ds.isFiltered());
+        QCOMPARE(ds.recordCount(), 3);
+        QCOMPARE(ds.value("id").toInt(), 2);
+
+        // Switching a failing text on.
+        ds.setFiltered(false);
+        ds.setFilter(QStringLiteral("fecha = nombre"));
+        QVERIFY_THROWS_EXCEPTION(db::Error, ds.setFiltered(true));
+        QVERIFY(!ds.isFiltered());
+        QCOMPARE(ds.recordCount(), 5);
+        ds.refresh();
+        QCOMPARE(ds.recordCount(), 5);
+        ds.close();
+        ds.open();
+        QCOMPARE(ds.recordCount(), 5);
+
+        // A filter in force that the rows read again make fail is switched off, and said.
+        ds.setFilter(QStringLiteral("id > 0 or nombre * 1 = 0"));
+        ds.setFiltered(true);
+        QCOMPARE(ds.recordCount(), 5);
+        QVERIFY_THROWS_EXCEPTION(db::Error, ds.setFilter(QStringLiteral("nombre * 1 = 0")));
+        QCOMPARE(ds.filter(), QString("id > 0 or nombre * 1 = 0"));
+        testdb::exec(p_, "update cliente set id = 0 where id = 1");
+        QVERIFY_THROWS_EXCEPTION(db::Error, ds.refresh());
+        QVERIFY(!ds.isFiltered());
+        QCOMPARE(ds.recordCount(), 5);
+        ds.refresh();
+        QCOMPARE(ds.recordCount(), 5);
+    }
+
+    // Deep or long texts are refused or walked without exhausting the stack.
+    void bigFilters()
+    {
+        Dataset ds(conn_.get(), QStringLiteral("select * from cliente where id <= 5 order by id"));
+        ds.open();
+        auto refused = [&](const QString &text) {
+            ds.setFilter(text);
+            try {
+                ds.setFiltered(true);
+            } catch (const db::Error &e) {
+                ds.setFiltered(false);
+                return e.message().startsWith(QStringLiteral("Filtro incorrecto"));
+            }
+            ds.setFiltered(false);
+            return false;
+        };
+        QVERIFY(refused(QString(10000, QLatin1Char('(')) + QStringLiteral("id = 1") + QString(10000, QLatin1Char(')'))));
+        QVERIFY(refused(QStringLiteral("NOT ").repeated(100000) + QStringLiteral("id = 1")));
+        QVERIFY(refused(QStringLiteral("id = ") + QStringLiteral("-").repeated(100000) + QStringLiteral("1")));
+
+        QStringList terms;
+        for (int i = 0; i < 100000; ++i)
+            terms << QStringLiteral("id > %1").arg(-i);
+        ds.setFilter(terms.join(QStringLiteral(" AND ")));
+        ds.setFiltered(true);
+        QCOMPARE(ds.recordCount(), 5);
+        ds.setFilter(terms.join(QStringLiteral(" or ")) + QStringLiteral(" AND id = 3"));
+        QCOMPARE(ds.recordCount(), 5);
+        ds.setFilter(QStringLiteral("(") + terms.join(QStringLiteral(" or ")) + QStringLiteral(") AND id = 3"));
+        QCOMPARE(ds.recordCount(), 1);
+        ds.setFilter(QStringLiteral("id = 1") + QStringLiteral(" + 1").repeated(100000) + QStringLiteral(" - 100000"));
+        QCOMPARE(ds.recordCount(), 1);
+        ds.setFilter(QString(50, QLatin1Char('(')) + QStringLiteral("id = 2") + QString(50, QLatin1Char(')')));
+        QCOMPARE(ds.value("id").toInt(), 2);
     }
 
     void sortFilterAndBookmarks()
@@ -558,6 +644,75 @@ private slots:
         QCOMPARE(scrolls, before);
         ds.enableControls();
         QVERIFY(scrolls > before);
+    }
+
+    // Moving a master first posts the pending change of its detail, as the detail's own navigation
+    // does; when that post fails, neither moves and the change stays.
+    void masterPostsItsDetailBeforeMoving()
+    {
+        Dataset rutas(conn_.get(), QStringLiteral("select * from ruta order by idruta"));
+        Dataset cli(conn_.get(), QStringLiteral("select * from cliente where idruta = :idruta order by id"));
+        Dataset nota(conn_.get(), QStringLiteral("select id, nota from cliente where id = :id"));
+        cli.setMaster(&rutas);
+        nota.setMaster(&cli);
+        rutas.open();
+        cli.open();
+        nota.open();
+
+        cli.edit();
+        cli.setValue("nombre", "Ana Luisa");
+        rutas.next();
+        QCOMPARE(testdb::value(p_, "select nombre from cliente where id = 1"), QString("Ana Luisa"));
+        QCOMPARE(cli.state(), Dataset::Browse);
+        QCOMPARE(cli.value("id").toInt(), 3);
+
+        // Two levels down.
+        nota.edit();
+        nota.setValue("nota", "revisar");
+        rutas.first();
+        QCOMPARE(testdb::value(p_, "select nota from cliente where id = 3"), QString("revisar"));
+
+        // A detail post that fails stops the master where it was.
+        QVERIFY(cli.locate("id", 2));
+        cli.edit();
+        cli.setValue("nombre", "Beto");
+        testdb::exec(p_, "delete from cliente where id = 2");
+        QVERIFY_THROWS_EXCEPTION(db::Error, rutas.next());
+        QCOMPARE(rutas.value("idruta").toInt(), 1);
+        QCOMPARE(cli.state(), Dataset::Edit);
+        QCOMPARE(cli.value("nombre").toString(), QString("Beto"));
+        QVERIFY_THROWS_EXCEPTION(db::Error, rutas.refresh());
+        QVERIFY_THROWS_EXCEPTION(db::Error, rutas.locate("idruta", 2));
+        QCOMPARE(rutas.value("idruta").toInt(), 1);
+        QCOMPARE(cli.state(), Dataset::Edit);
+        // Without a change, the detail's edit is simply left.
+        cli.cancel();
+        cli.edit();
+        rutas.next();
+        QCOMPARE(cli.state(), Dataset::Browse);
+        QCOMPARE(cli.value("id").toInt(), 3);
+    }
+
+    void readOnlyFieldsRefuseWrites()
+    {
+        Dataset ds(conn_.get(), QStringLiteral("select * from cliente order by id"));
+        ds.open();
+        ds.fieldByName("nombre").setReadOnly(true);
+        ds.edit();
+        QVERIFY_THROWS_EXCEPTION(db::Error, ds.setValue("nombre", "Otra"));
+        QVERIFY_THROWS_EXCEPTION(db::Error, ds.fieldByName("nombre").setEditText("Otra"));
+        ds.setValue("importe", 1);
+        ds.post();
+        QCOMPARE(testdb::value(p_, "select nombre || importe from cliente where id = 1"), QString("Ana1.00"));
+        ds.append();
+        ds.setValue("id", 9);
+        QVERIFY_THROWS_EXCEPTION(db::Error, ds.setValue("nombre", "Nueva"));
+        ds.cancel();
+        ds.fieldByName("nombre").setReadOnly(false);
+        ds.edit();
+        ds.setValue("nombre", "Ana B");
+        ds.post();
+        QCOMPARE(testdb::value(p_, "select nombre from cliente where id = 1"), QString("Ana B"));
     }
 
     void batchMode()

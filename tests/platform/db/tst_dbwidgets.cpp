@@ -76,6 +76,47 @@ private slots:
         QCOMPARE(testdb::value(p_, "select fecha::text from lector where id = 2"), QString("2024-12-31"));
     }
 
+    // Controls bound to a read-only field do not let it be changed; the window's own enabling does
+    // not undo that, and is given back when the field is writable again.
+    void readOnlyFieldsDisableTheirControls()
+    {
+        db::Connection c;
+        toTestDatabase(c);
+        db::Dataset list(&c, "select * from lector order by id");
+        db::Dataset ds(&c, "select * from lector order by id");
+        db::DataSource src(&ds);
+        QWidget w;
+        auto *edit = new db::DBEdit(&src, "nombre", &w);
+        auto *combo = new db::DBComboBox(&w);
+        combo->addItems({"ana", "beto"});
+        combo->bind(&src, "nombre");
+        auto *lookup = new db::DBLookupComboBox(&w);
+        list.open();
+        lookup->bind(&src, "id", &list, "id", "nombre");
+        auto *grid = new db::DBGrid(&w);
+        grid->setDataSource(&src);
+        grid->setEditing(true);
+        lookup->setEnabled(false);   // the window wants this one disabled anyway
+        ds.open();
+        ds.fieldByName("nombre").setReadOnly(true);
+        ds.fieldByName("id").setReadOnly(true);
+        ds.edit();
+        QVERIFY(edit->isReadOnly());
+        QVERIFY(!combo->isEnabled());
+        QVERIFY(!lookup->isEnabled());
+        QVERIFY(!(grid->model()->flags(grid->model()->index(0, 1)) & Qt::ItemIsEditable));
+        combo->setEnabled(true);     // the window asks: still disabled
+        QVERIFY(!combo->isEnabled());
+        ds.cancel();
+        ds.fieldByName("nombre").setReadOnly(false);
+        ds.fieldByName("id").setReadOnly(false);
+        ds.edit();
+        QVERIFY(!edit->isReadOnly());
+        QVERIFY(combo->isEnabled());
+        QVERIFY(!lookup->isEnabled());
+        ds.cancel();
+    }
+
     void guardAndNotify()
     {
         QVERIFY(db::guard([] {}));

@@ -17,12 +17,7 @@ class TstTransaction : public QObject
 private:
     testdb::Params p_;
 
-    std::unique_ptr<db::Connection> connect()
-    {
-        auto c = std::make_unique<db::Connection>();
-        testdb::configure(*c, p_);
-        return c;
-    }
+    std::unique_ptr<db::Connection> connect() { return testdb::connection(p_); }
 
 private slots:
     void initTestCase()

@@ -147,6 +147,63 @@ private slots:
                  QStringList({"150.000000000", "150.000000000", "150.000000000", "900.000000000"}));
     }
 
+    // A box too narrow for its value: numbers and dates keep every character (reaching out on the
+    // side away from their alignment); a cut text ends in "…".
+    void narrowBoxes_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<int>("align");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<QString>("text");   // ending in "…": its start, then the mark
+        const int right = Qt::AlignRight, left = Qt::AlignLeft, centre = Qt::AlignHCenter;
+        QTest::newRow("amount, right") << QVariant(2147483522.0) << "#,##0.00" << right << 30.0
+                                       << "2,147,483,522.00";
+        QTest::newRow("amount, left") << QVariant(99874.0) << "0.00" << left << 10.0 << "99874.00";
+        QTest::newRow("amount, centred") << QVariant(-1234.5) << "0.00" << centre << 12.0 << "-1234.50";
+        QTest::newRow("date") << QVariant(QDate(2024, 3, 5)) << "" << left << 15.0 << "05/03/2024";
+        QTest::newRow("text fits") << QVariant("Contrato") << "" << left << 200.0 << "Contrato";
+        QTest::newRow("text cut") << QVariant("Empresa de Acueductos y Alcantarillado") << "" << left << 90.0
+                                  << "Empresa de…";
+        QTest::newRow("text in no room") << QVariant("Nombre") << "" << right << 1.0 << "…";
+    }
+
+    void narrowBoxes()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, mask);
+        QFETCH(int, align);
+        QFETCH(double, width);
+        QFETCH(QString, text);
+        TableSource src({"v"});
+        src.addRow({value});
+        Report r;
+        r.setMainSource("Q", &src);
+        const QRectF box(100, 0, width, 16);
+        r.band(BandType::Detail).addField("v", "Q.v", box, mask)->setAlignment(Qt::Alignment(align) | Qt::AlignTop);
+        QVERIFY2(r.prepare(), qPrintable(r.errorString()));
+        const QVector<Element> &els = r.prepared().pages.at(0).elements;
+        QCOMPARE(els.size(), 1);
+        const Element &e = els.first();
+        if (text.endsWith(QChar(0x2026))) {
+            QVERIFY2(e.text.startsWith(text.chopped(1)) && e.text.endsWith(QChar(0x2026)), qPrintable(e.text));
+            QVERIFY2(e.advance <= width + 0.5 || e.text.size() == 1, qPrintable(e.text));
+            QCOMPARE(e.rect.width(), width);
+        } else {
+            QCOMPARE(e.text, text);
+            QVERIFY(e.rect.width() >= e.advance);
+            // Anchored where its alignment says.
+            const double left = e.rect.left() - r.prepared().pages.at(0).margins.left();
+            if (align == Qt::AlignRight)
+                QCOMPARE(left + e.rect.width(), box.right());
+            else if (align == Qt::AlignLeft)
+                QCOMPARE(left, box.left());
+            else
+                QCOMPARE(left + e.rect.width() / 2, box.center().x());
+        }
+        QCOMPARE(exportLines(r.prepared()).join(QString()).trimmed(), e.text);
+    }
+
     void pageBreaksRepeatHeaders()
     {
         NumberedReport f(200);

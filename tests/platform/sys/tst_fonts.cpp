@@ -14,7 +14,7 @@ private slots:
     {
         const QStringList missing = sys::useFontStandIns();
         if (!missing.isEmpty())
-            QFAIL(qPrintable(missing.join(QLatin1Char(' '))));
+            QFAIL(qPrintable(missing.join(QLatin1Char('\n'))));
     }
 
     void familiesDrawnWithTheirStandIn_data()

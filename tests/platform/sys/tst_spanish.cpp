@@ -1,13 +1,19 @@
 #include "platform/sys/spanish.h"
 #include "platform/sys/waitwindow.h"
 
+#include <clocale>
+
 #include <QApplication>
+#include <QDir>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <stdexcept>
@@ -118,6 +124,45 @@ private slots:
         QCOMPARE(sys::waitWindow(), nullptr);
         sys::showWaitWindow();
         sys::hideWaitWindow();
+    }
+
+    // What went wrong with a file reads Spanish, whatever language the C library speaks.
+    void fileErrorsReadSpanish_data()
+    {
+        QTest::addColumn<QString>("path");   // relative to a temporary folder; /dev/... as is
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("messages");   // the C library's language
+        QTest::addColumn<QString>("text");       // a regular expression
+        for (const char *lang : {"es_ES.UTF-8", "C"}) {
+            const QString l = QString::fromLatin1(lang);
+            QTest::addRow("folder read, %s", lang) << "carpeta" << int(QIODevice::ReadOnly) << l << "directorio|carpeta";
+            QTest::addRow("folder written, %s", lang) << "carpeta" << int(QIODevice::WriteOnly) << l
+                                                     << "directorio|carpeta";
+            QTest::addRow("missing, %s", lang) << "no-existe/recibos.txt" << int(QIODevice::ReadOnly) << l
+                                               << "fichero o (la carpeta|directorio)";
+            QTest::addRow("missing folder, %s", lang) << "no-existe/recibos.txt" << int(QIODevice::WriteOnly) << l
+                                                      << "fichero o (la carpeta|directorio)";
+            QTest::addRow("disk full, %s", lang) << "/dev/full" << int(QIODevice::WriteOnly) << l
+                                                 << "^[Nn]o queda espacio en el (disco|dispositivo)$";
+        }
+    }
+
+    void fileErrorsReadSpanish()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, mode);
+        QFETCH(QString, messages);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("carpeta")));
+        const QByteArray was = setlocale(LC_MESSAGES, nullptr);
+        setlocale(LC_MESSAGES, messages.toLatin1().constData());
+        QFile f(path.startsWith(QLatin1Char('/')) ? path : dir.filePath(path));
+        if (f.open(QIODevice::OpenMode(mode)))
+            QVERIFY(f.write(QByteArray(64 * 1024, 'x')) == -1 || !f.flush());
+        const QString got = sys::fileErrorText(f);
+        setlocale(LC_MESSAGES, was.constData());
+        QVERIFY2(QRegularExpression(text).match(got).hasMatch(), qPrintable(got));
     }
 };
 

@@ -1,0 +1,212 @@
+#include "backup/exportar.h"
+
+#include "backup/tfrmsalvar.h"
+#include "platform/db/connection.h"
+#include "platform/db/errors.h"
+#include "platform/db/transaction.h"
+#include "platform/sys/prompts.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace backup {
+
+namespace {
+
+const QString kOficina = QStringLiteral("(select max(idoficina) from oficina)");
+
+void errorExportar(QWidget *parent, const QString &nombre)
+{
+    sys::prompts().inform(parent, QStringLiteral("Error al Exportar en la tabla ") + nombre);
+}
+
+QString importe() { return QStringLiteral("(coalesce(r.importeacu, 0) + coalesce(r.importealc, 0))"); }
+
+QString foliar(bool metrado)
+{
+    QString sql = QStringLiteral("select %1, p.idmesano, c.idruta, c.consecutivo, c.contrato, c.nucleo, c.nombre, "
+                                 "c.direccion, c.npersonas, ")
+                      .arg(kOficina);
+    if (metrado)
+        sql += QStringLiteral("mt.lecturaactual, mt.lecturaanterior, mt.consumo, p.importeacu, p.importealc, null "
+                              "from prefoliar p join contrato c on c.contrato = p.contrato "
+                              "join metro mt on mt.contrato = c.contrato and mt.idmesanofin = 0 "
+                              "where c.tipofacturado in ('1', '2')");
+    else
+        sql += QStringLiteral("0, 0, 0, p.importeacu, p.importealc, null "
+                              "from prefoliar p join contrato c on c.contrato = p.contrato "
+                              "where c.tipofacturado = '0'");
+    return sql + QStringLiteral(" order by c.idruta, c.consecutivo, c.contrato");
+}
+
+QString cuentasXCobrar(int m)
+{
+    // Ages by month id: the offsets are left for the server, as m-1, m-2, m-3.
+    const QString am = QString::number(m);
+    const auto suma = [&](const QString &cond) {
+        return QStringLiteral("round(sum(case when r.idmesano %1 then %2 else 0 end), 2)").arg(cond, importe());
+    };
+    const auto cuenta = [&](const QString &cond) {
+        return QStringLiteral("count(*) filter (where r.idmesano %1)").arg(cond);
+    };
+    const QStringList conds{QStringLiteral("<= ") + am, QStringLiteral("= ") + am, QStringLiteral("= ") + am + QStringLiteral("-1"),
+                            QStringLiteral("= ") + am + QStringLiteral("-2"), QStringLiteral("= ") + am + QStringLiteral("-3"),
+                            QStringLiteral("< ") + am + QStringLiteral("-3")};
+    QStringList cols{kOficina, QStringLiteral("c.idruta"), am};
+    for (const QString &c : conds)
+        cols << suma(c);
+    for (const QString &c : conds)
+        cols << cuenta(c);
+    return QStringLiteral("select %1 from recibo r join contrato c on c.contrato = r.contrato "
+                          "where r.idvalepagorec = 0 and r.idcancelacion = 0 "
+                          "group by c.idruta having %2 > 0 order by c.idruta")
+        .arg(cols.join(QStringLiteral(", ")), suma(conds.at(0)));
+}
+
+// True when contacures and npersacures are the last two columns of ex_oficinames, in this order.
+bool columnasAlFinal(db::Connection &io)
+{
+    const db::Result r = io.query(QStringLiteral(
+        "select attname from pg_attribute where attrelid = 'ex_oficinames'::regclass and attnum > 0 "
+        "and not attisdropped order by attnum desc limit 2"));
+    return r.rows() == 2 && r.text(1, 0) == QLatin1String("contacures") && r.text(0, 0) == QLatin1String("npersacures");
+}
+
+} // namespace
+
+QString CarpetaTrabajo(const QString &programa) { return programa + QStringLiteral("/Datos"); }
+
+quint8 ModoProcesa(const QString &modo)
+{
+    if (modo == QLatin1String("Foliar"))
+        return ExportarFoliar;
+    if (modo == QLatin1String("Consolidado"))
+        return ExportarConsolidado;
+    return ExportarTodo;
+}
+
+QList<FicheroExportar> FicherosExportar(const QString &modo, int oficina, int m)
+{
+    const QString am = QString::number(m);
+    QList<FicheroExportar> f;
+    f.push_back({QStringLiteral("IdOficinaMes"), QStringLiteral("ex_IdOficinaMes"), QStringLiteral("ex_idoficinames"),
+                 QStringLiteral("values (%1, %2)").arg(oficina).arg(m)});
+    if (modo == QLatin1String("Foliar") || modo == QLatin1String("Todo")) {
+        f.push_back({QStringLiteral("Foliar"), QStringLiteral("ex_FoliarT"), QStringLiteral("ex_foliar"), foliar(false)});
+        f.push_back({QStringLiteral("Foliar"), QStringLiteral("ex_FoliarM"), QStringLiteral("ex_foliar"), foliar(true)});
+    }
+    if (modo == QLatin1String("Consolidado") || modo == QLatin1String("Todo")) {
+        f.push_back({QStringLiteral("OficinaMes"), QStringLiteral("ex_OficinaMes"), QStringLiteral("ex_oficinames"),
+                     QStringLiteral("select o.idoficina, rm.* from ruta_mes rm cross join oficina o "
+                                    "where rm.idmesano = %1 order by o.idoficina, rm.idruta").arg(am)});
+        f.push_back({QStringLiteral("Cuenta_PagoAnticipado"), QStringLiteral("ex_Cuenta_PagoAnticipado"),
+                     QStringLiteral("ex_cuenta_pagoanticipado"),
+                     QStringLiteral("select %1, cr.idruta, %2, case when d.descontado > 0 then d.descontado else 0 end, cr.saldo "
+                                    "from (select c.idruta, round(sum(p.credito), 2) as saldo from pagoadel_credito p "
+                                    "join contrato c on c.contrato = p.contrato where not c.cerrado group by c.idruta) cr "
+                                    "left join (select c.idruta, round(sum(d.descontado), 2) as descontado "
+                                    "from pagoadel_descuentos d join contrato c on c.contrato = d.contrato "
+                                    "where d.idmesano = %2 group by c.idruta) d on d.idruta = cr.idruta "
+                                    "where d.idruta is not null or cr.saldo > 0 order by cr.idruta")
+                         .arg(kOficina, am)});
+        f.push_back({QStringLiteral("CuentasXCobrar"), QStringLiteral("ex_CuentasXCobrar"),
+                     QStringLiteral("ex_cuentasxcobrar"), cuentasXCobrar(m)});
+        f.push_back({QStringLiteral("Folios"), QStringLiteral("ex_Folios"), QStringLiteral("ex_folios"),
+                     QStringLiteral("select c.idruta, min(r.folio), max(r.folio), count(*), round(sum(%1), 2), "
+                                    "count(*) filter (where r.importeacu > 0), round(sum(coalesce(r.importeacu, 0)), 2), "
+                                    "count(*) filter (where r.importealc > 0), round(sum(coalesce(r.importealc, 0)), 2) "
+                                    "from recibo r join contrato c on c.contrato = r.contrato where r.idmesano = %2 "
+                                    "group by c.idruta order by c.idruta")
+                         .arg(importe(), am)});
+    }
+    return f;
+}
+
+bool LlenaExportar(const Entorno &e, const QString &modo)
+{
+    const QDir trabajo(CarpetaTrabajo(e.carpetaPrograma()));
+    QDir().mkpath(trabajo.path());
+    const QList<FicheroExportar> todos = FicherosExportar(QStringLiteral("Todo"), e.idOficina.toInt(), e.idMesAno);
+    for (const FicheroExportar &f : todos)
+        QFile::remove(trabajo.filePath(f.fichero + QStringLiteral(".copy")));
+
+    // Every file shows the same moment of the main database.
+    const QList<FicheroExportar> ficheros = FicherosExportar(modo, e.idOficina.toInt(), e.idMesAno);
+    {
+        db::Transaction lectura(*e.conec);
+        e.conec->exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        for (const FicheroExportar &f : ficheros) {
+            try {
+                e.conec->copyOut(QStringLiteral("COPY (%1) TO STDOUT").arg(f.consulta),
+                                 trabajo.filePath(f.fichero + QStringLiteral(".copy")));
+            } catch (const std::exception &) {
+                errorExportar(e.parent, f.grupo);
+                return false;
+            }
+        }
+        lectura.commit();
+    }
+
+    // The export database holds the old export or the new one, whole.
+    db::Connection &io = *e.conecIO;
+    db::Transaction carga(io);
+    for (const QString &t : {QStringLiteral("ex_Foliar"), QStringLiteral("ex_OficinaMes"),
+                             QStringLiteral("ex_Cuenta_PagoAnticipado"), QStringLiteral("ex_CuentasXCobrar"),
+                             QStringLiteral("ex_Folios"), QStringLiteral("ex_IdOficinaMes")}) {
+        try {
+            io.exec(QStringLiteral("delete from ") + t);
+        } catch (const std::exception &) {
+            errorExportar(e.parent, t);
+            return false;
+        }
+    }
+    // The two columns stay the last ones of ex_oficinames (a table holds at most 1600 columns, dropped
+    // ones included: they are moved only when they are not already there).
+    try {
+        if (!columnasAlFinal(io))
+            io.exec(QStringLiteral("ALTER TABLE EX_OFICINAMES DROP COLUMN IF EXISTS contacures,DROP COLUMN IF EXISTS "
+                                   "npersacures,ADD COLUMN contacures integer NOT NULL DEFAULT 0,ADD COLUMN npersacures "
+                                   "integer NOT NULL DEFAULT 0"));
+    } catch (const std::exception &) {
+        errorExportar(e.parent, QStringLiteral("ex_OficinaMes"));
+        throw;
+    }
+    for (const FicheroExportar &f : ficheros) {
+        try {
+            io.copyIn(QStringLiteral("COPY %1 FROM STDIN").arg(f.tabla), trabajo.filePath(f.fichero + QStringLiteral(".copy")));
+        } catch (const std::exception &) {
+            errorExportar(e.parent, f.tabla);
+            throw;
+        }
+    }
+    carga.commit();
+    for (const FicheroExportar &f : ficheros)
+        QFile::remove(trabajo.filePath(f.fichero + QStringLiteral(".copy")));
+    return true;
+}
+
+void ExportaDatos(const Entorno &e, const QString &modo)
+{
+    if (!LlenaExportar(e, modo))
+        return;
+    const QString dump = CarpetaExportar(e.carpetaPrograma()) + QStringLiteral("/Exportar.backup");
+    if (!HazDump(e, *e.conecIO, dump))
+        return;
+    TfrmSalvar ventana(e, e.parent);
+    ventana.Procesa(ModoProcesa(modo), QStringLiteral("Exportar"));
+}
+
+void AccExportar(const Entorno &e, const QString &modo)
+{
+    if (modo != QLatin1String("Consolidado")) {
+        const QString prefoliada =
+            e.conec->value(QStringLiteral("select prefoliada from oficina order by idoficina desc limit 1"));
+        if (prefoliada != QLatin1String("1") && prefoliada != QLatin1String("t") && prefoliada != QLatin1String("true")) {
+            sys::prompts().inform(e.parent, QStringLiteral("La Oficina aún no ha sido PreFoliada."));
+            return;
+        }
+    }
+    ExportaDatos(e, modo);
+}
+
+} // namespace backup

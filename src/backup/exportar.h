@@ -1,0 +1,40 @@
+#pragma once
+// The monthly export: the month's figures of the main database copied into the ex_ tables of the
+// export database through work files, then dumped and packed into an export archive.
+
+#include "backup/salvar.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace backup {
+
+// Work folder of the export: the program folder's "Datos".
+QString CarpetaTrabajo(const QString &programa);
+
+// One work file: written from the main database, loaded into its table of the export database.
+struct FicheroExportar {
+    QString grupo;    // name in "Error al Exportar en la tabla ..." when the writing fails
+    QString fichero;  // file name without extension
+    QString tabla;    // ex_ table it is loaded into
+    QString consulta; // the query whose rows it holds
+};
+
+// The files of a mode ("Foliar", "Consolidado", "Todo") for office `oficina` and month `m`, in order.
+QList<FicheroExportar> FicherosExportar(const QString &modo, int oficina, int m);
+
+// Fills the export database for the mode, all or nothing: false (with its message shown) when a
+// file could not be written; a failed load shows its message and raises its database error for the
+// general error handler. Work files left by a failed run go at the start of the next one.
+bool LlenaExportar(const Entorno &e, const QString &modo);
+
+// The whole export: the guard, the filling, the dump and the archive with its audit row.
+void ExportaDatos(const Entorno &e, const QString &modo);
+
+// Procesa mode of an export mode.
+quint8 ModoProcesa(const QString &modo);
+
+// The three actions: "Foliar" and "Todo" refuse until the office is pre-folio'd.
+void AccExportar(const Entorno &e, const QString &modo);
+
+} // namespace backup

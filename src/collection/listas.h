@@ -1,0 +1,42 @@
+#pragma once
+// Small pieces shared by the document windows: their buttons and how their lists are reopened.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace db {
+class DBGrid;
+class DataSource;
+class Dataset;
+}
+
+namespace collection {
+
+// A button that is not a default button, named for the tests.
+QPushButton *boton(const QString &texto, const char *nombre, QWidget *parent);
+// Reopens `ds` with its views frozen.
+void reabre(db::Dataset *ds);
+// Back on row `n` when the list still has it, else on its last row.
+void vuelveA(db::Dataset *ds, int n);
+
+// Reopens an open list keeping its row (else its last row); a closed list stays closed.
+void refrescaLista(db::Dataset *ds);
+
+// Candidate and line lists: their fields and their grid columns.
+void preparaLista(db::Dataset *ds);
+void columnasCandidatos(db::DBGrid *g);
+void columnasLineas(db::DBGrid *g);
+
+// The header summary: each label with the bold value of its field of `src`.
+QHBoxLayout *filaResumen(QWidget *parent, db::DataSource *src, const QList<QPair<QString, QString>> &campos);
+// The totals "Cantidad:" and "Importe:" of the lines, and how they show.
+QHBoxLayout *filaTotales(QWidget *parent, QLabel **cantidad, QLabel **importe);
+void muestraTotales(QLabel *cantidad, QLabel *importe, int n, double importeTotal);
+
+} // namespace collection

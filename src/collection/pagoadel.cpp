@@ -1,0 +1,57 @@
+#include "collection/pagoadel.h"
+
+#include "data/officelock.h"
+#include "platform/db/errors.h"
+
+namespace collection {
+
+Totales totalPagoAdel(db::Connection &conn, int id)
+{
+    const db::Result r = conn.query(
+        QStringLiteral("SELECT Count(PagoAdel_Contrato.idValePagoAdel) AS Cantidad, "
+                       "coalesce(round(Sum(PagoAdel_Contrato.Pagado), 2), 0) AS ImporteTotal "
+                       "FROM PagoAdel_Contrato WHERE PagoAdel_Contrato.idValePagoAdel = :idValePagoAdel"),
+        {{QStringLiteral("idValePagoAdel"), id}});
+    Totales t;
+    if (r.rows() > 0) {
+        t.cantidad = int(r.integer(0, 0));
+        t.importe = r.number(0, 1);
+    }
+    return t;
+}
+
+Cierre culminaPagoAdel(db::Connection &conn, int id)
+{
+    const db::Params p{{QStringLiteral("idValePagoAdel"), id}};
+    data::OfficeTransaction tx(conn);
+    const db::Result h = conn.query(QStringLiteral("SELECT Cantidad, Importe, EnProceso FROM PagoAdel "
+                                                   "WHERE idValePagoAdel = :idValePagoAdel FOR UPDATE"),
+                                    p);
+    if (h.rows() == 0 || !h.flag(0, 2))
+        throw db::Error(QStringLiteral("El vale ya no está en proceso."));
+    const Totales t = totalPagoAdel(conn, id);
+    if (!totalesCoinciden(h.number(0, 0), h.number(0, 1), t.cantidad, t.importe))
+        return Cierre::NoCoincide;
+    // ActualizaCreditos before InsertaCreditos: a credit row made here is not raised twice.
+    conn.exec(QStringLiteral("UPDATE PagoAdel_Credito SET Credito = PagoAdel_Credito.Credito + PagoAdel_Contrato.Pagado "
+                             "FROM PagoAdel_Contrato WHERE PagoAdel_Contrato.Contrato = PagoAdel_Credito.Contrato "
+                             "AND PagoAdel_Contrato.idValePagoAdel = :idValePagoAdel"),
+              p);
+    conn.exec(QStringLiteral("INSERT INTO PagoAdel_Credito (Contrato, Credito) "
+                             "SELECT PagoAdel_Contrato.Contrato, PagoAdel_Contrato.Pagado FROM PagoAdel_Contrato "
+                             "LEFT JOIN PagoAdel_Credito ON PagoAdel_Credito.Contrato = PagoAdel_Contrato.Contrato "
+                             "WHERE PagoAdel_Contrato.idValePagoAdel = :idValePagoAdel "
+                             "AND PagoAdel_Credito.Contrato IS NULL"),
+              p);
+    conn.exec(QStringLiteral("UPDATE PagoAdel SET EnProceso = false WHERE idValePagoAdel = :idValePagoAdel"), p);
+    tx.commit();
+    return Cierre::Hecho;
+}
+
+bool contratoExiste(db::Connection &conn, int contrato)
+{
+    return conn.query(QStringLiteral("SELECT 1 FROM Contrato WHERE Contrato = :c"), {{QStringLiteral("c"), contrato}})
+               .rows() > 0;
+}
+
+} // namespace collection

@@ -1,0 +1,21 @@
+#pragma once
+// Advance-payment vouchers: totals of a voucher's lines, its closing into the contracts' credits,
+// and the contract checks of its lines.
+
+#include "collection/documentos.h"
+
+namespace collection {
+
+// Count and sum (rounded to cents by the server) of the lines of voucher `id`.
+Totales totalPagoAdel(db::Connection &conn, int id);
+
+// Closes voucher `id` under the office lock: re-reads its declared count and amount and its totals;
+// when they match, raises the credit of every contract with a line, creates the credit rows that are
+// missing and takes the voucher out of process, in one transaction. The lines stay. Raises db::Error
+// (everything rolled back) on failure, also when the voucher is no longer in process.
+Cierre culminaPagoAdel(db::Connection &conn, int id);
+
+// Whether contract `contrato` exists (open or closed).
+bool contratoExiste(db::Connection &conn, int contrato);
+
+} // namespace collection

@@ -1,0 +1,36 @@
+#pragma once
+// The list of a collection document kind: the browse window with "Mostrar Detalles", which shows the
+// line window of the current header.
+
+#include "forms/tfrmbasemostrar.h"
+
+#include <functional>
+#include <memory>
+
+class QBoxLayout;
+
+class TfrmBaseMostrar1 : public TfrmBaseMostrar
+{
+    Q_OBJECT
+public:
+    explicit TfrmBaseMostrar1(QWidget *parent = nullptr);
+    ~TfrmBaseMostrar1() override;
+
+    QPushButton *BitBtn2 = nullptr;   // "Mostrar Detalles"
+
+    // The line window of the list now shown, made by `fabrica`; a window whose showing failed is
+    // freed and made again at the next "Mostrar Detalles".
+    void setDetalles(std::function<QDialog *()> fabrica);
+    // Frees the line window (the action that opened the list does it when the list closes).
+    void liberaDetalles();
+    QDialog *frmDetalles() const { return detalles_.get(); }
+
+    void BitBtn2Click();
+
+    // The layout of the bottom buttons of a browse window, for windows that add theirs.
+    static QBoxLayout *panelBotones(TfrmBaseMostrar *w);
+
+private:
+    std::function<QDialog *()> fabrica_;
+    std::unique_ptr<QDialog> detalles_;
+};

@@ -1,0 +1,64 @@
+#pragma once
+// Base of the two cash-desk windows: the receipts of the chosen month on the left, the lines of the
+// payment voucher current in the data module on the right, three searches and the closing. The
+// cashier's window also puts each receipt on the current delivery act and closes with the totals
+// test; the cash desk's offers delivered receipts only and closes without it.
+
+#include <QDialog>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TfrmDatos;
+
+namespace db {
+class DBGrid;
+class DataSource;
+class Dataset;
+}
+
+class TfrmCobro : public QDialog
+{
+    Q_OBJECT
+public:
+    ~TfrmCobro() override;
+
+    QComboBox *CB1 = nullptr;
+    QPushButton *Filtrar = nullptr, *btAgregar = nullptr, *btEliminar = nullptr, *btArchivar = nullptr,
+                *BitBtn2 = nullptr;
+    db::DBGrid *DBGrid1 = nullptr, *DBGrid2 = nullptr;
+    QLabel *LCantidad = nullptr, *LImporte = nullptr;
+    QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr;   // contract, name, folio
+    db::Dataset *Filtro = nullptr, *Detalles = nullptr;
+
+    int exec() override;
+    // Prepares the showing: the candidates closed, the current voucher's lines and totals.
+    void FormShow();
+
+    void FiltrarClick();
+    void btAgregarClick();
+    void btEliminarClick();
+    void btArchivarClick();
+    void BuscaContrato();
+    void BuscaNombre();
+    void BuscaFolio();
+
+protected:
+    TfrmCobro(TfrmDatos &datos, bool cajero, QWidget *parent);
+    void done(int r) override;
+    bool eventFilter(QObject *obj, QEvent *e) override;
+
+private:
+    int idVale() const;   // the current payment voucher (0: none)
+    int idActa() const;   // the current delivery act (0: none)
+    void ActualizaDetalles(bool alFinal, int fila);
+    void RefrescaFiltro();
+    // Runs a search of the candidates on Enter; `fn` answers whether the row was found.
+    void busca(QLineEdit *edit, const QString &error, const std::function<bool()> &fn);
+
+    TfrmDatos &datos_;
+    bool cajero_;
+};

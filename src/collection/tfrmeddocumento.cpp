@@ -1,0 +1,94 @@
+#include "collection/tfrmeddocumento.h"
+
+#include "collection/documentos.h"
+#include "forms/messages.h"
+#include "forms/tfrmbasemostrar.h"
+#include "platform/db/dbwidgets.h"
+#include "platform/db/errors.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+TfrmEdDocumento::TfrmEdDocumento(db::Dataset *ds, const QString &caption, QWidget *parent) : TfrmBaseEdita(parent)
+{
+    setWindowTitle(caption);
+    DataSource1->setDataset(ds);
+    grid_ = new QGridLayout(FirstControl);
+    grid_->setColumnStretch(3, 1);
+    disconnect(BitBtn1, &QPushButton::clicked, this, nullptr);
+    db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { Aceptar(); });
+}
+
+db::DBEdit *TfrmEdDocumento::campo(const QString &etiqueta, const QString &nombre)
+{
+    auto *e = new db::DBEdit(FirstControl);
+    e->setObjectName(nombre);
+    e->bind(DataSource1, nombre);
+    e->setMinimumWidth(100);
+    const int fila = grid_->rowCount();
+    auto *l = new QLabel(etiqueta, FirstControl);
+    l->setBuddy(e);
+    grid_->addWidget(l, fila, 0, Qt::AlignRight);
+    grid_->addWidget(e, fila, 1);
+    return e;
+}
+
+db::DBEdit *TfrmEdDocumento::campoFecha(const QString &etiqueta, const QString &nombre)
+{
+    if (db::Dataset *ds = DataSource1->dataset())
+        ds->define(nombre).setEditMask(QStringLiteral("!99/99/00;1;_")).setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+    db::DBEdit *e = campo(etiqueta, nombre);
+    bindDateEdit(e);
+    fecha(e);
+    return e;
+}
+
+db::DBEdit *TfrmEdDocumento::campoSelector(const QString &etiqueta, const QString &nombre, const QString &pista,
+                                           const QString &campoNombre, db::Dataset *lista,
+                                           std::function<QDialog *()> editor, const QString &titulo)
+{
+    db::DBEdit *e = campo(etiqueta, nombre);
+    const int fila = grid_->rowCount() - 1;
+    SpeedButton1 = new QToolButton(FirstControl);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("..."));
+    SpeedButton1->setToolTip(pista);
+    NombreSeleccionado = new db::DBLabel(DataSource1, campoNombre, FirstControl);
+    NombreSeleccionado->setMinimumWidth(220);
+    grid_->addWidget(SpeedButton1, fila, 2);
+    grid_->addWidget(NombreSeleccionado, fila, 3);
+    db::connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this, e, lista, editor, titulo] {
+        TfrmBaseMostrar browse;
+        std::unique_ptr<QDialog> ed(editor());
+        TfrmBaseMostrar::Mostrar(&browse, ed.get(), lista, titulo, e, 0);
+    });
+    return e;
+}
+
+void TfrmEdDocumento::numero(db::DBEdit *edit, const QString &nombreCampo)
+{
+    numero_ = edit;
+    nombreNumero_ = nombreCampo;
+}
+
+bool TfrmEdDocumento::rechaza(const QString &campo, db::DBEdit *edit)
+{
+    forms::inform(QStringLiteral("Debe escribir un valor correcto en el campo ") + campo, this);
+    edit->setFocus();
+    return false;
+}
+
+void TfrmEdDocumento::Aceptar()
+{
+    if (numero_ && !collection::numeroValido(numero_->text())) {
+        rechaza(nombreNumero_, numero_);
+        return;
+    }
+    if (fecha_ && collection::fechaVacia(fecha_->text())) {
+        rechaza(QStringLiteral("Fecha"), fecha_);
+        return;
+    }
+    BitBtn1Click();
+}

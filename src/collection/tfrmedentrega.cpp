@@ -1,0 +1,17 @@
+#include "collection/tfrmedentrega.h"
+
+#include "data/datos.h"
+#include "forms/catalogs/tfrmedlector.h"
+#include "platform/db/dbwidgets.h"
+
+TfrmEdEntrega::TfrmEdEntrega(TfrmDatos &datos, QWidget *parent)
+    : TfrmEdDocumento(datos.Entrega, QStringLiteral("Entrega de Recibos de Cobro"), parent)
+{
+    setObjectName(QStringLiteral("frmEdEntrega"));
+    idLector = campoSelector(QStringLiteral("Id Lector"), QStringLiteral("idLector"),
+                             QStringLiteral("Seleccionar el Lector Cobrador"), QStringLiteral("Lector"), datos.Lector,
+                             [] { return new TfrmEdLector; }, QStringLiteral("Lectores Cobradores"));
+    Fecha = campoFecha(QStringLiteral("Fecha"), QStringLiteral("Fecha"));
+    Cantidad = campo(QStringLiteral("Cantidad"), QStringLiteral("Cantidad"));
+    Importe = campo(QStringLiteral("Importe"), QStringLiteral("Importe"));
+}

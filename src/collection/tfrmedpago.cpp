@@ -1,0 +1,18 @@
+#include "collection/tfrmedpago.h"
+
+#include "data/datos.h"
+#include "forms/catalogs/tfrmedlector.h"
+
+TfrmEdPago::TfrmEdPago(TfrmDatos &datos, QWidget *parent)
+    : TfrmEdDocumento(datos.Pago, QStringLiteral("Pago de Recibos de Cobro"), parent)
+{
+    setObjectName(QStringLiteral("frmEdPago"));
+    Vale = campo(QStringLiteral("Vale"), QStringLiteral("vale"));
+    numero(Vale, QStringLiteral("Vale"));
+    Fecha = campoFecha(QStringLiteral("Fecha"), QStringLiteral("fecha"));
+    idLector = campoSelector(QStringLiteral("Id Lector"), QStringLiteral("idLector"),
+                             QStringLiteral("Seleccionar el Lector Cobrador"), QStringLiteral("Lector"), datos.Lector,
+                             [] { return new TfrmEdLector; }, QStringLiteral("Lectores Cobradores"));
+    Cantidad = campo(QStringLiteral("Cantidad"), QStringLiteral("Cantidad"));
+    Importe = campo(QStringLiteral("Importe"), QStringLiteral("Importe"));
+}

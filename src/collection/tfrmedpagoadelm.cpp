@@ -1,0 +1,92 @@
+#include "collection/tfrmedpagoadelm.h"
+
+#include "collection/documentos.h"
+#include "data/datos.h"
+#include "forms/catalogs/tfrmedlector.h"
+#include "forms/messages.h"
+#include "forms/tfrmbasemostrar.h"
+#include "platform/db/dbwidgets.h"
+#include "platform/db/errors.h"
+#include "platform/sys/help.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+TfrmEdPagoAdelM::TfrmEdPagoAdelM(TfrmDatos &datos, QWidget *parent) : TfrmBaseMaestro(parent), datos_(datos)
+{
+    setObjectName(QStringLiteral("frmEdPagoAdelM"));
+    setWindowTitle(QStringLiteral("Pagos Adelantados"));
+    sys::Help::setContext(this, 19);
+    DSMaestro->setDataset(datos.PagoAdel);
+    DSDetalle->setDataset(datos.PagoAdelCont);
+    datos.PagoAdel->define(QStringLiteral("Fecha"))
+        .setEditMask(QStringLiteral("!99/99/00;1;_"))
+        .setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+
+    auto *g = new QGridLayout(pn1);
+    auto fila = [&](const QString &etiqueta, const QString &campo) {
+        auto *e = new db::DBEdit(DSMaestro, campo, pn1);
+        e->setObjectName(campo);
+        auto *l = new QLabel(etiqueta, pn1);
+        l->setBuddy(e);
+        const int r = g->rowCount();
+        g->addWidget(l, r, 0, Qt::AlignRight);
+        g->addWidget(e, r, 1);
+        return e;
+    };
+    Vale = fila(QStringLiteral("&Vale"), QStringLiteral("Vale"));
+    idLector = fila(QStringLiteral("Id Lec&tor"), QStringLiteral("idLector"));
+    SpeedButton1 = new QToolButton(pn1);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("Seleccionar Lector Cobrador"));
+    Lector = new db::DBLabel(DSMaestro, QStringLiteral("Lector"), pn1);
+    Lector->setMinimumWidth(200);
+    g->addWidget(SpeedButton1, g->rowCount() - 1, 2);
+    g->addWidget(Lector, g->rowCount() - 1, 3);
+    Fecha = fila(QStringLiteral("&Fecha"), QStringLiteral("Fecha"));
+    Cantidad = fila(QStringLiteral("Canti&dad"), QStringLiteral("Cantidad"));
+    Importe = fila(QStringLiteral("Im&porte"), QStringLiteral("Importe"));
+    g->setColumnStretch(3, 1);
+    setTabOrder(Vale, idLector);
+    setTabOrder(idLector, SpeedButton1);
+    setTabOrder(SpeedButton1, Fecha);
+    setTabOrder(Fecha, Cantidad);
+    setTabOrder(Cantidad, Importe);
+
+    DBGrid1->addColumn(QStringLiteral("Contrato"), QStringLiteral("Contrato"), 90);
+    DBGrid1->addColumn(QStringLiteral("Pagado"), QStringLiteral("Pagado"), 90);
+
+    db::connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this] {
+        TfrmBaseMostrar browse;
+        TfrmEdLector editor;
+        TfrmBaseMostrar::Mostrar(&browse, &editor, datos_.Lector, QStringLiteral("Lectores Cobradores"), idLector, 0);
+    });
+    // The checks come before every post of the voucher while this editor shows: "Ag&regar" posts it
+    // before its first line, "&Aceptar" when it saves.
+    datos.PagoAdel->beforePost = [this](db::Dataset &) {
+        if (isVisible() && !Revisa())
+            throw db::Abort();
+    };
+}
+
+TfrmEdPagoAdelM::~TfrmEdPagoAdelM()
+{
+    if (datos_.PagoAdel)
+        datos_.PagoAdel->beforePost = nullptr;
+}
+
+bool TfrmEdPagoAdelM::Revisa()
+{
+    auto rechaza = [this](const QString &campo, db::DBEdit *e) {
+        forms::inform(QStringLiteral("Debe escribir un valor correcto en el campo ") + campo, this);
+        e->setFocus();
+        return false;
+    };
+    if (!collection::numeroValido(Vale->text()))
+        return rechaza(QStringLiteral("Vale"), Vale);
+    if (collection::fechaVacia(Fecha->text()))
+        return rechaza(QStringLiteral("Fecha"), Fecha);
+    return true;
+}

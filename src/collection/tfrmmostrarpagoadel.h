@@ -1,0 +1,27 @@
+#pragma once
+// The list of advance-payment vouchers in process: the browse window with the current voucher's
+// totals in its footer and "C&ulminar", which closes the voucher into the contracts' credits.
+
+#include "forms/tfrmbasemostrar.h"
+
+class TfrmDatos;
+
+class TfrmMostrarPagoAdel : public TfrmBaseMostrar
+{
+    Q_OBJECT
+public:
+    explicit TfrmMostrarPagoAdel(TfrmDatos &datos, QWidget *parent = nullptr);
+
+    QPushButton *Culminar = nullptr;
+    QLabel *LCantidad = nullptr, *LImporte = nullptr;   // "Cantidad de Contratos:", "Importe:"
+
+    void CulminarClick();
+    // Reads the totals of the current voucher into the footer.
+    void TotalDetalle();
+
+protected:
+    bool event(QEvent *e) override;
+
+private:
+    TfrmDatos &datos_;
+};

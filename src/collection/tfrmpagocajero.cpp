@@ -1,0 +1,7 @@
+#include "collection/tfrmpagocajero.h"
+
+TfrmPagoCajero::TfrmPagoCajero(TfrmDatos &datos, QWidget *parent) : TfrmCobro(datos, true, parent)
+{
+    setObjectName(QStringLiteral("frmPagoCajero"));
+    setWindowTitle(QStringLiteral("Pago de Recibos de Cobro (Cajero)"));
+}

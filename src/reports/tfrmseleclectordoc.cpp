@@ -1,0 +1,63 @@
+#include "reports/tfrmseleclectordoc.h"
+
+#include "data/datos.h"
+#include "platform/db/connection.h"
+#include "platform/db/errors.h"
+#include "reports/reportkit.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+namespace reports {
+
+TfrmSelecLectorDoc::TfrmSelecLectorDoc(TfrmDatos *datos, ReportWindow *reporte, bool lectorPrimero,
+                                       const Documentos &docs, QWidget *parent)
+    : TfrmSelecDialogo(datos, parent), reporte_(reporte), docs_(docs)
+{
+    if (lectorPrimero) {
+        CBLector = lista(QStringLiteral("Seleccione &Lector/Cobrador"), QStringLiteral("CBLector"));
+        CBFecha = lista(QStringLiteral("Seleccione la &Fecha"), QStringLiteral("CBFecha"));
+    } else {
+        CBFecha = lista(QStringLiteral("Seleccione la &Fecha"), QStringLiteral("CBFecha"));
+        CBLector = lista(QStringLiteral("Seleccione &Lector/Cobrador"), QStringLiteral("CBLector"));
+    }
+    CBDocumento = lista(QStringLiteral("Seleccione &Documento"), QStringLiteral("CBDocumento"));
+    db::guard([this] {
+        llenaLectores(CBLector);
+        llenaMeses(CBFecha);
+        if (CBLector->currentIndex() >= 0)
+            llenaDocumentos();
+    });
+    for (QComboBox *cb : {CBLector, CBFecha})
+        db::connectGuarded(cb, &QComboBox::activated, this, [this] { llenaDocumentos(); });
+    db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+}
+
+void TfrmSelecLectorDoc::llenaDocumentos()
+{
+    CBDocumento->clear();
+    if (!conexion() || CBLector->currentIndex() < 0 || CBFecha->currentIndex() < 0)
+        return;
+    db::Result r = conexion()->query(docs_.sql, {{QStringLiteral("idLector"), IdDeCombo(CBLector, CBLector->currentIndex())},
+                                                 {QStringLiteral("idMesAno"), IdDeCombo(CBFecha, CBFecha->currentIndex())}});
+    const int id = r.column(docs_.campoId.toLower()), texto = r.column(docs_.campoTexto.toLower());
+    for (int i = 0; i < r.rows(); ++i)
+        CBDocumento->addItem(r.text(i, texto), QVariant::fromValue(TInteger(int(r.integer(i, id)))));
+    CBDocumento->setCurrentIndex(CBDocumento->count() ? 0 : -1);
+}
+
+void TfrmSelecLectorDoc::BitBtn1Click()
+{
+    if (CBLector->currentIndex() < 0)
+        return mensaje(QStringLiteral("Debe seleccionar correctamente el Lector"));
+    if (CBFecha->currentIndex() < 0)
+        return mensaje(QStringLiteral("Debe seleccionar correctamente la Fecha"));
+    if (CBDocumento->currentIndex() < 0)
+        return mensaje(docs_.mensaje);
+    reporte_->setParam(QStringLiteral("idlector"), IdDeCombo(CBLector, CBLector->currentIndex()));
+    reporte_->setParam(QStringLiteral("idmesano"), IdDeCombo(CBFecha, CBFecha->currentIndex()));
+    reporte_->setParam(docs_.parametro, IdDeCombo(CBDocumento, CBDocumento->currentIndex()));
+    reporte_->run(this);
+}
+
+} // namespace reports

@@ -1,0 +1,37 @@
+#pragma once
+// A dialog created at start choosing a reader-collector, a month and one of that reader's closed
+// documents of the month; the document list follows the reader and the month.
+
+#include "reports/tfrmselecdialogo.h"
+
+namespace reports {
+
+class ReportWindow;
+
+class TfrmSelecLectorDoc : public TfrmSelecDialogo
+{
+    Q_OBJECT
+public:
+    struct Documentos {
+        QString sql;                  // QDocumento (parameters idLector, idMesAno)
+        QString campoId, campoTexto;  // the entry's id and text
+        QString parametro;            // the report's parameter the document sets
+        QString mensaje;              // no document chosen
+    };
+    TfrmSelecLectorDoc(TfrmDatos *datos, ReportWindow *reporte, bool lectorPrimero, const Documentos &docs,
+                       QWidget *parent = nullptr);
+
+    QComboBox *CBLector = nullptr;
+    QComboBox *CBFecha = nullptr;
+    QComboBox *CBDocumento = nullptr;
+
+    void BitBtn1Click();
+    // Reopens the documents of the chosen reader and month, the first one selected.
+    void llenaDocumentos();
+
+private:
+    ReportWindow *reporte_;
+    Documentos docs_;
+};
+
+} // namespace reports

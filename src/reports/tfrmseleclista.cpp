@@ -1,0 +1,44 @@
+#include "reports/tfrmseleclista.h"
+
+#include "data/datos.h"
+#include "platform/db/errors.h"
+#include "reports/reportkit.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace reports {
+
+TfrmSelecLista::TfrmSelecLista(TfrmDatos *datos, ReportWindow *reporte, Lista lista, const QString &etiqueta,
+                               const QString &nombreLista, const QString &parametro, const QString &mensajeVacia,
+                               QWidget *parent)
+    : TfrmSelecDialogo(datos, parent), reporte_(reporte), tipo_(lista), parametro_(parametro),
+      mensajeVacia_(mensajeVacia)
+{
+    lista_ = this->lista(etiqueta, nombreLista);
+    db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+}
+
+void TfrmSelecLista::showEvent(QShowEvent *e)
+{
+    // Emptied first, so that each entry is listed once however often the dialog shows.
+    if (!e->spontaneous())
+        db::guard([this] { tipo_ == Lista::Meses ? llenaMeses(lista_) : llenaRutas(lista_); });
+    TfrmSelecDialogo::showEvent(e);
+}
+
+void TfrmSelecLista::BitBtn1Click()
+{
+    if (lista_->currentIndex() < 0)
+        return mensaje(mensajeVacia_);
+    ejecuta(IdDeCombo(lista_, lista_->currentIndex()));
+}
+
+void TfrmSelecLista::ejecuta(int id)
+{
+    reporte_->setParam(parametro_, id);
+    reporte_->run(this);
+}
+
+} // namespace reports

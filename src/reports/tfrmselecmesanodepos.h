@@ -1,0 +1,16 @@
+#pragma once
+// Month of the closed payment vouchers (R1.8).
+
+#include "reports/tfrmseleclista.h"
+
+namespace reports {
+
+class TfrmSelecMesAnoDepos : public TfrmSelecLista
+{
+    Q_OBJECT
+public:
+    TfrmSelecMesAnoDepos(TfrmDatos *datos, ReportWindow *reporte, QWidget *parent = nullptr);
+    QComboBox *CB1() const { return lista_; }
+};
+
+} // namespace reports

@@ -1,0 +1,15 @@
+#pragma once
+// Reader-collector, month and closed delivery act of the delivered receipts (R7.4).
+
+#include "reports/tfrmseleclectordoc.h"
+
+namespace reports {
+
+class TfrmSelecMesAnoEntrega : public TfrmSelecLectorDoc
+{
+    Q_OBJECT
+public:
+    TfrmSelecMesAnoEntrega(TfrmDatos *datos, ReportWindow *reporte, QWidget *parent = nullptr);
+};
+
+} // namespace reports

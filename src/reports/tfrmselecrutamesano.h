@@ -1,0 +1,26 @@
+#pragma once
+// Route and month of the receipts of a chosen month (R-1.6, and through its twin); lists filled
+// at creation.
+
+#include "reports/tfrmselecdialogo.h"
+
+namespace reports {
+
+class ReportWindow;
+
+class TfrmSelecRutaMesAno : public TfrmSelecDialogo
+{
+    Q_OBJECT
+public:
+    TfrmSelecRutaMesAno(TfrmDatos *datos, ReportWindow *reporte, QWidget *parent = nullptr);
+
+    QComboBox *CB1 = nullptr;   // routes
+    QComboBox *CB2 = nullptr;   // months
+
+    void BitBtn1Click();
+
+private:
+    ReportWindow *reporte_;
+};
+
+} // namespace reports

@@ -1,0 +1,263 @@
+#include "backup/exportar.h"
+#include "fakeprompts.h"
+#include "platform/db/connection.h"
+#include "platform/db/errors.h"
+#include "platform/sys/ziparchive.h"
+#include "testconn.h"
+#include "testdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace backup;
+
+namespace {
+
+// Office 3, month 57: routes 1 to 4.
+// Route 1: pending receipts of months 53, 54 and 57 (and a paid one); credit and discounts.
+// Route 2: pending receipts summing 0; discounts but no credit rows.
+// Route 3: a flat-rate contract, a metered one with its meter, a metered one without a current meter.
+const char *kFixture = R"SQL(
+insert into oficina (idoficina, prefoliada, foliada) values (3, true, false);
+insert into ruta (idruta) values (1), (2), (3), (4);
+insert into contrato (contrato, idruta, nombre, direccion, consecutivo, npersonas, nucleo, tipofacturado, cerrado) values
+  (101, 1, 'Ana', 'Calle 1', 1, 2, 'N1', '0', false),
+  (102, 1, 'Luis', 'Calle 2', 2, 3, 'N1', '0', false),
+  (103, 1, 'Eva', 'Calle 3', 3, 1, 'N1', '0', true),
+  (201, 2, 'Rosa', 'Calle 4', 1, 2, 'N2', '0', false),
+  (301, 3, 'Flat', 'Calle 5', 1, 4, 'N3', '0', false),
+  (302, 3, 'Metro', 'Calle 6', 2, 2, 'N3', '1', false),
+  (303, 3, 'SinMetro', 'Calle 7', 3, 2, 'N3', '2', false);
+insert into metro (idmetro, contrato, lecturaactual, lecturaanterior, consumo, idmesanofin) values
+  (1, 302, 150, 120, 30, 0), (2, 302, 120, 100, 20, 56), (3, 303, 90, 80, 10, 56);
+insert into recibo (idrecibo, idmesano, contrato, folio, importeacu, importealc, idvalepagorec, idcancelacion) values
+  (1, 53, 101, 'AA000001', 10.105, 1.00, 0, 0),
+  (2, 54, 101, 'AA000050', 5.00, 0, 0, 0),
+  (3, 57, 101, 'AA000100', 2.50, 0.25, 0, 0),
+  (4, 57, 102, 'AA000101', 0, 4.00, 0, 0),
+  (5, 56, 102, 'AA000090', 100, 0, 7, 0),
+  (6, 57, 201, 'AA000102', 0, 0, 0, 0);
+insert into pagoadel_credito (contrato, credito) values (101, 10.004), (102, 5), (103, 50);
+insert into pagoadel_descuentos (idmesano, contrato, descontado) values (57, 101, 1.5), (57, 102, 0.25), (57, 201, 3), (56, 101, 9);
+insert into prefoliar (idmesano, contrato, importeacu, importealc, tipofacturado, idruta, consecutivo) values
+  (57, 301, 12.5, 3.25, '0', 3, 1), (57, 302, 20, 5, '1', 3, 2), (57, 303, 8, 2, '2', 3, 3);
+insert into ruta_mes (idruta, idmesano, cont, npers) values (1, 57, 3, 6), (3, 57, 3, 8), (1, 56, 9, 9);
+)SQL";
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+} // namespace
+
+class TstExportar : public QObject
+{
+    Q_OBJECT
+
+    testdb::Params tornak_, io_;
+    QTemporaryDir tmp_;
+    QString programa_;
+    db::Connection conec_, conecIO_;
+
+    Entorno entorno()
+    {
+        Entorno e;
+        e.conec = &conec_;
+        e.conecIO = &conecIO_;
+        e.idOficina = QStringLiteral("3");
+        e.idMesAno = 57;
+        e.carpeta = programa_;
+        return e;
+    }
+    QStringList filas(const QString &tabla)
+    {
+        return testdb::column(io_, QStringLiteral("select t::text from %1 t order by t::text").arg(tabla));
+    }
+    QStringList copias() const
+    {
+        return QDir(programa_ + QStringLiteral("/Datos")).entryList({QStringLiteral("*.copy")}, QDir::Files);
+    }
+    QString tornak() const
+    {
+        return testdb::value(tornak_, QStringLiteral("select md5(string_agg(r::text, ',' order by idrecibo)) from recibo r"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp_.isValid());
+        programa_ = tmp_.filePath(QStringLiteral("programa"));
+        QVERIFY(QDir().mkpath(programa_));
+        tornak_ = testdb::fresh(QStringLiteral("tst_exportar"));
+        io_ = testdb::freshExportar(QStringLiteral("tst_exportar_io"));
+        testdb::exec(tornak_, QString::fromUtf8(kFixture));
+        testdb::configure(conec_, tornak_);
+        testdb::configure(conecIO_, io_);
+    }
+
+    void init()
+    {
+        testdb::exec(tornak_, QStringLiteral("update oficina set prefoliada = true"));
+    }
+
+    // The figures of every file, with the edge cases of the month arithmetic and the guards.
+    void contentsOfAllFiles()
+    {
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        const QString antes = tornak();
+        QVERIFY(LlenaExportar(entorno(), QStringLiteral("Todo")));
+        QVERIFY(fake.messages.isEmpty());
+        QCOMPARE(tornak(), antes);
+        QVERIFY(copias().isEmpty());
+
+        QCOMPARE(filas(QStringLiteral("ex_idoficinames")), QStringList{QStringLiteral("(3,57)")});
+        // Flat rate with zero readings; metered with its current meter; no current meter: left out.
+        QCOMPARE(filas(QStringLiteral("ex_foliar")),
+                 (QStringList{QStringLiteral("(3,57,3,1,301,N3,Flat,\"Calle 5\",4,0,0,0,12.5,3.25,)"),
+                              QStringLiteral("(3,57,3,2,302,N3,Metro,\"Calle 6\",2,150,120,30,20,5,)")}));
+        // Receivables by age for m = 57: 53 counts beyond 120 days, 54 in 120, 57 in 30;
+        // route 2 sums to 0 and is left out; the paid receipt does not count.
+        QCOMPARE(filas(QStringLiteral("ex_cuentasxcobrar")),
+                 QStringList{QStringLiteral("(3,1,57,22.86,6.75,0.00,0.00,5.00,11.11,4,2,0,0,1,1)")});
+        // Credit of open contracts by route, discounts of month 57; route 2 has discounts but no credit.
+        QCOMPARE(filas(QStringLiteral("ex_cuenta_pagoanticipado")), QStringList{QStringLiteral("(3,1,57,1.75,15.00)")});
+        QCOMPARE(filas(QStringLiteral("ex_folios")),
+                 (QStringList{QStringLiteral("(1,AA000100,AA000101,2,6.75,1,2.50,2,4.25)"),
+                              QStringLiteral("(2,AA000102,AA000102,1,0.00,0,0.00,0,0.00)")}));
+        const QStringList oficinaMes = filas(QStringLiteral("ex_oficinames"));
+        QCOMPARE(oficinaMes.size(), 2);
+        QVERIFY(oficinaMes.at(0).startsWith(QStringLiteral("(3,1,57,3,6,")));
+    }
+
+    void modes_data()
+    {
+        QTest::addColumn<QString>("modo");
+        QTest::addColumn<bool>("prefoliada");
+        QTest::addColumn<bool>("foliar");
+        QTest::addColumn<bool>("consolidado");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("Foliar") << "Foliar" << true << true << false << QString();
+        QTest::newRow("Consolidado") << "Consolidado" << true << false << true << QString();
+        QTest::newRow("Todo") << "Todo" << true << true << true << QString();
+        QTest::newRow("Consolidado before the pre-folio") << "Consolidado" << false << false << true << QString();
+        QTest::newRow("Foliar before the pre-folio") << "Foliar" << false << false << false
+                                                     << "La Oficina aún no ha sido PreFoliada.";
+        QTest::newRow("Todo before the pre-folio") << "Todo" << false << false << false
+                                                   << "La Oficina aún no ha sido PreFoliada.";
+    }
+
+    // Each mode fills its tables, empties the others, dumps and packs; the guard touches nothing.
+    void modes()
+    {
+        QFETCH(QString, modo);
+        QFETCH(bool, prefoliada);
+        QFETCH(bool, foliar);
+        QFETCH(bool, consolidado);
+        QFETCH(QString, mensaje);
+        testdb::exec(io_, QStringLiteral("delete from ex_foliar; delete from ex_folios; insert into ex_folios (idruta) values (99);"));
+        testdb::exec(tornak_, QStringLiteral("update oficina set prefoliada = %1").arg(prefoliada ? "true" : "false"));
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        const QString archivo = tmp_.filePath(modo + QStringLiteral(".exp"));
+        QFile::remove(archivo);
+        fake.files << archivo;
+        const int antes = testdb::value(tornak_, QStringLiteral("select count(*) from usuario_bitacora")).toInt();
+        AccExportar(entorno(), modo);
+        if (!mensaje.isEmpty()) {
+            QCOMPARE(fake.messages, QStringList{mensaje});
+            QVERIFY(fake.fileRequests.isEmpty());
+            QCOMPARE(filas(QStringLiteral("ex_folios")).size(), 1);   // untouched
+            return;
+        }
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("Proceso terminado.")});
+        QCOMPARE(filas(QStringLiteral("ex_foliar")).isEmpty(), !foliar);
+        QCOMPARE(filas(QStringLiteral("ex_cuentasxcobrar")).isEmpty(), !consolidado);
+        QCOMPARE(filas(QStringLiteral("ex_folios")).size(), consolidado ? 2 : 0);
+        QCOMPARE(filas(QStringLiteral("ex_idoficinames")).size(), 1);
+        QVERIFY(copias().isEmpty());
+
+        const quint8 procesa = ModoProcesa(modo);
+        QCOMPARE(fake.fileRequests.size(), 1);
+        const sys::FileRequest pedido = fake.fileRequests.at(0);
+        QCOMPARE(pedido.folder, programa_ + QStringLiteral("/Datos/Exportar"));
+        QCOMPARE(pedido.fileName, NombreExportacion(procesa, QDate::currentDate(), QStringLiteral("3")));
+        QCOMPARE(pedido.filters, QStringList{QStringLiteral("Ficheros de exportacion (*.exp)")});
+        QCOMPARE(pedido.defaultSuffix, QStringLiteral("exp"));
+        QCOMPARE(sys::Zip::members(archivo), QStringList{QStringLiteral("Exportar.backup")});
+        QVERIFY(!QFile::exists(programa_ + QStringLiteral("/Datos/Exportar/Exportar.backup")));
+        QCOMPARE(testdb::value(tornak_, QStringLiteral("select count(*) from usuario_bitacora")).toInt(), antes + 1);
+        QCOMPARE(testdb::value(tornak_, QStringLiteral("select accion || '|' || detalles from usuario_bitacora order by id desc limit 1")),
+                 AccionBitacora(procesa) + QLatin1Char('|') + archivo);
+    }
+
+    // A failed load keeps the old export whole; a failed write changes nothing there.
+    void failures()
+    {
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        QVERIFY(LlenaExportar(entorno(), QStringLiteral("Todo")));
+        const QStringList foliar = filas(QStringLiteral("ex_foliar")), xcobrar = filas(QStringLiteral("ex_cuentasxcobrar"));
+        testdb::exec(tornak_, QStringLiteral("update prefoliar set importeacu = importeacu + 1"));
+
+        // The table no longer matches its file.
+        testdb::exec(io_, QStringLiteral("alter table ex_folios add column sobra integer not null default 0"));
+        QVERIFY_THROWS_EXCEPTION(db::Error, LlenaExportar(entorno(), QStringLiteral("Todo")));
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("Error al Exportar en la tabla ex_folios")});
+        QCOMPARE(filas(QStringLiteral("ex_foliar")), foliar);
+        QCOMPARE(filas(QStringLiteral("ex_cuentasxcobrar")), xcobrar);
+        QVERIFY(!copias().isEmpty());   // left for a look; the next run removes them
+        testdb::exec(io_, QStringLiteral("alter table ex_folios drop column sobra"));
+
+        // The work folder cannot be written: a file stands where it should be.
+        fake.messages.clear();
+        const QString datos = programa_ + QStringLiteral("/Datos");
+        QVERIFY(QDir(datos).removeRecursively());
+        QVERIFY(writeFile(datos, "no soy una carpeta"));
+        QVERIFY(!LlenaExportar(entorno(), QStringLiteral("Todo")));
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("Error al Exportar en la tabla IdOficinaMes")});
+        QCOMPARE(filas(QStringLiteral("ex_foliar")), foliar);
+        QFile::remove(datos);
+
+        // Next run: whole again, nothing left behind.
+        fake.messages.clear();
+        QVERIFY(LlenaExportar(entorno(), QStringLiteral("Todo")));
+        QVERIFY(filas(QStringLiteral("ex_foliar")) != foliar);
+        QVERIFY(copias().isEmpty());
+        QVERIFY(fake.messages.isEmpty());
+        testdb::exec(tornak_, QStringLiteral("update prefoliar set importeacu = importeacu - 1"));
+    }
+
+    // contacures and npersacures move to the end only when they are not there already.
+    void columnsMovedOnlyWhenNeeded()
+    {
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        const auto columnas = [&] {
+            return testdb::column(io_, QStringLiteral("select attname from pg_attribute where attrelid = 'ex_oficinames'::regclass "
+                                                      "and attnum > 0 order by attnum"));
+        };
+        QVERIFY(LlenaExportar(entorno(), QStringLiteral("Consolidado")));
+        const QStringList antes = columnas();
+        QVERIFY(LlenaExportar(entorno(), QStringLiteral("Consolidado")));
+        QCOMPARE(columnas(), antes);   // no ALTER: no dropped column added
+
+        // Out of place (as an older export database may have them): moved, and the file loads.
+        testdb::exec(io_, QStringLiteral("alter table ex_oficinames drop column contacures, drop column npersacures;"
+                                         "alter table ex_oficinames add column npersacures integer not null default 0,"
+                                         " add column contacures integer not null default 0;"));
+        QVERIFY(LlenaExportar(entorno(), QStringLiteral("Consolidado")));
+        const QStringList despues = testdb::column(io_, QStringLiteral(
+            "select attname from pg_attribute where attrelid = 'ex_oficinames'::regclass and attnum > 0 "
+            "and not attisdropped order by attnum desc limit 2"));
+        QCOMPARE(despues, (QStringList{QStringLiteral("npersacures"), QStringLiteral("contacures")}));
+        QCOMPARE(filas(QStringLiteral("ex_oficinames")).size(), 2);
+    }
+};
+
+QTEST_MAIN(TstExportar)
+#include "tst_exportar.moc"

@@ -1,0 +1,175 @@
+// The cash-desk windows: the cashier's add (one transaction, no act, a receipt already delivered,
+// add-remove-add), the windows offscreen (candidates, space, no voucher, searches) and the cash
+// desk's closing without the totals test.
+#include "collection/documentos.h"
+#include "collection/tfrmpagocaja.h"
+#include "collection/tfrmpagocajero.h"
+#include "data/datos.h"
+#include "docfixture.h"
+#include "fakeprompts.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dbwidgets.h"
+#include "platform/db/errors.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+QStringList ids(db::Dataset *ds)
+{
+    QStringList out;
+    const int n = ds->recNo();
+    for (ds->first(); !ds->eof(); ds->next())
+        out << ds->value(QStringLiteral("idrecibo")).toString();
+    if (n > 0)
+        ds->setRecNo(n);
+    return out;
+}
+
+} // namespace
+
+class TstCobro : public QObject, doctest::Oficina
+{
+    Q_OBJECT
+    QString lineas(const char *tabla)
+    {
+        return q(QStringLiteral("select string_agg(%1 || ':' || idrecibo, ',' order by idrecibo) from %2")
+                     .arg(QLatin1String(tabla).startsWith(QLatin1String("recibo_entrega")) ? "idactaentrega"
+                                                                                          : "idvalepagorec",
+                          QLatin1String(tabla)));
+    }
+
+private slots:
+    void init() { empieza(QStringLiteral("tst_cobro"), false); }
+    void cleanup() { termina(); }
+
+    void agregaDelCajero()
+    {
+        auto conn = doctest::connect(p);
+        // Both lines at once.
+        collection::agregaCajero(*conn, 3, 10, 1);
+        QCOMPARE(lineas("recibo_entrega_d"), QStringLiteral("3:1,3:11"));
+        QCOMPARE(lineas("recibo_pago_d"), QStringLiteral("10:1,10:6"));
+        // Removed from the voucher and added again: the delivery line stays single.
+        conn->exec(collection::sqlEliminaUnDetalle(collection::Clase::Pago),
+                   {{QStringLiteral("idValePagoRec"), 10}, {QStringLiteral("idRecibo"), 1}});
+        QCOMPARE(lineas("recibo_entrega_d"), QStringLiteral("3:1,3:11"));
+        collection::agregaCajero(*conn, 3, 10, 1);
+        QCOMPARE(lineas("recibo_pago_d"), QStringLiteral("10:1,10:6"));
+        // No act current: the payment line alone.
+        collection::agregaCajero(*conn, 0, 10, 2);
+        QCOMPARE(lineas("recibo_entrega_d"), QStringLiteral("3:1,3:11"));
+        QCOMPARE(lineas("recibo_pago_d"), QStringLiteral("10:1,10:2,10:6"));
+        // A payment line refused takes its delivery line back.
+        testdb::exec(p, "insert into recibo_pago values (11, 25, 1, '2010-01-12', '2010', 0, 0, true, 3)");
+        QVERIFY_THROWS_EXCEPTION(db::Error, collection::agregaCajero(*conn, 3, 11, 6));
+        QCOMPARE(lineas("recibo_entrega_d"), QStringLiteral("3:1,3:11"));
+        QVERIFY(!conn->inTransaction());
+    }
+
+    void ventanaDelCajero()
+    {
+        abreDatos();
+        TfrmPagoCajero w(*datos);
+        w.FormShow();
+        w.show();
+        QCoreApplication::processEvents();
+        QVERIFY(datos->Pago->locate(QStringLiteral("idvalepagorec"), 10));
+        QVERIFY(datos->Entrega->locate(QStringLiteral("idactaentrega"), 3));
+        QVERIFY(!w.Filtro->isOpen());
+        // Enter before filtering does nothing.
+        w.Edit1->setText(QStringLiteral("12a"));
+        QTest::keyClick(w.Edit1, Qt::Key_Return);
+        QVERIFY(fake.messages.isEmpty());
+        w.CB1->setCurrentIndex(1);
+        w.Filtrar->click();
+        // Every route, delivered or not.
+        QCOMPARE(ids(w.Filtro), QStringList({"1", "2", "3", "8", "11"}));
+
+        w.Edit1->setFocus();
+        QTest::keyClick(w.Edit1, Qt::Key_Return);
+        QCOMPARE(fake.messages, QStringList{"Debe de escribir un número."});
+        QCOMPARE(w.Edit1->text(), QStringLiteral("12a"));
+        QCOMPARE(QApplication::focusWidget(), w.Edit1);
+        w.Edit2->setText(QStringLiteral("gomez luis"));
+        QTest::keyClick(w.Edit2, Qt::Key_Return);
+        QCOMPARE(w.Filtro->value("idrecibo").toInt(), 2);
+        QVERIFY(w.Edit2->text().isEmpty());
+        // A folio not listed leaves the list where it was and clears the edit.
+        w.Edit3->setText(QStringLiteral("ZZ999999"));
+        QTest::keyClick(w.Edit3, Qt::Key_Return);
+        QCOMPARE(w.Filtro->value("idrecibo").toInt(), 2);
+        QVERIFY(w.Edit3->text().isEmpty());
+        QCOMPARE(fake.messages.size(), 1);
+        w.Edit3->setText(QStringLiteral("aa000008"));
+        QTest::keyClick(w.Edit3, Qt::Key_Return);
+        QCOMPARE(w.Filtro->value("idrecibo").toInt(), 8);
+
+        // Space adds: on the voucher and the act; the receipt becomes the last line.
+        w.DBGrid1->setFocus();
+        QTest::keyClick(w.DBGrid1, Qt::Key_Space);
+        QCOMPARE(lineas("recibo_pago_d"), QStringLiteral("10:6,10:8"));
+        QCOMPARE(lineas("recibo_entrega_d"), QStringLiteral("3:8,3:11"));
+        QCOMPARE(ids(w.Filtro), QStringList({"1", "2", "3", "11"}));
+        QCOMPARE(w.Detalles->recNo(), w.Detalles->recordCount());
+        QCOMPARE(w.LCantidad->text(), QStringLiteral("2"));
+        QCOMPARE(w.LImporte->text(), QStringLiteral("8.00"));
+        doctest::retrato(w, QStringLiteral("cajero"));
+        // Space on the line removes the payment line only.
+        w.DBGrid2->setFocus();
+        QTest::keyClick(w.DBGrid2, Qt::Key_Space);
+        QCOMPARE(lineas("recibo_pago_d"), QStringLiteral("10:6"));
+        QCOMPARE(lineas("recibo_entrega_d"), QStringLiteral("3:8,3:11"));
+        QCOMPARE(ids(w.Filtro), QStringList({"1", "2", "3", "8", "11"}));
+
+        // Without a voucher in process nothing is written.
+        testdb::exec(p, "delete from recibo_pago where idvalepagorec = 10");
+        datos->Pago->close();
+        datos->Pago->open();
+        w.FormShow();
+        w.Filtrar->click();
+        fake.messages.clear();
+        w.btAgregar->click();
+        QCOMPARE(fake.messages, QStringList{"No hay ningún Vale de Pago en Proceso."});
+        QCOMPARE(lineas("recibo_pago_d"), QString());
+        w.close();
+    }
+
+    // The cash desk offers delivered receipts, writes lines of the current voucher and closes it
+    // without the totals test, keeping its lines.
+    void ventanaDeCaja()
+    {
+        abreDatos();
+        TfrmPagoCaja w(*datos);
+        w.FormShow();
+        w.show();
+        QCoreApplication::processEvents();
+        QVERIFY(datos->Pago->locate(QStringLiteral("idvalepagorec"), 10));
+        w.CB1->setCurrentIndex(1);
+        w.Filtrar->click();
+        QCOMPARE(ids(w.Filtro), QStringList({"2", "3", "8", "11"}));
+        w.Filtro->first();
+        w.btAgregar->click();
+        w.Filtro->first();
+        w.btAgregar->click();
+        QCOMPARE(lineas("recibo_pago_d"), QStringLiteral("10:2,10:3,10:6"));
+        QCOMPARE(lineas("recibo_entrega_d"), QStringLiteral("3:11"));
+        QCOMPARE(ids(w.Detalles), QStringList({"2", "3", "6"}));
+        QCOMPARE(w.LImporte->text(), QStringLiteral("18.50"));
+        w.btArchivar->click();
+        QCOMPARE(fake.messages, QStringList{"Proceso terminado."});
+        QCOMPARE(q("select string_agg(idrecibo || ':' || idvalepagorec, ',' order by idrecibo) from recibo "
+                   "where idvalepagorec = 10"),
+                 QStringLiteral("2:10,3:10,6:10"));
+        QCOMPARE(q("select enproceso::text from recibo_pago where idvalepagorec = 10"), QStringLiteral("false"));
+        QCOMPARE(lineas("recibo_pago_d"), QStringLiteral("10:2,10:3,10:6"));
+    }
+};
+
+QTEST_MAIN(TstCobro)
+#include "tst_cobro.moc"
