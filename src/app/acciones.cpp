@@ -126,44 +126,44 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
             datos_.MaxIdMesAno->open();
         return reports::readReportHeader(*datos_.Ofic, *datos_.MaxIdMesAno);
     });
-    TfrmBaseMostrar::onInsertStarted = [this] { principal_.Insertando = true; };
+    forms::TfrmBaseMostrar::onInsertStarted = [this] { principal_.Insertando = true; };
 
     auto browse = [this](Catalogo &c, auto makeEditor, db::Dataset *ds, const QString &caption, int help) {
         return [this, &c, makeEditor, ds, caption, help] {
             if (!c.browse) {
-                c.browse = std::make_unique<TfrmBaseMostrar>();
+                c.browse = std::make_unique<forms::TfrmBaseMostrar>();
                 c.editor.reset(makeEditor());
             }
-            TfrmBaseMostrar::Mostrar(c.browse.get(), c.editor.get(), ds, caption, nullptr, help);
+            forms::TfrmBaseMostrar::Mostrar(c.browse.get(), c.editor.get(), ds, caption, nullptr, help);
         };
     };
-    auto rutas = browse(rutas_, [] { return new TfrmEdRuta; }, datos.Ruta,
+    auto rutas = browse(rutas_, [] { return new forms::TfrmEdRuta; }, datos.Ruta,
                         QStringLiteral("Rutas de la Oficina"), 13);
     principal.setManejador(principal.AccRuta, [this, rutas] {
         rutas();
         datos_.Ruta->close();
     });
     principal.setManejador(principal.AccLector,
-                           browse(lectores_, [] { return new TfrmEdLector; }, datos.Lector,
+                           browse(lectores_, [] { return new forms::TfrmEdLector; }, datos.Lector,
                                   QStringLiteral("Lectores Cobradores de la Oficina"), 14));
     principal.setManejador(principal.AccTipoMetro,
-                           browse(tiposMetro_, [] { return new TfrmEdTipoMetro; }, datos.TipoMetro,
+                           browse(tiposMetro_, [] { return new forms::TfrmEdTipoMetro; }, datos.TipoMetro,
                                   QStringLiteral("Tipos de Metro Contadores."), 15));
     principal.setManejador(principal.AccDirectivo,
-                           browse(directivos_, [] { return new TfrmEdDirectivo; }, datos.Directivo,
+                           browse(directivos_, [] { return new forms::TfrmEdDirectivo; }, datos.Directivo,
                                   QStringLiteral("Directivos de la Oficina"), 16));
     principal.setManejador(principal.AccMetro_Tarifas,
-                           browse(tarifas_, [] { return new TfrmEdMetro_Tarifas; }, datos.Metro_Tarifas,
+                           browse(tarifas_, [] { return new forms::TfrmEdMetro_Tarifas; }, datos.Metro_Tarifas,
                                   QStringLiteral("Tarifas Sistema Metrado"), 17));
-    principal.setManejador(principal.AccMetroRotura, [this] { muestraModal<TCausas>(&principal_, datos_.Conec); });
-    principal.setManejador(principal.AccLogo, [this] { muestraModal<TfrmLogo>(&principal_); });
+    principal.setManejador(principal.AccMetroRotura, [this] { muestraModal<forms::TCausas>(&principal_, datos_.Conec); });
+    principal.setManejador(principal.AccLogo, [this] { muestraModal<forms::TfrmLogo>(&principal_); });
     principal.setManejador(principal.AccContrato, [this] {
         datos_.Ruta->open();
         {
-            TfrmRutaCont ventana(&principal_, &datos_);
+            forms::TfrmRutaCont ventana(&principal_, &datos_);
             ventana.setEditorContratos([](QWidget *parent) {
                 auto *editor = new billing::TfrmEdContratos(parent);
-                editor->EdTipoMetro = new TfrmEdTipoMetro(editor);
+                editor->EdTipoMetro = new forms::TfrmEdTipoMetro(editor);
                 return editor;
             });
             ventana.exec();
@@ -215,7 +215,7 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
                 d.editor.reset(makeEditor());
             }
             d.lista->setDetalles([this, clase] { return new TfrmDocumentoDet(clase, datos_); });
-            TfrmBaseMostrar::Mostrar(d.lista.get(), d.editor.get(), ds, caption, nullptr, help);
+            forms::TfrmBaseMostrar::Mostrar(d.lista.get(), d.editor.get(), ds, caption, nullptr, help);
             d.lista->liberaDetalles();
         };
     };
@@ -327,7 +327,7 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
 
     // The tariff blocks are reached through their access gate, a double click on the picture.
     connect(principal.Image2, &Imagen::dobleClic, this,
-            [this] { db::guard([this] { muestraModal<TfrmTarifas>(&principal_); }); });
+            [this] { db::guard([this] { muestraModal<forms::TfrmTarifas>(&principal_); }); });
 }
 
 // The reports run without a dialog or through the dialogs kept with their report windows.

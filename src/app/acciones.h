@@ -7,7 +7,9 @@
 #include <vector>
 
 class QDialog;
+namespace forms {
 class TfrmBaseMostrar;
+}
 class TfrmBaseMostrar1;
 class TfrmEdPagoAdelCont;
 class TfrmEdPagoAdelM;
@@ -45,7 +47,7 @@ public:
 
 private:
     struct Catalogo {
-        std::unique_ptr<TfrmBaseMostrar> browse;
+        std::unique_ptr<forms::TfrmBaseMostrar> browse;
         std::unique_ptr<QDialog> editor;
     };
 

@@ -57,7 +57,7 @@ void GuardaClave(TfrmDatos &datos, const QString &usuario, const QString &nueva,
     tx.commit();
 }
 
-TfrmEdUsuario::TfrmEdUsuario(QWidget *parent) : TfrmBaseEdita(parent)
+TfrmEdUsuario::TfrmEdUsuario(QWidget *parent) : forms::TfrmBaseEdita(parent)
 {
     setObjectName(QStringLiteral("frmEdUsuario"));
     setWindowTitle(QStringLiteral("Usuario y Contraseña"));
@@ -112,7 +112,7 @@ TfrmEdUsuario::TfrmEdUsuario(QWidget *parent) : TfrmBaseEdita(parent)
 
 void TfrmEdUsuario::FormShow()
 {
-    TfrmBaseEdita::FormShow();
+    forms::TfrmBaseEdita::FormShow();
     Usuario->setEnabled(!CambioForzado);
     TipoUsuario->setEnabled(!CambioForzado);
     db::Dataset *ds = DataSource1->dataset();

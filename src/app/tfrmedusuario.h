@@ -36,7 +36,7 @@ QString CompruebaCambioClave(db::Connection &conec, const CambioClave &c, bool *
 void GuardaClave(TfrmDatos &datos, const QString &usuario, const QString &nueva, bool conHistoria,
                  const QDate &hoy, const std::function<void()> &post);
 
-class TfrmEdUsuario : public TfrmBaseEdita
+class TfrmEdUsuario : public forms::TfrmBaseEdita
 {
     Q_OBJECT
 public:

@@ -322,10 +322,10 @@ void TfrmMain::creaAcciones()
         if (!frmDatos)
             return;
         if (!usuarios_) {
-            usuarios_ = std::make_unique<TfrmBaseMostrar>();
+            usuarios_ = std::make_unique<forms::TfrmBaseMostrar>();
             edUsuario_ = std::make_unique<TfrmEdUsuario>();
         }
-        TfrmBaseMostrar::Mostrar(usuarios_.get(), edUsuario_.get(), frmDatos->Usuario,
+        forms::TfrmBaseMostrar::Mostrar(usuarios_.get(), edUsuario_.get(), frmDatos->Usuario,
                                  QStringLiteral("Usuarios del Programa"), nullptr, 10);
     });
     auto script = [this](QString (*texto)()) {

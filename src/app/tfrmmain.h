@@ -16,8 +16,9 @@ class QDialog;
 class QMenu;
 class QPlainTextEdit;
 class QToolBar;
+namespace forms {
 class TfrmBaseMostrar;
-
+}
 namespace app {
 
 // A status bar of fixed panels; the last panel takes the remaining width.
@@ -131,7 +132,7 @@ private:
     QList<QList<QAction *>> menus_;   // [nivel1][nivel2]
     QList<QAction *> principales_;    // [nivel1]
     QList<QAction *> botones_;        // [boton]
-    std::unique_ptr<TfrmBaseMostrar> usuarios_;   // browse of the users and its editor, kept for the run
+    std::unique_ptr<forms::TfrmBaseMostrar> usuarios_;   // browse of the users and its editor, kept for the run
     std::unique_ptr<QDialog> edUsuario_;
     QPixmap logo_;
     bool mostrada_ = false;

@@ -9,7 +9,7 @@
 
 class QBoxLayout;
 
-class TfrmBaseMostrar1 : public TfrmBaseMostrar
+class TfrmBaseMostrar1 : public forms::TfrmBaseMostrar
 {
     Q_OBJECT
 public:
@@ -28,7 +28,7 @@ public:
     void BitBtn2Click();
 
     // The layout of the bottom buttons of a browse window, for windows that add theirs.
-    static QBoxLayout *panelBotones(TfrmBaseMostrar *w);
+    static QBoxLayout *panelBotones(forms::TfrmBaseMostrar *w);
 
 private:
     std::function<QDialog *()> fabrica_;

@@ -12,7 +12,7 @@ TfrmEdCancel::TfrmEdCancel(TfrmDatos &datos, QWidget *parent)
     Fecha = campoFecha(QStringLiteral("Fecha"), QStringLiteral("fecha"));
     idDirectivo = campoSelector(QStringLiteral("Id Directivo"), QStringLiteral("idDirectivo"),
                                 QStringLiteral("Seleccionar Directivo"), QStringLiteral("Directivo"), datos.Directivo,
-                                [] { return new TfrmEdDirectivo; }, QStringLiteral("Directivos de la Entidad"));
+                                [] { return new forms::TfrmEdDirectivo; }, QStringLiteral("Directivos de la Entidad"));
     Cantidad = campo(QStringLiteral("Cantidad"), QStringLiteral("Cantidad"));
     Importe = campo(QStringLiteral("Importe"), QStringLiteral("Importe"));
 }

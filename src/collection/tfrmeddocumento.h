@@ -15,7 +15,7 @@ class DBLabel;
 class Dataset;
 }
 
-class TfrmEdDocumento : public TfrmBaseEdita
+class TfrmEdDocumento : public forms::TfrmBaseEdita
 {
     Q_OBJECT
 public:

@@ -10,7 +10,7 @@ TfrmEdEntrega::TfrmEdEntrega(TfrmDatos &datos, QWidget *parent)
     setObjectName(QStringLiteral("frmEdEntrega"));
     idLector = campoSelector(QStringLiteral("Id Lector"), QStringLiteral("idLector"),
                              QStringLiteral("Seleccionar el Lector Cobrador"), QStringLiteral("Lector"), datos.Lector,
-                             [] { return new TfrmEdLector; }, QStringLiteral("Lectores Cobradores"));
+                             [] { return new forms::TfrmEdLector; }, QStringLiteral("Lectores Cobradores"));
     Fecha = campoFecha(QStringLiteral("Fecha"), QStringLiteral("Fecha"));
     Cantidad = campo(QStringLiteral("Cantidad"), QStringLiteral("Cantidad"));
     Importe = campo(QStringLiteral("Importe"), QStringLiteral("Importe"));

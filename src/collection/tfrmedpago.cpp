@@ -12,7 +12,7 @@ TfrmEdPago::TfrmEdPago(TfrmDatos &datos, QWidget *parent)
     Fecha = campoFecha(QStringLiteral("Fecha"), QStringLiteral("fecha"));
     idLector = campoSelector(QStringLiteral("Id Lector"), QStringLiteral("idLector"),
                              QStringLiteral("Seleccionar el Lector Cobrador"), QStringLiteral("Lector"), datos.Lector,
-                             [] { return new TfrmEdLector; }, QStringLiteral("Lectores Cobradores"));
+                             [] { return new forms::TfrmEdLector; }, QStringLiteral("Lectores Cobradores"));
     Cantidad = campo(QStringLiteral("Cantidad"), QStringLiteral("Cantidad"));
     Importe = campo(QStringLiteral("Importe"), QStringLiteral("Importe"));
 }

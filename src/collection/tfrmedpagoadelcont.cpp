@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-TfrmEdPagoAdelCont::TfrmEdPagoAdelCont(TfrmDatos &datos, QWidget *parent) : TfrmBaseEdita(parent), datos_(datos)
+TfrmEdPagoAdelCont::TfrmEdPagoAdelCont(TfrmDatos &datos, QWidget *parent) : forms::TfrmBaseEdita(parent), datos_(datos)
 {
     setObjectName(QStringLiteral("frmEdPagoAdelCont"));
     setWindowTitle(QStringLiteral("Pago Adelantado Contrato"));
@@ -61,7 +61,7 @@ void TfrmEdPagoAdelCont::DBEdit1Change()
 
 void TfrmEdPagoAdelCont::FormShow()
 {
-    TfrmBaseEdita::FormShow();
+    forms::TfrmBaseEdita::FormShow();
     db::guard([this] { DBEdit1Change(); });
 }
 

@@ -7,7 +7,7 @@
 class QLabel;
 class TfrmDatos;
 
-class TfrmEdPagoAdelCont : public TfrmBaseEdita
+class TfrmEdPagoAdelCont : public forms::TfrmBaseEdita
 {
     Q_OBJECT
 public:

@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-TfrmEdPagoAdelM::TfrmEdPagoAdelM(TfrmDatos &datos, QWidget *parent) : TfrmBaseMaestro(parent), datos_(datos)
+TfrmEdPagoAdelM::TfrmEdPagoAdelM(TfrmDatos &datos, QWidget *parent) : forms::TfrmBaseMaestro(parent), datos_(datos)
 {
     setObjectName(QStringLiteral("frmEdPagoAdelM"));
     setWindowTitle(QStringLiteral("Pagos Adelantados"));
@@ -59,9 +59,9 @@ TfrmEdPagoAdelM::TfrmEdPagoAdelM(TfrmDatos &datos, QWidget *parent) : TfrmBaseMa
     DBGrid1->addColumn(QStringLiteral("Pagado"), QStringLiteral("Pagado"), 90);
 
     db::connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this] {
-        TfrmBaseMostrar browse;
-        TfrmEdLector editor;
-        TfrmBaseMostrar::Mostrar(&browse, &editor, datos_.Lector, QStringLiteral("Lectores Cobradores"), idLector, 0);
+        forms::TfrmBaseMostrar browse;
+        forms::TfrmEdLector editor;
+        forms::TfrmBaseMostrar::Mostrar(&browse, &editor, datos_.Lector, QStringLiteral("Lectores Cobradores"), idLector, 0);
     });
     // The checks come before every post of the voucher while this editor shows: "Ag&regar" posts it
     // before its first line, "&Aceptar" when it saves.

@@ -12,7 +12,7 @@ class DBEdit;
 class DBLabel;
 }
 
-class TfrmEdPagoAdelM : public TfrmBaseMaestro
+class TfrmEdPagoAdelM : public forms::TfrmBaseMaestro
 {
     Q_OBJECT
 public:

@@ -14,7 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-TfrmMostrarPagoAdel::TfrmMostrarPagoAdel(TfrmDatos &datos, QWidget *parent) : TfrmBaseMostrar(parent), datos_(datos)
+TfrmMostrarPagoAdel::TfrmMostrarPagoAdel(TfrmDatos &datos, QWidget *parent) : forms::TfrmBaseMostrar(parent), datos_(datos)
 {
     setObjectName(QStringLiteral("frmMostrarPagoAdel"));
     setWindowTitle(QStringLiteral("Pagos Adelantados"));
@@ -56,7 +56,7 @@ void TfrmMostrarPagoAdel::TotalDetalle()
 
 bool TfrmMostrarPagoAdel::event(QEvent *e)
 {
-    const bool r = TfrmBaseMostrar::event(e);
+    const bool r = forms::TfrmBaseMostrar::event(e);
     if (e->type() == QEvent::WindowActivate)
         db::guard([this] { TotalDetalle(); });
     return r;

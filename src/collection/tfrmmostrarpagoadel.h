@@ -6,7 +6,7 @@
 
 class TfrmDatos;
 
-class TfrmMostrarPagoAdel : public TfrmBaseMostrar
+class TfrmMostrarPagoAdel : public forms::TfrmBaseMostrar
 {
     Q_OBJECT
 public:

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace forms {
+
 TfrmBaseDialogo::TfrmBaseDialogo(QWidget *parent) : QDialog(parent)
 {
     auto *lay = new QVBoxLayout(this);
@@ -52,3 +54,5 @@ void TfrmBaseDialogo::keyPressEvent(QKeyEvent *e)
     if (!forms::takePreviewKeys(e, false))
         QDialog::keyPressEvent(e);
 }
+
+} // namespace forms

@@ -11,6 +11,8 @@ namespace forms {
 class KeyPreview;
 }
 
+namespace forms {
+
 class TfrmBaseDialogo : public QDialog
 {
     Q_OBJECT
@@ -34,3 +36,5 @@ protected:
 private:
     forms::KeyPreview *preview_ = nullptr;
 };
+
+} // namespace forms

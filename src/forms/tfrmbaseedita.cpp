@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace forms {
+
 TfrmBaseEdita::TfrmBaseEdita(QWidget *parent) : QDialog(parent)
 {
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
@@ -202,3 +204,5 @@ void TfrmBaseEdita::AlSalirFecha(db::DBEdit *edit)
         return;
     UltimaFecha = f->isNull() ? QDateTime() : f->asDateTime();
 }
+
+} // namespace forms

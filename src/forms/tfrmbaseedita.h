@@ -20,6 +20,8 @@ namespace forms {
 class KeyPreview;
 }
 
+namespace forms {
+
 class TfrmBaseEdita : public QDialog
 {
     Q_OBJECT
@@ -61,3 +63,5 @@ private:
     bool activatePending_ = false;
     forms::KeyPreview *preview_ = nullptr;
 };
+
+} // namespace forms

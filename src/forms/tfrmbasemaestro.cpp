@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace forms {
+
 TfrmBaseMaestro::TfrmBaseMaestro(QWidget *parent) : QDialog(parent)
 {
     resize(620, 420);
@@ -232,3 +234,5 @@ void TfrmBaseMaestro::keyPressEvent(QKeyEvent *e)
     }
     QDialog::keyPressEvent(e);
 }
+
+} // namespace forms

@@ -16,6 +16,8 @@ namespace forms {
 class KeyPreview;
 }
 
+namespace forms {
+
 class TfrmBaseMaestro : public QDialog
 {
     Q_OBJECT
@@ -62,3 +64,5 @@ private:
     int closing_ = -1;
     forms::KeyPreview *preview_ = nullptr;
 };
+
+} // namespace forms

@@ -28,13 +28,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace forms {
+
 int TfrmBaseMostrar::IndiceOrden = 0;
 QString TfrmBaseMostrar::ValorSeleccionado;
 bool TfrmBaseMostrar::HaySeleccion = false;
 TfrmFiltro *TfrmBaseMostrar::frmFiltro = nullptr;
 std::function<void()> TfrmBaseMostrar::onInsertStarted;
 
-namespace forms {
 // Background colour of single grid columns (the sort column stands out).
 class ColumnColors : public QStyledItemDelegate
 {
@@ -51,7 +52,6 @@ protected:
             option->backgroundBrush = *it;
     }
 };
-} // namespace forms
 
 namespace {
 QToolButton *toolButton(QToolBar *bar, const QString &hint, QStyle::StandardPixmap icon, const QString &name)
@@ -683,3 +683,5 @@ bool TfrmBaseMostrar::eventFilter(QObject *obj, QEvent *e)
     }
     return QDialog::eventFilter(obj, e);
 }
+
+} // namespace forms

@@ -27,12 +27,15 @@ class QStackedWidget;
 class QToolBar;
 class QToolButton;
 
+namespace forms {
 class TfrmFiltro;
-
+}
 namespace forms {
 class KeyPreview;
 class ColumnColors;
 }
+
+namespace forms {
 
 class TfrmBaseMostrar : public QDialog
 {
@@ -126,3 +129,5 @@ private:
     forms::ColumnColors *colors_ = nullptr;
     forms::KeyPreview *preview_ = nullptr;
 };
+
+} // namespace forms

@@ -16,6 +16,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+namespace forms {
+
 namespace {
 const char *kEjemplos =
     "// Igualdad en un campo de texto: el valor entre comillas simples\n"
@@ -419,3 +421,5 @@ void TfrmFiltro::Autocompletar(QLineEdit *edit, const QString &fieldName, db::Da
     edit->setCursorPosition(pos);
     edit->setSelection(pos, int(edit->text().size()) - pos);
 }
+
+} // namespace forms

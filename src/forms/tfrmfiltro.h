@@ -17,6 +17,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
+namespace forms {
+
 class TfrmFiltro : public QDialog
 {
     Q_OBJECT
@@ -88,3 +90,5 @@ private:
     forms::FilterHistory Historial;
     bool SinCompletar = false;
 };
+
+} // namespace forms

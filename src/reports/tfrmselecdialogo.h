@@ -20,7 +20,7 @@ namespace reports {
 // window), so that they stay open and usable when the dialog closes or is freed.
 void entregaVistasPrevias(QWidget *dialogo);
 
-class TfrmSelecDialogo : public TfrmBaseDialogo
+class TfrmSelecDialogo : public forms::TfrmBaseDialogo
 {
     Q_OBJECT
 public:

@@ -102,9 +102,9 @@ private slots:
     {
         QTest::addColumn<QString>("accion");
         QTest::addColumn<QString>("clase");
-        QTest::newRow("broken-meter causes") << "AccMetroRotura" << "TCausas";
-        QTest::newRow("logo") << "AccLogo" << "TfrmLogo";
-        QTest::newRow("contracts by route") << "AccContrato" << "TfrmRutaCont";
+        QTest::newRow("broken-meter causes") << "AccMetroRotura" << "forms::TCausas";
+        QTest::newRow("logo") << "AccLogo" << "forms::TfrmLogo";
+        QTest::newRow("contracts by route") << "AccContrato" << "forms::TfrmRutaCont";
         QTest::newRow("reading sheets") << "AccExportarLeer" << "billing::TfrmExportaLectura";
         QTest::newRow("readings import") << "AccImportarLecturas" << "billing::TfrmImportaLectura";
         QTest::newRow("route change") << "AccCambiaRuta" << "billing::TCRuta";
@@ -179,7 +179,7 @@ private slots:
         new app::Acciones(w, *d_);
         bool gate = false;
         QTimer::singleShot(0, [&] {
-            if (auto *t = qobject_cast<TfrmTarifas *>(QApplication::activeModalWidget())) {
+            if (auto *t = qobject_cast<forms::TfrmTarifas *>(QApplication::activeModalWidget())) {
                 gate = true;
                 t->close();
             }
@@ -193,7 +193,7 @@ private slots:
         app::TfrmMain w;
         new app::Acciones(w, *d_);
         QVERIFY(!w.Insertando);
-        TfrmBaseMostrar::onInsertStarted();
+        forms::TfrmBaseMostrar::onInsertStarted();
         QVERIFY(w.Insertando);
     }
 };

@@ -11,7 +11,7 @@
 
 namespace {
 
-class EdDocumento : public TfrmBaseMaestro
+class EdDocumento : public forms::TfrmBaseMaestro
 {
 public:
     bool fallarAlConfirmar = false;
@@ -203,7 +203,7 @@ private slots:
 
     void selectionDialogEsc()
     {
-        TfrmBaseDialogo d;
+        forms::TfrmBaseDialogo d;
         auto *combo = new QComboBox(d.cuerpo);
         combo->addItems({QStringLiteral("uno"), QStringLiteral("dos")});
         d.show();

@@ -73,13 +73,13 @@ class TstCatalogs : public QObject
         }
         return nullptr;
     }
-    std::unique_ptr<TfrmBaseEdita> editor(Catalogo c, QWidget *parent = nullptr)
+    std::unique_ptr<forms::TfrmBaseEdita> editor(Catalogo c, QWidget *parent = nullptr)
     {
         switch (c) {
-        case Rutas: return std::make_unique<TfrmEdRuta>(parent);
-        case Lectores: return std::make_unique<TfrmEdLector>(parent);
-        case Directivos: return std::make_unique<TfrmEdDirectivo>(parent);
-        case Tarifas: return std::make_unique<TfrmEdMetro_Tarifas>(parent);
+        case Rutas: return std::make_unique<forms::TfrmEdRuta>(parent);
+        case Lectores: return std::make_unique<forms::TfrmEdLector>(parent);
+        case Directivos: return std::make_unique<forms::TfrmEdDirectivo>(parent);
+        case Tarifas: return std::make_unique<forms::TfrmEdMetro_Tarifas>(parent);
         }
         return nullptr;
     }
@@ -179,11 +179,11 @@ private slots:
         }
 
         // Delete through the browse window.
-        TfrmBaseMostrar browse;
+        forms::TfrmBaseMostrar browse;
         browse.FormaEdicion = ed.get();
         browse.LlenarGrid(ds);
         QVERIFY(ds->locate(clave, nuevo));
-        browse.NavigatorClick(TfrmBaseMostrar::Accion::Eliminar);
+        browse.NavigatorClick(forms::TfrmBaseMostrar::Accion::Eliminar);
         QCOMPARE(rec_->errors.size(), 1);
         QCOMPARE(sql(cuenta).toInt(), filas);
     }
@@ -193,8 +193,8 @@ private slots:
     {
         db::Dataset *ds = datos_->Directivo;
         ds->close();
-        TfrmBaseMostrar browse;
-        TfrmEdDirectivo ed(&browse);
+        forms::TfrmBaseMostrar browse;
+        forms::TfrmEdDirectivo ed(&browse);
         browse.FormaEdicion = &ed;
         browse.LlenarGrid(ds);
         ds->open();
@@ -207,7 +207,7 @@ private slots:
             abiertoTrasAceptar = ed.isVisible();
             ed.close();
         });
-        browse.NavigatorClick(TfrmBaseMostrar::Accion::Insertar);
+        browse.NavigatorClick(forms::TfrmBaseMostrar::Accion::Insertar);
         QVERIFY(rec_->errors.isEmpty());
         QVERIFY(abiertoTrasAceptar);
         QCOMPARE(sql(QStringLiteral("select cargo from directivo where iddirectivo = 77")), QStringLiteral("Jefe"));
@@ -228,7 +228,7 @@ private slots:
         ds->close();
         ds->open();
         QVERIFY(ds->locate(QStringLiteral("idRuta"), 2));
-        TfrmEdRuta ed;
+        forms::TfrmEdRuta ed;
         ds->edit();
         ed.show();
         QVERIFY(ed.Procesada->isChecked());
@@ -253,7 +253,7 @@ private slots:
         ds->close();
         ds->open();
         const int siguiente = sql(QStringLiteral("select max(idtipometro) + 1 from tipometro")).toInt();
-        TfrmEdTipoMetro ed;
+        forms::TfrmEdTipoMetro ed;
         ds->insert();
         ed.show();
         QCOMPARE(ds->fieldByName(QStringLiteral("idTipoMetro")).asInteger(), siguiente);
@@ -275,7 +275,7 @@ private slots:
         db::Dataset *ds = datos_->Lector;
         ds->close();
         ds->open();
-        TfrmEdLector ed;
+        forms::TfrmEdLector ed;
         ds->insert();
         ed.show();
         teclea(&ed, QStringLiteral("IdLector"), QStringLiteral("501"));
@@ -315,7 +315,7 @@ private slots:
         QFETCH(bool, conEnter);
         QFETCH(QString, mensaje);
         TipoUsuarioActual = tipo;
-        TfrmTarifas puerta;
+        forms::TfrmTarifas puerta;
         puerta.show();
         puerta.Edit1->setText(clave);
         QString titulo;
@@ -323,10 +323,10 @@ private slots:
         bool conEditor = false;
         if (mensaje.isEmpty())
             fixture::alAbrirModal([&](QWidget *m) {
-                if (auto *b = qobject_cast<TfrmBaseMostrar *>(m)) {
+                if (auto *b = qobject_cast<forms::TfrmBaseMostrar *>(m)) {
                     titulo = b->windowTitle();
                     ayuda = sys::Help::context(b);
-                    conEditor = qobject_cast<TfrmEdMetro_Tarifas *>(b->FormaEdicion.data()) != nullptr;
+                    conEditor = qobject_cast<forms::TfrmEdMetro_Tarifas *>(b->FormaEdicion.data()) != nullptr;
                     QCOMPARE(b->DataSource->dataset(), datos_->Metro_Tarifas);
                 }
                 m->close();
@@ -351,7 +351,7 @@ private slots:
 
     void causasDeRotura()
     {
-        TCausas w(nullptr, datos_->Conec);
+        forms::TCausas w(nullptr, datos_->Conec);
         w.show();
         const int filas = sql(QStringLiteral("select count(*) from metro_causas")).toInt();
         QCOMPARE(w.QCausas->recordCount(), filas);
@@ -421,7 +421,7 @@ private slots:
             f.write("esto no es una imagen");
         }
 
-        TfrmLogo w;
+        forms::TfrmLogo w;
         w.show();
         QVERIFY(w.Image1->pixmap().isNull());   // no Logo.bmp yet
 
@@ -466,7 +466,7 @@ private slots:
         QCOMPARE(QString::fromUtf8(txt.readAll()), origen + QLatin1Char('\n'));
 
         // The next showing loads it.
-        TfrmLogo otra;
+        forms::TfrmLogo otra;
         otra.show();
         QVERIFY(!otra.Image1->pixmap().isNull());
         QDir::setCurrent(previa);

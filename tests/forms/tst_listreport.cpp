@@ -170,7 +170,7 @@ private slots:
     {
         fixture::Recorder rec;
         PreviewCapture cap;
-        TfrmBaseMostrar w;
+        forms::TfrmBaseMostrar w;
         w.LlenarGrid(ds_.get());
         w.show();
         w.DBGrid1->horizontalHeader()->moveSection(1, 3);   // nombre printed after importe

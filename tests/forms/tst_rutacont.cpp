@@ -46,15 +46,15 @@ class TstRutaCont : public QObject
                        .arg(ruta));
     }
     // Shows the window on `ruta`.
-    std::unique_ptr<TfrmRutaCont> abre(int ruta)
+    std::unique_ptr<forms::TfrmRutaCont> abre(int ruta)
     {
-        auto w = std::make_unique<TfrmRutaCont>(nullptr, datos_.get());
+        auto w = std::make_unique<forms::TfrmRutaCont>(nullptr, datos_.get());
         w->show();
         eligeRuta(w.get(), ruta);
         return w;
     }
     // Chooses a route in the route box, as the user does.
-    void eligeRuta(TfrmRutaCont *w, int ruta)
+    void eligeRuta(forms::TfrmRutaCont *w, int ruta)
     {
         for (int i = 0; i < w->CB2->count(); ++i)
             if (IdDeCombo(w->CB2, i) == ruta) {
@@ -62,7 +62,7 @@ class TstRutaCont : public QObject
                 emit w->CB2->activated(i);
             }
     }
-    QCheckBox *caja(TfrmRutaCont *w, const QString &campo)
+    QCheckBox *caja(forms::TfrmRutaCont *w, const QString &campo)
     {
         return campo == QLatin1String("paralizada") ? w->AcuParalizado
                : campo == QLatin1String("paralizadoalc") ? w->AlcParalizado
@@ -263,7 +263,7 @@ private slots:
         int filas = -1, ayuda = -1;
         bool conEditor = false;
         fixture::alAbrirModal([&](QWidget *m) {
-            auto *b = qobject_cast<TfrmBaseMostrar *>(m);
+            auto *b = qobject_cast<forms::TfrmBaseMostrar *>(m);
             if (b) {
                 titulo = b->windowTitle();
                 filas = b->DataSource->dataset()->recordCount();

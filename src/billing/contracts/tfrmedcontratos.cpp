@@ -315,10 +315,10 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
 
     pickModel = [this] {
         if (!picker_)
-            picker_ = new TfrmBaseMostrar(this);
-        TfrmBaseMostrar::Mostrar(picker_, EdTipoMetro, frmDatos->TipoMetro,
+            picker_ = new forms::TfrmBaseMostrar(this);
+        forms::TfrmBaseMostrar::Mostrar(picker_, EdTipoMetro, frmDatos->TipoMetro,
                                  QStringLiteral("Modelos de Metro Contadores"), DBEidTipoMetro, 0);
-        return TfrmBaseMostrar::HaySeleccion;
+        return forms::TfrmBaseMostrar::HaySeleccion;
     };
 
     // Handlers.

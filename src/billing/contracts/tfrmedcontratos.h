@@ -19,8 +19,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+namespace forms {
 class TfrmBaseMostrar;
-
+}
 namespace db {
 class DataSource;
 class DBEdit;
@@ -107,7 +108,7 @@ private:
     db::DataSource *dsCont_, *dsMetro_;
     bool ContratoNuevo = false;
     bool cerrando_ = false;
-    QPointer<TfrmBaseMostrar> picker_;
+    QPointer<forms::TfrmBaseMostrar> picker_;
     QPointer<TfrmSelecMesesAnosCont1> historico_;
 };
 

@@ -33,7 +33,7 @@ QString dosDecimales(const db::Field &f, bool)
 
 } // namespace
 
-TfrmEdOfic::TfrmEdOfic(ProcessUi &ui, QWidget *parent) : TfrmBaseEdita(parent), ui_(ui)
+TfrmEdOfic::TfrmEdOfic(ProcessUi &ui, QWidget *parent) : forms::TfrmBaseEdita(parent), ui_(ui)
 {
     Q_ASSERT(frmDatos);
     setObjectName(QStringLiteral("frmEdOfic"));
@@ -201,7 +201,7 @@ void TfrmEdOfic::reabreMeses()
 
 void TfrmEdOfic::FormShow()
 {
-    TfrmBaseEdita::FormShow();
+    forms::TfrmBaseEdita::FormShow();
     db::guard([this] { MuestraMesInicial(); });
 }
 
@@ -222,13 +222,13 @@ void TfrmEdOfic::BitBtn1Click()
         modoMes_ = ModoMes::Ninguno;
         reabreMeses();
     }
-    TfrmBaseEdita::BitBtn1Click();
+    forms::TfrmBaseEdita::BitBtn1Click();
     reject();
 }
 
 void TfrmEdOfic::BitBtn2Click()
 {
-    TfrmBaseEdita::BitBtn2Click();
+    forms::TfrmBaseEdita::BitBtn2Click();
     modoMes_ = ModoMes::Ninguno;
 }
 

@@ -19,7 +19,7 @@ namespace billing {
 class ProcessUi;
 struct FirstMonthControls;
 
-class TfrmEdOfic : public TfrmBaseEdita
+class TfrmEdOfic : public forms::TfrmBaseEdita
 {
     Q_OBJECT
 public:

@@ -9,6 +9,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+namespace forms {
+
 TCausas::TCausas(QWidget *parent, db::Connection *conn) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Causas"));
@@ -66,3 +68,5 @@ bool TCausas::event(QEvent *e)
         db::guard([this] { FormActivate(); });
     return QDialog::event(e);
 }
+
+} // namespace forms

@@ -11,6 +11,8 @@ class DBGrid;
 class DBNavigator;
 }
 
+namespace forms {
+
 class TCausas : public QDialog
 {
     Q_OBJECT
@@ -30,3 +32,5 @@ protected:
     void showEvent(QShowEvent *e) override;
     bool event(QEvent *e) override;
 };
+
+} // namespace forms

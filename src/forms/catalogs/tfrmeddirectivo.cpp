@@ -4,6 +4,8 @@
 #include "forms/catalogs/editorcampos.h"
 #include "platform/db/dbwidgets.h"
 
+namespace forms {
+
 TfrmEdDirectivo::TfrmEdDirectivo(QWidget *parent, db::Dataset *ds) : TfrmBaseEdita(parent)
 {
     setObjectName(QStringLiteral("frmEdDirectivo"));
@@ -13,3 +15,5 @@ TfrmEdDirectivo::TfrmEdDirectivo(QWidget *parent, db::Dataset *ds) : TfrmBaseEdi
     Nombre = catalogos::agregaCampo(this, QStringLiteral("Nombre Apellidos:"), QStringLiteral("Nombre"), true);
     Cargo = catalogos::agregaCampo(this, QStringLiteral("Cargo:"), QStringLiteral("Cargo"));
 }
+
+} // namespace forms

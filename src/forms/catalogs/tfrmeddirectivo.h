@@ -3,6 +3,8 @@
 
 #include "forms/tfrmbaseedita.h"
 
+namespace forms {
+
 class TfrmEdDirectivo : public TfrmBaseEdita
 {
     Q_OBJECT
@@ -12,3 +14,5 @@ public:
 
     db::DBEdit *idDirectivo = nullptr, *Nombre = nullptr, *Cargo = nullptr;
 };
+
+} // namespace forms

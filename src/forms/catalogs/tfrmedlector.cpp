@@ -8,6 +8,8 @@
 #include <QFormLayout>
 #include <QLabel>
 
+namespace forms {
+
 TfrmEdLector::TfrmEdLector(QWidget *parent, db::Dataset *ds) : TfrmBaseEdita(parent)
 {
     setObjectName(QStringLiteral("frmEdLector"));
@@ -25,3 +27,5 @@ TfrmEdLector::TfrmEdLector(QWidget *parent, db::Dataset *ds) : TfrmBaseEdita(par
     catalogos::formulario(this)->addRow(new QLabel(QStringLiteral("Datos para ser\nLocalizado"), FirstControl),
                                         LocalizarEn);
 }
+
+} // namespace forms

@@ -7,6 +7,8 @@ namespace catalogos {
 class DBMemo;
 }
 
+namespace forms {
+
 class TfrmEdLector : public TfrmBaseEdita
 {
     Q_OBJECT
@@ -17,3 +19,5 @@ public:
     db::DBEdit *IdLector = nullptr, *Nombre = nullptr, *CI = nullptr, *FechaContrato = nullptr;
     catalogos::DBMemo *LocalizarEn = nullptr;
 };
+
+} // namespace forms

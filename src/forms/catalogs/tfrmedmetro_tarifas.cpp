@@ -4,6 +4,8 @@
 #include "forms/catalogs/editorcampos.h"
 #include "platform/db/dbwidgets.h"
 
+namespace forms {
+
 TfrmEdMetro_Tarifas::TfrmEdMetro_Tarifas(QWidget *parent, db::Dataset *ds) : TfrmBaseEdita(parent)
 {
     setObjectName(QStringLiteral("frmEdMetro_Tarifas"));
@@ -14,3 +16,5 @@ TfrmEdMetro_Tarifas::TfrmEdMetro_Tarifas(QWidget *parent, db::Dataset *ds) : Tfr
     Hasta = catalogos::agregaCampo(this, QStringLiteral("Hasta"), QStringLiteral("Hasta"));
     Tarifa = catalogos::agregaCampo(this, QStringLiteral("Tarifa"), QStringLiteral("Tarifa"));
 }
+
+} // namespace forms

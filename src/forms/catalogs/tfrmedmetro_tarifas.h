@@ -3,6 +3,8 @@
 
 #include "forms/tfrmbaseedita.h"
 
+namespace forms {
+
 class TfrmEdMetro_Tarifas : public TfrmBaseEdita
 {
     Q_OBJECT
@@ -12,3 +14,5 @@ public:
 
     db::DBEdit *Id = nullptr, *Desde = nullptr, *Hasta = nullptr, *Tarifa = nullptr;
 };
+
+} // namespace forms

@@ -10,6 +10,8 @@
 #include <QFormLayout>
 #include <QSignalBlocker>
 
+namespace forms {
+
 TfrmEdRuta::TfrmEdRuta(QWidget *parent, db::Dataset *ds) : TfrmBaseEdita(parent)
 {
     setObjectName(QStringLiteral("frmEdRuta"));
@@ -68,3 +70,5 @@ void TfrmEdRuta::marca(const QString &campo, bool activa)
     }
     DataSource1->dataset()->setValue(campo, catalogos::textoBandera(activa));
 }
+
+} // namespace forms

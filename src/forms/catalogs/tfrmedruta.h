@@ -5,6 +5,8 @@
 
 class QCheckBox;
 
+namespace forms {
+
 class TfrmEdRuta : public TfrmBaseEdita
 {
     Q_OBJECT
@@ -22,3 +24,5 @@ private:
     void MuestraEstadoRuta();
     void marca(const QString &campo, bool activa);
 };
+
+} // namespace forms

@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+namespace forms {
+
 TfrmEdTipoMetro::TfrmEdTipoMetro(QWidget *parent, db::Dataset *ds) : TfrmBaseEdita(parent)
 {
     setObjectName(QStringLiteral("frmEdTipoMetro"));
@@ -27,3 +29,5 @@ TfrmEdTipoMetro::TfrmEdTipoMetro(QWidget *parent, db::Dataset *ds) : TfrmBaseEdi
 
     MesesVidaUtil = catalogos::agregaCampo(this, QStringLiteral("Meses de Vida Util:"), QStringLiteral("MesesVidaUtil"));
 }
+
+} // namespace forms

@@ -3,6 +3,8 @@
 
 #include "forms/tfrmbaseedita.h"
 
+namespace forms {
+
 class TfrmEdTipoMetro : public TfrmBaseEdita
 {
     Q_OBJECT
@@ -12,3 +14,5 @@ public:
 
     db::DBEdit *Modelo = nullptr, *Diametro = nullptr, *DigitosEnteros = nullptr, *MesesVidaUtil = nullptr;
 };
+
+} // namespace forms

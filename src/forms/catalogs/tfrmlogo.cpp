@@ -12,6 +12,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+namespace forms {
+
 TfrmLogo::TfrmLogo(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmLogo"));
@@ -88,3 +90,5 @@ void TfrmLogo::Button2Click()
     if (!catalogos::guardaLogo(imagen_, ArchivoLogo, &error))
         forms::inform(error, this);
 }
+
+} // namespace forms

@@ -8,6 +8,8 @@
 class QLabel;
 class QPushButton;
 
+namespace forms {
+
 class TfrmLogo : public QDialog
 {
     Q_OBJECT
@@ -35,3 +37,5 @@ private:
     void muestra(const QImage &img);
     QImage imagen_;
 };
+
+} // namespace forms

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+namespace forms {
+
 TfrmRutaCont::TfrmRutaCont(QWidget *parent, TfrmDatos *datos)
     : TfrmBaseEdita(parent), datos_(datos ? datos : frmDatos)
 {
@@ -180,3 +182,5 @@ void TfrmRutaCont::BitBtn4Click()
     TfrmReporteDinamico rep(this);
     rep.MuestraDataSet(ADOQuery1, QStringLiteral("Metros No Rotos sin Lectura Actual."), 10, true);
 }
+
+} // namespace forms

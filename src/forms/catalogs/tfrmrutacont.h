@@ -14,6 +14,8 @@ class QCheckBox;
 class QComboBox;
 class QPushButton;
 
+namespace forms {
+
 class TfrmRutaCont : public TfrmBaseEdita
 {
     Q_OBJECT
@@ -48,4 +50,4 @@ private:
     FabricaEditor fabrica_;
 };
 
-
+} // namespace forms

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace forms {
+
 TfrmTarifas::TfrmTarifas(QWidget *parent, db::Dataset *ds) : QDialog(parent), ds_(ds)
 {
     setObjectName(QStringLiteral("frmTarifas"));
@@ -50,3 +52,5 @@ void TfrmTarifas::Button1Click()
     TfrmEdMetro_Tarifas editor(&browse, tarifas());
     TfrmBaseMostrar::Mostrar(&browse, &editor, tarifas(), QStringLiteral("Tarifas Sistema Metrado"), nullptr, 17);
 }
+
+} // namespace forms

@@ -11,6 +11,8 @@ namespace db {
 class Dataset;
 }
 
+namespace forms {
+
 class TfrmTarifas : public QDialog
 {
     Q_OBJECT
@@ -28,3 +30,5 @@ private:
     db::Dataset *tarifas() const;
     db::Dataset *ds_ = nullptr;
 };
+
+} // namespace forms
