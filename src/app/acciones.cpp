@@ -211,45 +211,45 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
                              const QString &caption, int help) {
         return [this, &d, clase, makeEditor, ds, caption, help] {
             if (!d.lista) {
-                d.lista = std::make_unique<TfrmBaseMostrar1>();
+                d.lista = std::make_unique<collection::TfrmBaseMostrar1>();
                 d.editor.reset(makeEditor());
             }
-            d.lista->setDetalles([this, clase] { return new TfrmDocumentoDet(clase, datos_); });
+            d.lista->setDetalles([this, clase] { return new collection::TfrmDocumentoDet(clase, datos_); });
             forms::TfrmBaseMostrar::Mostrar(d.lista.get(), d.editor.get(), ds, caption, nullptr, help);
             d.lista->liberaDetalles();
         };
     };
     principal.setManejador(principal.AccEntrega,
-                           documentos(entregas_, collection::Clase::Entrega, [this] { return new TfrmEdEntrega(datos_); },
+                           documentos(entregas_, collection::Clase::Entrega, [this] { return new collection::TfrmEdEntrega(datos_); },
                                       datos.Entrega, QStringLiteral("Entrega de Recibos"), 22));
     principal.setManejador(principal.AccPago,
-                           documentos(pagos_, collection::Clase::Pago, [this] { return new TfrmEdPago(datos_); },
+                           documentos(pagos_, collection::Clase::Pago, [this] { return new collection::TfrmEdPago(datos_); },
                                       datos.Pago, QStringLiteral("Pago de Recibos de Cobro"), 23));
     principal.setManejador(principal.AccCancelacion,
                            documentos(cancelaciones_, collection::Clase::Cancelacion,
-                                      [this] { return new TfrmEdCancel(datos_); }, datos.Cancel,
+                                      [this] { return new collection::TfrmEdCancel(datos_); }, datos.Cancel,
                                       QStringLiteral("Cancelación de Recibos de Cobro"), 24));
 
     // Advance payments: the list is made for the action, the voucher and line editors stay.
     principal.setManejador(principal.AccPagoAdel, [this] {
         if (!edPagoAdel_) {
-            edPagoAdel_ = std::make_unique<TfrmEdPagoAdelM>(datos_);
-            edPagoAdelCont_ = std::make_unique<TfrmEdPagoAdelCont>(datos_);
+            edPagoAdel_ = std::make_unique<collection::TfrmEdPagoAdelM>(datos_);
+            edPagoAdelCont_ = std::make_unique<collection::TfrmEdPagoAdelCont>(datos_);
             edPagoAdel_->FormaDetalle = edPagoAdelCont_.get();
         }
-        TfrmMostrarPagoAdel lista(datos_, &principal_);
+        collection::TfrmMostrarPagoAdel lista(datos_, &principal_);
         lista.FormaEdicion = edPagoAdel_.get();
         lista.MostrarModal(datos_.PagoAdel, QStringLiteral("Pagos Adelantados"));
     });
     // The two cash-desk windows live for the run; their entries stay hidden.
     principal.setManejador(principal.AccPagoCajero, [this] {
         if (!cajero_)
-            cajero_ = std::make_unique<TfrmPagoCajero>(datos_, &principal_);
+            cajero_ = std::make_unique<collection::TfrmPagoCajero>(datos_, &principal_);
         cajero_->exec();
     });
     principal.setManejador(principal.AccPagoCaja, [this] {
         if (!caja_)
-            caja_ = std::make_unique<TfrmPagoCaja>(datos_, &principal_);
+            caja_ = std::make_unique<collection::TfrmPagoCaja>(datos_, &principal_);
         caja_->exec();
     });
 

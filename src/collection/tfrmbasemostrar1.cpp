@@ -7,6 +7,8 @@
 #include <QBoxLayout>
 #include <QPushButton>
 
+namespace collection {
+
 TfrmBaseMostrar1::TfrmBaseMostrar1(QWidget *parent) : forms::TfrmBaseMostrar(parent)
 {
     BitBtn2 = new QPushButton(QStringLiteral("Mostrar Detalles"), this);
@@ -56,3 +58,5 @@ void TfrmBaseMostrar1::BitBtn2Click()
     ds->close();
     ds->open();
 }
+
+} // namespace collection

@@ -9,6 +9,8 @@
 
 class QBoxLayout;
 
+namespace collection {
+
 class TfrmBaseMostrar1 : public forms::TfrmBaseMostrar
 {
     Q_OBJECT
@@ -34,3 +36,5 @@ private:
     std::function<QDialog *()> fabrica_;
     std::unique_ptr<QDialog> detalles_;
 };
+
+} // namespace collection

@@ -3,6 +3,8 @@
 #include "data/datos.h"
 #include "forms/catalogs/tfrmeddirectivo.h"
 
+namespace collection {
+
 TfrmEdCancel::TfrmEdCancel(TfrmDatos &datos, QWidget *parent)
     : TfrmEdDocumento(datos.Cancel, QStringLiteral("Cancelaciones"), parent)
 {
@@ -16,3 +18,5 @@ TfrmEdCancel::TfrmEdCancel(TfrmDatos &datos, QWidget *parent)
     Cantidad = campo(QStringLiteral("Cantidad"), QStringLiteral("Cantidad"));
     Importe = campo(QStringLiteral("Importe"), QStringLiteral("Importe"));
 }
+
+} // namespace collection

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+namespace collection {
+
 TfrmEdDocumento::TfrmEdDocumento(db::Dataset *ds, const QString &caption, QWidget *parent) : forms::TfrmBaseEdita(parent)
 {
     setWindowTitle(caption);
@@ -92,3 +94,5 @@ void TfrmEdDocumento::Aceptar()
     }
     BitBtn1Click();
 }
+
+} // namespace collection

@@ -15,6 +15,8 @@ class DBLabel;
 class Dataset;
 }
 
+namespace collection {
+
 class TfrmEdDocumento : public forms::TfrmBaseEdita
 {
     Q_OBJECT
@@ -46,3 +48,5 @@ private:
     db::DBEdit *numero_ = nullptr, *fecha_ = nullptr;
     QString nombreNumero_;
 };
+
+} // namespace collection

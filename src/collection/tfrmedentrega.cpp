@@ -4,6 +4,8 @@
 #include "forms/catalogs/tfrmedlector.h"
 #include "platform/db/dbwidgets.h"
 
+namespace collection {
+
 TfrmEdEntrega::TfrmEdEntrega(TfrmDatos &datos, QWidget *parent)
     : TfrmEdDocumento(datos.Entrega, QStringLiteral("Entrega de Recibos de Cobro"), parent)
 {
@@ -15,3 +17,5 @@ TfrmEdEntrega::TfrmEdEntrega(TfrmDatos &datos, QWidget *parent)
     Cantidad = campo(QStringLiteral("Cantidad"), QStringLiteral("Cantidad"));
     Importe = campo(QStringLiteral("Importe"), QStringLiteral("Importe"));
 }
+
+} // namespace collection

@@ -3,6 +3,8 @@
 #include "data/datos.h"
 #include "forms/catalogs/tfrmedlector.h"
 
+namespace collection {
+
 TfrmEdPago::TfrmEdPago(TfrmDatos &datos, QWidget *parent)
     : TfrmEdDocumento(datos.Pago, QStringLiteral("Pago de Recibos de Cobro"), parent)
 {
@@ -16,3 +18,5 @@ TfrmEdPago::TfrmEdPago(TfrmDatos &datos, QWidget *parent)
     Cantidad = campo(QStringLiteral("Cantidad"), QStringLiteral("Cantidad"));
     Importe = campo(QStringLiteral("Importe"), QStringLiteral("Importe"));
 }
+
+} // namespace collection

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace collection {
+
 TfrmEdPagoAdelCont::TfrmEdPagoAdelCont(TfrmDatos &datos, QWidget *parent) : forms::TfrmBaseEdita(parent), datos_(datos)
 {
     setObjectName(QStringLiteral("frmEdPagoAdelCont"));
@@ -81,3 +83,5 @@ void TfrmEdPagoAdelCont::Aceptar()
         ds->setValue(QStringLiteral("idValePagoAdel"), datos_.PagoAdel->value(QStringLiteral("idValePagoAdel")));
     BitBtn1Click();
 }
+
+} // namespace collection

@@ -7,6 +7,8 @@
 class QLabel;
 class TfrmDatos;
 
+namespace collection {
+
 class TfrmEdPagoAdelCont : public forms::TfrmBaseEdita
 {
     Q_OBJECT
@@ -27,3 +29,5 @@ protected:
 private:
     TfrmDatos &datos_;
 };
+
+} // namespace collection

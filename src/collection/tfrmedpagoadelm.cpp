@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+namespace collection {
+
 TfrmEdPagoAdelM::TfrmEdPagoAdelM(TfrmDatos &datos, QWidget *parent) : forms::TfrmBaseMaestro(parent), datos_(datos)
 {
     setObjectName(QStringLiteral("frmEdPagoAdelM"));
@@ -90,3 +92,5 @@ bool TfrmEdPagoAdelM::Revisa()
         return rechaza(QStringLiteral("Fecha"), Fecha);
     return true;
 }
+
+} // namespace collection

@@ -12,6 +12,8 @@ class DBEdit;
 class DBLabel;
 }
 
+namespace collection {
+
 class TfrmEdPagoAdelM : public forms::TfrmBaseMaestro
 {
     Q_OBJECT
@@ -29,3 +31,5 @@ public:
 private:
     TfrmDatos &datos_;
 };
+
+} // namespace collection

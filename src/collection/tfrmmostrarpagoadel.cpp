@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace collection {
+
 TfrmMostrarPagoAdel::TfrmMostrarPagoAdel(TfrmDatos &datos, QWidget *parent) : forms::TfrmBaseMostrar(parent), datos_(datos)
 {
     setObjectName(QStringLiteral("frmMostrarPagoAdel"));
@@ -87,3 +89,5 @@ void TfrmMostrarPagoAdel::CulminarClick()
     ds->open();
     TotalDetalle();
 }
+
+} // namespace collection

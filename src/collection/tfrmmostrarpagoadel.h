@@ -6,6 +6,8 @@
 
 class TfrmDatos;
 
+namespace collection {
+
 class TfrmMostrarPagoAdel : public forms::TfrmBaseMostrar
 {
     Q_OBJECT
@@ -25,3 +27,5 @@ protected:
 private:
     TfrmDatos &datos_;
 };
+
+} // namespace collection
