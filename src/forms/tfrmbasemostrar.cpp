@@ -209,6 +209,11 @@ TfrmBaseMostrar::TfrmBaseMostrar(QWidget *parent) : QDialog(parent)
     connectGuarded(Ins1, &QAction::triggered, this, [this] { NavigatorClick(Accion::Insertar); });
     connectGuarded(Eli1, &QAction::triggered, this, [this] { NavigatorClick(Accion::Eliminar); });
     connectGuarded(Edi1, &QAction::triggered, this, [this] { NavigatorClick(Accion::Editar); });
+    // The filter button follows the dataset, also when a refresh drops a filter that fails.
+    connect(DataSource, &db::DataSource::rowsChanged, this, [this] {
+        if (db::Dataset *ds = dataset())
+            btnFiltra->setChecked(ds->isFiltered());
+    });
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
     connect(Btayuda, &QPushButton::clicked, this, [this] { sys::Help::showContext(sys::Help::context(this), this); });
     sys::Help::installF1(this);

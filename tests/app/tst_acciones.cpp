@@ -8,6 +8,8 @@
 #include "forms/tfrmbasemostrar.h"
 #include "platform/db/errors.h"
 #include "fakeprompts.h"
+#include "platform/report/printer.h"
+#include "platform/report/textexport.h"
 #include "testdb.h"
 
 #include <QAction>
@@ -124,6 +126,57 @@ private slots:
         QCOMPARE(abierta, clase);
         QVERIFY(!d_->Ruta->isOpen());   // closed again after the routes window
         QVERIFY(rec_->messages.isEmpty());
+    }
+
+    // The report entries: a dialog for the reports that ask for a choice, the report's preview for
+    // those that run directly.
+    void reportEntries_data()
+    {
+        QTest::addColumn<QString>("accion");
+        QTest::addColumn<QString>("dialogo");
+        QTest::addColumn<QString>("titulo");
+        QTest::newRow("R1.4") << "AccRecibosMet" << ""
+                              << "LISTADO DE CONTRATOS A FACTURAR METRADOS ORDENADOS POR RUTA E IMPORTE";
+        QTest::newRow("R1.5") << "AccRpt15" << "Selección de Datos" << "";
+        QTest::newRow("R1.6") << "AccRpt16R" << "Selección de Datos" << "";
+        QTest::newRow("R1.7") << "AccRpt17R" << "Selección de Datos" << "";
+        QTest::newRow("R4.2") << "AccRpt9R" << ""
+                              << "R-4.2 SALDO POR RUTAS EN LA CUENTA DE COBROS ANTICIPADOS AL CIERRE DEL MES";
+        QTest::newRow("R5.1") << "AccRpt12" << "" << "R-5.1 ESTADO OFICINA DE LAS CUENTAS POR COBRAR POR EDADES POR RUTAS";
+        QTest::newRow("R7.3") << "AccRelPago" << "Seleccion de  Datos" << "";
+        QTest::newRow("R7.4") << "AccRelEntrega" << "Selección de Datos" << "";
+        QTest::newRow("R7.5") << "AccDeposito" << "Selección de Datos" << "";
+        QTest::newRow("R8.1") << "AccRpt21" << "" << "R-8.1 HIDRÓMETROS INSTALADOS POR TIPOS EN EL SECTOR RESIDENCIAL";
+        QTest::newRow("R8.2") << "AccRpt22" << "" << "1.4- Hidrómetros con vida útil vencida";
+        QTest::newRow("R8.4") << "AccMetroRoto" << "" << "R8.4 Hidrómetros Rotos";
+        QTest::newRow("R8.5") << "AccConsumoEstado" << "" << "Hidrómetros Instalados por Ruta (Consumo/Estado)";
+        QTest::newRow("R8.6") << "AccPrimeraLectura" << "" << "R8.6 Hidrómetros con Primera Lectura";
+        QTest::newRow("R8.7") << "AccLectConsumo" << "Lecturas y Consumo por Ruta y Contrato" << "";
+        QTest::newRow("R9.2") << "AccRptConsOfic" << "" << "R-9.2 INFORME DE CONSUMOS CLIENTES METRADOS POR OFICINA";
+        QTest::newRow("acta") << "AccActaChequeras" << "" << "ACTA DE ENTREGA DE CHEQUERAS";
+    }
+    void reportEntries()
+    {
+        QFETCH(QString, accion);
+        QFETCH(QString, dialogo);
+        QFETCH(QString, titulo);
+        app::TfrmMain w;
+        new app::Acciones(w, *d_);
+        QString impreso;
+        rpt::setPreviewFactory([&impreso](rpt::ReportPrinter *printer) -> QWidget * {
+            impreso = rpt::exportLines(printer->pages()).join('\n');
+            auto *v = new QWidget;
+            v->setAttribute(Qt::WA_DeleteOnClose);
+            v->show();
+            QTimer::singleShot(0, v, &QWidget::close);
+            return v;
+        });
+        auto *a = w.findChild<QAction *>(accion);
+        QVERIFY(a && a->isEnabled());
+        QCOMPARE(abreYCierra([a] { a->trigger(); }), dialogo);
+        QVERIFY2(impreso.contains(titulo) && (titulo.isEmpty() != !impreso.isEmpty()), qPrintable(impreso));
+        QVERIFY2(mensajes_.isEmpty(), qPrintable(mensajes_.join('\n')));
+        rpt::setPreviewFactory(nullptr);
     }
 
     void backupAndExportActions()

@@ -112,6 +112,7 @@ private slots:
     void eachProcessWaitsForTheLock();
     void preFolioAnsweredAfterTheFirst();
     void preFolioWhileTheFirstRuns();
+    void preFolioGuardsUnderTheLock_data();
     void preFolioGuardsUnderTheLock();
     void folioDialogOpenWhileTheFirstNumbers();
     void folioWhileTheFirstCommits();
@@ -244,21 +245,33 @@ void TstTwoClerks::preFolioWhileTheFirstRuns()
 
 // What the guards look at changes while the clerk waits: it is stopped as the guards stop it
 // (the list shown, the audit row written, nothing else).
+void TstTwoClerks::preFolioGuardsUnderTheLock_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("route not processed") << "UPDATE ruta SET procesado = false WHERE idruta = 3"
+                                         << "Rutas No Procesadas/5";
+    QTest::newRow("meter without reading") << "UPDATE metro SET lecturaactual = NULL WHERE idmetro = 1"
+                                           << "Metros No Rotos sin Lectura Actual./10";
+}
+
 void TstTwoClerks::preFolioGuardsUnderTheLock()
 {
+    QFETCH(QString, change);
+    QFETCH(QString, list);
     const QStringList tables{"prefoliar", "pagoadel_credito", "pagoadel_descuentos", "ruta_mes"};
     const QString before = snapshot(p_, tables);
     std::unique_ptr<OtherClerk> second;
     {
         data::OfficeTransaction first(conn_);
-        conn_.exec(QStringLiteral("UPDATE ruta SET procesado = false WHERE idruta = 3"));
+        conn_.exec(change);
         second = std::make_unique<OtherClerk>(p_, [](db::Connection &c, RecordingUi &ui) { PreFolio::execute(c, ui); });
         QVERIFY(second->waitsForLock());
         first.commit();
     }
     second->finish();
     QCOMPARE(second->error, QString());
-    QCOMPARE(second->ui.lists, QStringList{QStringLiteral("Rutas No Procesadas/5")});
+    QCOMPARE(second->ui.lists, QStringList{list});
     QVERIFY(second->ui.messages.isEmpty());
     QCOMPARE(second->ui.audits, QStringList{QStringLiteral("Prefoliar:Se realizó el prefoliado")});
     QCOMPARE(snapshot(p_, tables), before);

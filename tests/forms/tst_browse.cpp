@@ -443,6 +443,29 @@ private slots:
         }
     }
 
+    // A filter that the rows read again make fail is switched off with its message; the filter
+    // button comes up with it.
+    void filterFailingOnRefreshIsDropped()
+    {
+        TfrmBaseMostrar w;
+        w.LlenarGrid(ds_.get());
+        ds_->setFilter(QStringLiteral("id > 0 or nombre * 1 = 0"));
+        ds_->setFiltered(true);
+        w.show();
+        QVERIFY(w.btnFiltra->isChecked());
+        testdb::exec(p_, "update catalogo set id = 0 where id = 1");
+        try {
+            w.DBNav->click(db::DBNavigator::Refresh);
+            QFAIL("the failing filter was not reported");
+        } catch (const db::Error &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Filtro incorrecto")), qPrintable(e.message()));
+        }
+        QVERIFY(!ds_->isFiltered());
+        QVERIFY(!w.btnFiltra->isChecked());
+        QCOMPARE(w.DBGrid1->model()->rowCount(), 5);
+        w.reject();
+    }
+
     // ---- Filter dialog ----
 
     // A filter that fails on the rows is refused and the one in force before stays.

@@ -363,6 +363,23 @@ private slots:
         QVERIFY(!prev);   // Esc reached it and it freed itself
     }
 
+    // A report whose query fails: the error handler's message, no preview, the dialog stays.
+    void failingQuery()
+    {
+        if (!reporteDisponible(QStringLiteral("Rpt3")))
+            QSKIP("R-1.3 is not in the catalogue yet");
+        registerPreview();
+        TfrmSelecMesAno dlg(d_);
+        dlg.CodigoReporte = "Rpt3";
+        dlg.show();
+        testdb::exec(p_, "alter table recibo rename to recibo_fuera");
+        dlg.BitBtn1->click();
+        testdb::exec(p_, "alter table recibo_fuera rename to recibo");
+        QCOMPARE(fake_.messages.size(), 1);
+        QVERIFY(!vistaPrevia());
+        QVERIFY(dlg.isVisible());
+    }
+
     // Empty lists: each dialog's message, nothing run.
     void emptyLists()
     {

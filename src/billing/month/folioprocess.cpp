@@ -1,5 +1,6 @@
 #include "billing/month/folioprocess.h"
 
+#include "billing/month/bulkload.h"
 #include "billing/month/monthdata.h"
 #include "billing/month/processui.h"
 #include "billing/rules/folio.h"
@@ -122,7 +123,9 @@ void numberReceipts(db::Connection &conn, ProcessUi &ui, const FolioRange &range
     file.close();
 
     step = FolioProcess::stepCopy();
+    KeysCheckedOnce keys(conn, QStringLiteral("recibo"), double(rows));
     conn.copyIn(QStringLiteral("COPY recibo FROM STDIN"), path);
+    keys.restore();
 
     step = FolioProcess::stepEmpty();
     conn.exec(QStringLiteral("delete from prefoliar"));
@@ -184,6 +187,7 @@ FolioProcess::Result FolioProcess::run(db::Connection &conn, ProcessUi &ui, cons
         }
         if (result == Result::Done) {
             progress = true;
+            setBulkMemory(conn);
             numberReceipts(conn, ui, range, rows, path, step);
             conn.exec(QStringLiteral("UPDATE oficina SET foliada = true"));
             tx.commit();

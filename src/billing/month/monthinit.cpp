@@ -1,5 +1,6 @@
 #include "billing/month/monthinit.h"
 
+#include "billing/month/bulkload.h"
 #include "billing/month/monthdata.h"
 #include "billing/month/processui.h"
 #include "data/officelock.h"
@@ -58,6 +59,9 @@ void MonthInit::closeMonth(db::Connection &conn, Origin origin, QString &step)
     const db::Params mes{{QStringLiteral("mes"), work.id}};
 
     step = text(origin, History);
+    setBulkMemory(conn);
+    // The history's key to the meter, checked once for the month while the history is short.
+    KeysCheckedOnce keys(conn, QStringLiteral("metro_consumo"), estimatedRows(conn, QStringLiteral("metro")));
     conn.exec(QStringLiteral(
                   "INSERT INTO metro_consumo (idmetro, idmesano, npersonas, lecturaactual, consumo, importe) "
                   "SELECT m.idmetro, :mes, c.npersonas, m.lecturaactual, m.consumo, m.importe "
@@ -65,32 +69,33 @@ void MonthInit::closeMonth(db::Connection &conn, Origin origin, QString &step)
                   "WHERE NOT r.paralizada AND NOT c.cerrado AND m.idmesanofin = 0 AND c.servacu = 'S' "
                   "AND m.idmesanoini IS DISTINCT FROM :mes"),
               mes);
+    keys.restore();
 
-    // Current meters of open contracts (the rows of the views contratosmetrados and
-    // contratosmetradosnorotos, joined directly: a contract has one current meter at most); a meter
-    // without a reading keeps its previous one.
+    // Each current meter is written once. Meters of open contracts (the rows of the views
+    // contratosmetrados and contratosmetradosnorotos, joined directly: a contract has one current
+    // meter at most): the reading moves on (a meter without one keeps its previous reading), an
+    // unbroken meter is cleared, a broken one counts one more month and is retired when it has been
+    // broken as long as the office allows. A second write of a row in the same transaction would
+    // check both of the meter's foreign keys again.
     step = text(origin, Readings);
-    conn.exec(QStringLiteral("UPDATE metro SET lecturaanterior = coalesce(metro.lecturaactual, metro.lecturaanterior), "
-                             "lecturaactual = NULL FROM contrato "
-                             "WHERE metro.contrato = contrato.contrato AND NOT contrato.cerrado "
-                             "AND metro.idmesanofin = 0"));
+    conn.exec(QStringLiteral(
+                  "UPDATE metro SET lecturaanterior = coalesce(metro.lecturaactual, metro.lecturaanterior), "
+                  "lecturaactual = NULL, "
+                  "consumo = CASE WHEN metro.roto THEN metro.consumo ELSE 0 END, "
+                  "importe = CASE WHEN metro.roto THEN metro.importe ELSE 0 END, "
+                  "npersonasanterior = CASE WHEN metro.roto THEN metro.npersonasanterior ELSE 0 END, "
+                  "mesesroto = CASE WHEN metro.roto THEN coalesce(metro.mesesroto, 0) + 1 ELSE 0 END, "
+                  "idmesanofin = CASE WHEN metro.roto AND coalesce(metro.mesesroto, 0) + 1 >= "
+                  "(SELECT mesesmetroroto FROM oficina) THEN :mes ELSE 0 END "
+                  "FROM contrato WHERE metro.contrato = contrato.contrato AND NOT contrato.cerrado "
+                  "AND metro.idmesanofin = 0"),
+              mes);
 
-    step = text(origin, Unbroken);
-    conn.exec(QStringLiteral("UPDATE metro SET consumo = 0, importe = 0, npersonasanterior = 0, mesesroto = 0 "
-                             "FROM contrato "
-                             "WHERE metro.contrato = contrato.contrato AND NOT contrato.cerrado "
-                             "AND metro.idmesanofin = 0 AND NOT metro.roto"));
-
+    // Broken current meters of closed contracts (or of none) count their month too.
     step = text(origin, BrokenMonths);
     conn.exec(QStringLiteral("UPDATE metro SET mesesroto = coalesce(mesesroto, 0) + 1 "
-                             "WHERE idmesanofin = 0 AND roto"));
-
-    step = text(origin, RetireBroken);
-    conn.exec(QStringLiteral("UPDATE metro SET idmesanofin = :mes FROM contrato, oficina "
-                             "WHERE metro.contrato = contrato.contrato AND NOT contrato.cerrado "
-                             "AND metro.idmesanofin = 0 AND metro.roto "
-                             "AND metro.mesesroto >= oficina.mesesmetroroto"),
-              mes);
+                             "WHERE idmesanofin = 0 AND roto AND NOT EXISTS (SELECT 1 FROM contrato "
+                             "WHERE contrato.contrato = metro.contrato AND NOT contrato.cerrado)"));
 
     // A contract that got a new meter after the broken one was taken out keeps its billing.
     step = text(origin, FlatRate);

@@ -1,5 +1,6 @@
 #include "billing/month/prefolio.h"
 
+#include "billing/month/bulkload.h"
 #include "billing/month/monthdata.h"
 #include "billing/month/processui.h"
 #include "billing/month/routestats.h"
@@ -19,13 +20,16 @@ const char *const kRoutesNotProcessed =
     "SELECT idruta AS \"Ruta\" FROM ruta WHERE NOT procesado ORDER BY idruta";
 
 // Unbroken current meters without a reading of open contracts with water on working routes.
+const char *const kMetersWithoutReading =
+    "FROM ruta JOIN contrato ON ruta.idruta = contrato.idruta "
+    "JOIN metro ON contrato.contrato = metro.contrato "
+    "WHERE metro.lecturaactual IS NULL AND NOT metro.roto AND metro.idmesanofin = 0 "
+    "AND NOT contrato.cerrado AND contrato.servacu = 'S' AND NOT ruta.paralizada";
+
 QString metersWithoutReadingSql(bool oneRoute)
 {
-    return QStringLiteral("SELECT contrato.idruta AS \"Ruta\", contrato.contrato AS \"Contrato\" "
-                          "FROM ruta JOIN contrato ON ruta.idruta = contrato.idruta "
-                          "JOIN metro ON contrato.contrato = metro.contrato "
-                          "WHERE metro.lecturaactual IS NULL AND NOT metro.roto AND metro.idmesanofin = 0 "
-                          "AND NOT contrato.cerrado AND contrato.servacu = 'S' AND NOT ruta.paralizada")
+    return QStringLiteral("SELECT contrato.idruta AS \"Ruta\", contrato.contrato AS \"Contrato\" ")
+        + QLatin1String(kMetersWithoutReading)
         + (oneRoute ? QStringLiteral(" AND ruta.idruta = :ruta ORDER BY contrato.contrato")
                     : QStringLiteral(" ORDER BY contrato.idruta, contrato.contrato"));
 }
@@ -210,7 +214,9 @@ bool guardsStop(db::Connection &conn, ProcessUi &ui)
 bool guardsFail(db::Connection &conn)
 {
     return !conn.value(QString::fromLatin1(kRoutesNotProcessed) + QStringLiteral(" LIMIT 1")).isEmpty()
-        || !conn.value(metersWithoutReadingSql(false) + QStringLiteral(" LIMIT 1")).isEmpty()
+        // Counted, not the first one sought: with no such meter (the usual case) a search for
+        // the first one in order walks every contract.
+        || conn.value(QStringLiteral("SELECT count(*) ") + QLatin1String(kMetersWithoutReading)).toLongLong() > 0
         || documentsInProcess(conn, DocumentKind::AdvancePayments) > 0;
 }
 
@@ -235,11 +241,15 @@ PreFolio::Result PreFolio::run(db::Connection &conn, ProcessUi &ui)
             outcome = GuardFailed;
         } else {
             const int month = readWorkMonth(conn).id;
+            setBulkMemory(conn);
             conn.exec(QStringLiteral("delete from PreFoliar"));
+            // The bills come from the contracts themselves; their key is checked once for all.
+            KeysCheckedOnce keys(conn, QStringLiteral("prefoliar"), estimatedRows(conn, QStringLiteral("contrato")));
             step = stepFlatRate();
             insertFlatRate(conn, month);
             step = stepMetered();
             insertMetered(conn, month);
+            keys.restore();
             step = stepCredits();
             applyCredits(conn, month);
             step = stepStatistics();

@@ -6,7 +6,8 @@ namespace billing {
 
 namespace {
 
-// Each contract is classified once; the groups are filtered aggregates of one pass.
+// The contracts are first counted by route and by what classifies them (few groups per route);
+// the 29 filtered sums of each route then run over those groups instead of every contract.
 const char *const kStatistics = R"SQL(
 INSERT INTO ruta_mes (idruta, idmesano, cont, npers,
     contalc, npersalc, importealc,
@@ -17,40 +18,47 @@ INSERT INTO ruta_mes (idruta, idmesano, cont, npers,
     contacures, npersacures,
     contacu_met_par, npersacu_met_par, importeacu_met_par,
     contacu_met_roto, npersacu_met_roto, consumoacu_met_roto, importeacu_met_roto)
-SELECT idruta, :mes, count(*), coalesce(sum(np), 0),
-    count(*) FILTER (WHERE alc), coalesce(sum(np) FILTER (WHERE alc), 0),
-        coalesce(sum(np * tarifaalc) FILTER (WHERE alc), 0),
-    count(*) FILTER (WHERE alc_par), coalesce(sum(np) FILTER (WHERE alc_par), 0),
-        coalesce(sum(np * tarifaalc) FILTER (WHERE alc_par), 0),
-    count(*) FILTER (WHERE nomet), coalesce(sum(np) FILTER (WHERE nomet), 0),
+SELECT idruta, :mes, sum(n), coalesce(sum(np), 0),
+    coalesce(sum(n) FILTER (WHERE alc), 0), coalesce(sum(np) FILTER (WHERE alc), 0),
+        coalesce(sum(np_alc) FILTER (WHERE alc), 0),
+    coalesce(sum(n) FILTER (WHERE alc_par), 0), coalesce(sum(np) FILTER (WHERE alc_par), 0),
+        coalesce(sum(np_alc) FILTER (WHERE alc_par), 0),
+    coalesce(sum(n) FILTER (WHERE nomet), 0), coalesce(sum(np) FILTER (WHERE nomet), 0),
         coalesce(sum(np) FILTER (WHERE nomet) * tarifaacu, 0),
-    count(*) FILTER (WHERE nomet_par), coalesce(sum(np) FILTER (WHERE nomet_par), 0),
+    coalesce(sum(n) FILTER (WHERE nomet_par), 0), coalesce(sum(np) FILTER (WHERE nomet_par), 0),
         coalesce(sum(np) FILTER (WHERE nomet_par) * tarifaacu, 0),
-    count(*) FILTER (WHERE met), coalesce(sum(np) FILTER (WHERE met), 0),
+    coalesce(sum(n) FILTER (WHERE met), 0), coalesce(sum(np) FILTER (WHERE met), 0),
         coalesce(sum(consumo) FILTER (WHERE met), 0), coalesce(sum(importe) FILTER (WHERE met), 0),
-    count(*) FILTER (WHERE met AND importe <> 0), coalesce(sum(np) FILTER (WHERE met AND importe <> 0), 0),
-    count(*) FILTER (WHERE met_par), coalesce(sum(np) FILTER (WHERE met_par), 0),
-        coalesce(sum(np * normaconsumo * tarifaxnorma) FILTER (WHERE met_par), 0),
-    count(*) FILTER (WHERE roto), coalesce(sum(np) FILTER (WHERE roto), 0),
+    coalesce(sum(n) FILTER (WHERE met AND conimporte), 0), coalesce(sum(np) FILTER (WHERE met AND conimporte), 0),
+    coalesce(sum(n) FILTER (WHERE met_par), 0), coalesce(sum(np) FILTER (WHERE met_par), 0),
+        coalesce(sum(np_norma) FILTER (WHERE met_par), 0),
+    coalesce(sum(n) FILTER (WHERE roto), 0), coalesce(sum(np) FILTER (WHERE roto), 0),
         coalesce(sum(consumo) FILTER (WHERE roto), 0), coalesce(sum(importe) FILTER (WHERE roto), 0)
 FROM (
-    SELECT c.idruta, c.npersonas AS np, o.tarifaacu, o.tarifaalc, o.normaconsumo, o.tarifaxnorma,
-           m.consumo, m.importe,
-           c.servalc = 'S' AS alc,
-           c.servalc = 'P' AS alc_par,
-           c.tipofacturado = '0' AND NOT r.paralizada AND c.servacu = 'S' AS nomet,
-           c.tipofacturado = '0' AND (r.paralizada AND c.servacu IN ('S', 'P')
-                                      OR NOT r.paralizada AND c.servacu = 'P') AS nomet_par,
-           c.tipofacturado IN ('1', '2') AND m.idmetro IS NOT NULL AND NOT r.paralizada
-               AND c.servacu = 'S' AS met,
-           c.tipofacturado IN ('1', '2') AND m.idmetro IS NOT NULL
-               AND (r.paralizada AND c.servacu IN ('S', 'P') OR NOT r.paralizada AND c.servacu = 'P') AS met_par,
-           c.tipofacturado = '2' AND m.idmetro IS NOT NULL AND NOT r.paralizada AND c.servacu = 'S' AS roto
-      FROM contrato c
-     CROSS JOIN oficina o
-      LEFT JOIN ruta r ON r.idruta = c.idruta
-      LEFT JOIN metro m ON m.contrato = c.contrato AND m.idmesanofin = 0
-     WHERE NOT c.cerrado AND c.idruta IS NOT NULL
+    SELECT idruta, tarifaacu,
+           servalc = 'S' AS alc,
+           servalc = 'P' AS alc_par,
+           tipofacturado = '0' AND NOT paralizada AND servacu = 'S' AS nomet,
+           tipofacturado = '0' AND (paralizada AND servacu IN ('S', 'P')
+                                    OR NOT paralizada AND servacu = 'P') AS nomet_par,
+           tipofacturado IN ('1', '2') AND medido AND NOT paralizada AND servacu = 'S' AS met,
+           tipofacturado IN ('1', '2') AND medido
+               AND (paralizada AND servacu IN ('S', 'P') OR NOT paralizada AND servacu = 'P') AS met_par,
+           tipofacturado = '2' AND medido AND NOT paralizada AND servacu = 'S' AS roto,
+           conimporte, n, np, np_alc, np_norma, consumo, importe
+      FROM (
+        SELECT c.idruta, o.tarifaacu, c.servalc, c.servacu, c.tipofacturado, r.paralizada,
+               m.idmetro IS NOT NULL AS medido, m.importe <> 0 AS conimporte,
+               count(*) AS n, sum(c.npersonas) AS np, sum(c.npersonas * o.tarifaalc) AS np_alc,
+               sum(c.npersonas * o.normaconsumo * o.tarifaxnorma) AS np_norma,
+               sum(m.consumo) AS consumo, sum(m.importe) AS importe
+          FROM contrato c
+         CROSS JOIN oficina o
+          LEFT JOIN ruta r ON r.idruta = c.idruta
+          LEFT JOIN metro m ON m.contrato = c.contrato AND m.idmesanofin = 0
+         WHERE NOT c.cerrado AND c.idruta IS NOT NULL
+         GROUP BY 1, 2, 3, 4, 5, 6, 7, 8
+      ) g
 ) s
 GROUP BY idruta, tarifaacu
 ORDER BY idruta

@@ -1,5 +1,6 @@
 #include "billing/readings/readingsimport.h"
 
+#include "billing/month/bulkload.h"
 #include "billing/readings/readingsfile.h"
 #include "billing/rules/tariff.h"
 #include "data/officelock.h"
@@ -125,6 +126,7 @@ ReadingsImportResult importReadings(db::Connection &conn, const QString &path)
             readings[r.contract] = r.reading;
 
     data::OfficeTransaction tx(conn);
+    setBulkMemory(conn);
     recreateReadingWorkTables(conn);
     conn.copyIn(QStringLiteral("COPY metro_lectura FROM STDIN WITH (FORMAT csv, QUOTE '\"')"), result.copyPath);
     conn.exec(QStringLiteral(

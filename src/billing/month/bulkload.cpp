@@ -1,0 +1,52 @@
+#include "billing/month/bulkload.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/errors.h"
+
+namespace billing {
+
+void setBulkMemory(db::Connection &conn)
+{
+    conn.exec(QStringLiteral("SET LOCAL work_mem = '128MB'; SET LOCAL maintenance_work_mem = '256MB'"));
+}
+
+double estimatedRows(db::Connection &conn, const QString &table)
+{
+    return qMax(0.0, conn.value(QStringLiteral("SELECT reltuples FROM pg_class WHERE oid = to_regclass(:t)"),
+                                {{QStringLiteral("t"), table}})
+                         .toDouble());
+}
+
+KeysCheckedOnce::KeysCheckedOnce(db::Connection &conn, const QString &table, double loading) : conn_(conn)
+{
+    if (!conn.inTransaction())
+        throw db::Error(QStringLiteral("Las claves de %1 sólo se suspenden dentro de una transacción.").arg(table));
+    if (estimatedRows(conn, table) > kMaxRowsPerLoaded * qMax(loading, 1.0))
+        return;
+    const db::Result r = conn.query(
+        QStringLiteral("SELECT format('ALTER TABLE %s DROP CONSTRAINT %I', c.conrelid::regclass, c.conname), "
+                       "format('ALTER TABLE %s ADD CONSTRAINT %I %s', c.conrelid::regclass, c.conname, "
+                       "pg_get_constraintdef(c.oid)) "
+                       "FROM pg_constraint c WHERE c.conrelid = to_regclass(:t) AND c.contype = 'f' "
+                       "ORDER BY c.conname"),
+        {{QStringLiteral("t"), table}});
+    QStringList drop, add;
+    for (int i = 0; i < r.rows(); ++i) {
+        drop << r.text(i, 0);
+        add << r.text(i, 1);
+    }
+    if (drop.isEmpty())
+        return;
+    conn.exec(drop.join(QLatin1Char(';')));
+    restore_ = add.join(QLatin1Char(';'));
+}
+
+void KeysCheckedOnce::restore()
+{
+    if (restore_.isEmpty())
+        return;
+    conn_.exec(restore_);
+    restore_.clear();
+}
+
+} // namespace billing

@@ -1,0 +1,45 @@
+#pragma once
+// Bulk loads of the month's processes, inside the process's own transaction (which holds the office
+// lock): memory for the sorts and hashes of that transaction, and foreign keys checked once per
+// load instead of once per row.
+
+#include <QString>
+#include <QStringList>
+
+namespace db {
+class Connection;
+}
+
+namespace billing {
+
+// Rows of a table as of its last analysis (0 when never analysed).
+double estimatedRows(db::Connection &conn, const QString &table);
+
+// Sort and hash memory of the current transaction only (SET LOCAL), enough for the month of an
+// office of 300000 contracts without spilling to disk.
+void setBulkMemory(db::Connection &conn);
+
+// The foreign keys of `table` (those it holds, not those pointing at it), dropped on construction
+// and re-created by restore(), which validates every row in one pass and throws on a row that
+// breaks one. Must run inside a transaction: a rollback brings the keys back as they were. Until
+// the transaction ends the table and the tables it references are locked ACCESS EXCLUSIVE.
+//
+// A pass over the whole table costs per row about a thirtieth of a check per loaded row: when the
+// table already holds more than kMaxRowsPerLoaded rows per row about to be loaded (`loading`, an
+// estimate), the keys stay and are checked row by row.
+class KeysCheckedOnce
+{
+public:
+    static constexpr double kMaxRowsPerLoaded = 24;
+    KeysCheckedOnce(db::Connection &conn, const QString &table, double loading);
+    bool dropped() const { return !restore_.isEmpty(); }
+    KeysCheckedOnce(const KeysCheckedOnce &) = delete;
+    KeysCheckedOnce &operator=(const KeysCheckedOnce &) = delete;
+    void restore();
+
+private:
+    db::Connection &conn_;
+    QString restore_;
+};
+
+} // namespace billing

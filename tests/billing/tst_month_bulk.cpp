@@ -1,0 +1,344 @@
+// The month's bulk loads: the statements rewritten for speed give the same rows as the ones they
+// replaced (kept here as the reference), and the foreign keys checked once per load still refuse
+// a row that breaks them and are back, validated, after every process.
+
+#include "billing/month/bulkload.h"
+#include "billing/month/folioprocess.h"
+#include "billing/month/monthinit.h"
+#include "billing/month/prefolio.h"
+#include "billing/month/routestats.h"
+#include "data/officelock.h"
+#include "monthfixture.h"
+
+#include "platform/db/errors.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace monthtest;
+
+namespace {
+
+// The demo office with the cases it lacks: a paralysed route, broken meters at the limit and
+// without a month count, a closed contract with a broken meter and one with a sound meter, water
+// suspended on a metered contract, sewerage suspended, a meter installed this month, a broken
+// current meter of no contract.
+const char *const kEdgeCases = R"SQL(
+UPDATE ruta SET paralizada = true WHERE idruta = 2;
+UPDATE metro SET mesesroto = 2 WHERE idmetro IN
+    (SELECT idmetro FROM metro WHERE roto AND idmesanofin = 0 ORDER BY idmetro LIMIT 3);
+UPDATE metro SET mesesroto = NULL WHERE idmetro =
+    (SELECT idmetro FROM metro WHERE roto AND idmesanofin = 0 ORDER BY idmetro OFFSET 3 LIMIT 1);
+UPDATE contrato SET cerrado = true WHERE contrato IN
+    ((SELECT contrato FROM metro WHERE roto AND idmesanofin = 0 ORDER BY idmetro OFFSET 4 LIMIT 1),
+     (SELECT contrato FROM metro WHERE NOT roto AND idmesanofin = 0 ORDER BY idmetro LIMIT 1));
+UPDATE contrato SET servacu = 'P' WHERE contrato =
+    (SELECT contrato FROM metro WHERE NOT roto AND idmesanofin = 0 ORDER BY idmetro OFFSET 1 LIMIT 1);
+UPDATE metro SET idmesanoini = (SELECT max(idmesano) FROM mesano) WHERE idmetro =
+    (SELECT idmetro FROM metro WHERE NOT roto AND idmesanofin = 0 ORDER BY idmetro OFFSET 2 LIMIT 1);
+UPDATE contrato SET servalc = 'P' WHERE contrato IN (SELECT contrato FROM contrato ORDER BY contrato LIMIT 5);
+INSERT INTO metro (idmetro, contrato, idmesanofin, roto, mesesroto) VALUES (99999, NULL, 0, true, 1);
+)SQL";
+
+// The route statistics as they were written before: 29 filtered sums over every contract.
+const char *const kStatisticsBefore = R"SQL(
+INSERT INTO ruta_mes (idruta, idmesano, cont, npers,
+    contalc, npersalc, importealc,
+    contalc_par, npersalc_par, importealc_par,
+    contacu_nomet, npersacu_nomet, importeacu_nomet,
+    contacu_nomet_par, npersacu_nomet_par, importeacu_nomet_par,
+    contacu_met, npersacu_met, consumoacu_met, importeacu_met,
+    contacures, npersacures,
+    contacu_met_par, npersacu_met_par, importeacu_met_par,
+    contacu_met_roto, npersacu_met_roto, consumoacu_met_roto, importeacu_met_roto)
+SELECT idruta, %1, count(*), coalesce(sum(np), 0),
+    count(*) FILTER (WHERE alc), coalesce(sum(np) FILTER (WHERE alc), 0),
+        coalesce(sum(np * tarifaalc) FILTER (WHERE alc), 0),
+    count(*) FILTER (WHERE alc_par), coalesce(sum(np) FILTER (WHERE alc_par), 0),
+        coalesce(sum(np * tarifaalc) FILTER (WHERE alc_par), 0),
+    count(*) FILTER (WHERE nomet), coalesce(sum(np) FILTER (WHERE nomet), 0),
+        coalesce(sum(np) FILTER (WHERE nomet) * tarifaacu, 0),
+    count(*) FILTER (WHERE nomet_par), coalesce(sum(np) FILTER (WHERE nomet_par), 0),
+        coalesce(sum(np) FILTER (WHERE nomet_par) * tarifaacu, 0),
+    count(*) FILTER (WHERE met), coalesce(sum(np) FILTER (WHERE met), 0),
+        coalesce(sum(consumo) FILTER (WHERE met), 0), coalesce(sum(importe) FILTER (WHERE met), 0),
+    count(*) FILTER (WHERE met AND importe <> 0), coalesce(sum(np) FILTER (WHERE met AND importe <> 0), 0),
+    count(*) FILTER (WHERE met_par), coalesce(sum(np) FILTER (WHERE met_par), 0),
+        coalesce(sum(np * normaconsumo * tarifaxnorma) FILTER (WHERE met_par), 0),
+    count(*) FILTER (WHERE roto), coalesce(sum(np) FILTER (WHERE roto), 0),
+        coalesce(sum(consumo) FILTER (WHERE roto), 0), coalesce(sum(importe) FILTER (WHERE roto), 0)
+FROM (
+    SELECT c.idruta, c.npersonas AS np, o.tarifaacu, o.tarifaalc, o.normaconsumo, o.tarifaxnorma,
+           m.consumo, m.importe,
+           c.servalc = 'S' AS alc,
+           c.servalc = 'P' AS alc_par,
+           c.tipofacturado = '0' AND NOT r.paralizada AND c.servacu = 'S' AS nomet,
+           c.tipofacturado = '0' AND (r.paralizada AND c.servacu IN ('S', 'P')
+                                      OR NOT r.paralizada AND c.servacu = 'P') AS nomet_par,
+           c.tipofacturado IN ('1', '2') AND m.idmetro IS NOT NULL AND NOT r.paralizada
+               AND c.servacu = 'S' AS met,
+           c.tipofacturado IN ('1', '2') AND m.idmetro IS NOT NULL
+               AND (r.paralizada AND c.servacu IN ('S', 'P') OR NOT r.paralizada AND c.servacu = 'P') AS met_par,
+           c.tipofacturado = '2' AND m.idmetro IS NOT NULL AND NOT r.paralizada AND c.servacu = 'S' AS roto
+      FROM contrato c
+     CROSS JOIN oficina o
+      LEFT JOIN ruta r ON r.idruta = c.idruta
+      LEFT JOIN metro m ON m.contrato = c.contrato AND m.idmesanofin = 0
+     WHERE NOT c.cerrado AND c.idruta IS NOT NULL
+) s
+GROUP BY idruta, tarifaacu
+)SQL";
+
+// The meters' part of the month close as it was written before: four updates, the current meters
+// of open contracts written twice.
+const char *const kMetersCloseBefore = R"SQL(
+UPDATE metro SET lecturaanterior = coalesce(metro.lecturaactual, metro.lecturaanterior),
+    lecturaactual = NULL FROM contrato
+ WHERE metro.contrato = contrato.contrato AND NOT contrato.cerrado AND metro.idmesanofin = 0;
+UPDATE metro SET consumo = 0, importe = 0, npersonasanterior = 0, mesesroto = 0 FROM contrato
+ WHERE metro.contrato = contrato.contrato AND NOT contrato.cerrado AND metro.idmesanofin = 0 AND NOT metro.roto;
+UPDATE metro SET mesesroto = coalesce(mesesroto, 0) + 1 WHERE idmesanofin = 0 AND roto;
+UPDATE metro SET idmesanofin = %1 FROM contrato, oficina
+ WHERE metro.contrato = contrato.contrato AND NOT contrato.cerrado AND metro.idmesanofin = 0 AND metro.roto
+   AND metro.mesesroto >= oficina.mesesmetroroto;
+)SQL";
+
+// Every foreign key of the database with its definition and whether it is validated.
+const char *const kForeignKeys =
+    "SELECT conrelid::regclass || ' ' || conname || ' ' || pg_get_constraintdef(oid) || ' ' || convalidated "
+    "FROM pg_constraint WHERE contype = 'f' ORDER BY 1";
+
+// A trigger that points one new row of `table` at a parent that does not exist.
+QString breakingTrigger(const QString &table, const QString &column, const QString &when)
+{
+    return QStringLiteral("CREATE FUNCTION rompe() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                          "NEW.%2 := -1; RETURN NEW; END $$;"
+                          "CREATE TRIGGER rompe BEFORE INSERT ON %1 FOR EACH ROW WHEN (%3) EXECUTE FUNCTION rompe();")
+        .arg(table, column, when);
+}
+
+} // namespace
+
+class TstMonthBulk : public QObject
+{
+    Q_OBJECT
+private slots:
+    void routeStatisticsAsBefore_data();
+    void routeStatisticsAsBefore();
+    void metersCloseAsBefore_data();
+    void metersCloseAsBefore();
+    void brokenKeyRefused_data();
+    void brokenKeyRefused();
+    void keysBackAfterTheMonth();
+    void keysOfALongTableStay();
+
+private:
+    void edgeCasesData();
+};
+
+void TstMonthBulk::edgeCasesData()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("demo office") << QString();
+    QTest::newRow("edge cases") << QString::fromUtf8(kEdgeCases);
+}
+
+void TstMonthBulk::routeStatisticsAsBefore_data() { edgeCasesData(); }
+
+void TstMonthBulk::routeStatisticsAsBefore()
+{
+    QFETCH(QString, setup);
+    const testdb::Params p = testdb::freshDemo(QStringLiteral("tst_month_bulk"));
+    if (!setup.isEmpty())
+        testdb::exec(p, setup);
+    const QString month = testdb::value(p, QStringLiteral("SELECT max(idmesano) FROM mesano"));
+    testdb::exec(p, QStringLiteral("DELETE FROM ruta_mes WHERE idmesano = %1").arg(month));
+    testdb::exec(p, QString::fromUtf8(kStatisticsBefore).arg(month));
+    const QString rows = QStringLiteral("(SELECT * FROM ruta_mes WHERE idmesano = %1)").arg(month);
+    const QString before = snapshot(p, {rows});
+    QVERIFY(before.count(QLatin1Char(';')) >= 4); // one row per route
+    testdb::exec(p, QStringLiteral("DELETE FROM ruta_mes WHERE idmesano = %1").arg(month));
+
+    db::Connection conn;
+    connectTo(conn, p);
+    billing::fillRouteStatistics(conn, month.toInt());
+    QCOMPARE(snapshot(p, {rows}), before);
+}
+
+void TstMonthBulk::metersCloseAsBefore_data() { edgeCasesData(); }
+
+// The whole close on one copy of the office, the old statements on another: the same meters,
+// history and contracts.
+void TstMonthBulk::metersCloseAsBefore()
+{
+    QFETCH(QString, setup);
+    const QStringList tables{"metro", "metro_consumo", "contrato"};
+    const QString folioed = QStringLiteral("UPDATE oficina SET prefoliada = true, foliada = true");
+
+    const testdb::Params ref = testdb::freshDemo(QStringLiteral("tst_month_bulk_ref"));
+    if (!setup.isEmpty())
+        testdb::exec(ref, setup);
+    testdb::exec(ref, folioed);
+    const QString month = testdb::value(ref, QStringLiteral("SELECT max(idmesano) FROM mesano"));
+    // History and flat rate are the statements of today (unchanged); the meters' updates the old ones.
+    testdb::exec(ref, QStringLiteral(
+                          "INSERT INTO metro_consumo (idmetro, idmesano, npersonas, lecturaactual, consumo, importe) "
+                          "SELECT m.idmetro, %1, c.npersonas, m.lecturaactual, m.consumo, m.importe "
+                          "FROM ruta r JOIN contrato c ON r.idruta = c.idruta JOIN metro m ON c.contrato = m.contrato "
+                          "WHERE NOT r.paralizada AND NOT c.cerrado AND m.idmesanofin = 0 AND c.servacu = 'S' "
+                          "AND m.idmesanoini IS DISTINCT FROM %1")
+                          .arg(month));
+    testdb::exec(ref, QString::fromUtf8(kMetersCloseBefore).arg(month));
+    testdb::exec(ref, QStringLiteral("UPDATE contrato SET tipofacturado = '0' FROM metro, oficina "
+                                     "WHERE metro.contrato = contrato.contrato AND NOT contrato.cerrado "
+                                     "AND metro.idmesanofin = %1 AND metro.roto "
+                                     "AND metro.mesesroto >= oficina.mesesmetroroto "
+                                     "AND NOT EXISTS (SELECT 1 FROM metro actual WHERE actual.contrato = contrato.contrato "
+                                     "AND actual.idmesanofin = 0)")
+                          .arg(month));
+    const QString expected = snapshot(ref, tables);
+    // The cases are there: meters retired, history written, broken months counted without a contract.
+    QVERIFY(testdb::value(ref, QStringLiteral("SELECT count(*) FROM metro WHERE idmesanofin = %1").arg(month)).toInt()
+            >= (setup.isEmpty() ? 0 : 3));
+    QVERIFY(testdb::value(ref, QStringLiteral("SELECT count(*) FROM metro_consumo WHERE idmesano = %1").arg(month)).toInt()
+            > 100);
+
+    const testdb::Params p = testdb::freshDemo(QStringLiteral("tst_month_bulk"));
+    if (!setup.isEmpty())
+        testdb::exec(p, setup);
+    testdb::exec(p, folioed);
+    db::Connection conn;
+    connectTo(conn, p);
+    RecordingUi ui;
+    QCOMPARE(billing::MonthInit::run(conn, ui, billing::MonthInit::Origin::WorkMonthDialog),
+             billing::MonthInit::Result::Done);
+    QCOMPARE(snapshot(p, tables), expected);
+}
+
+void TstMonthBulk::brokenKeyRefused_data()
+{
+    QTest::addColumn<QString>("process");
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("pre-folio") << "prefolio" << breakingTrigger("prefoliar", "contrato", "NEW.contrato = 108") << ""
+                               << "Error Insertando Folios Metrado";
+    QTest::newRow("folio") << "folio" << breakingTrigger("recibo", "contrato", "NEW.contrato = 106")
+                           << "UPDATE oficina SET prefoliada = true" << "Error copiando en la tabla recibos.";
+    QTest::newRow("month initialisation")
+        << "monthinit" << breakingTrigger("metro_consumo", "idmetro", "NEW.idmetro = 3")
+        << "UPDATE oficina SET prefoliada = true, foliada = true" << "Error Insertando en la tabla MetroConsumo.";
+}
+
+// A row pointing at no parent is refused as before: the process fails, nothing of it is written
+// and the keys are as they were.
+void TstMonthBulk::brokenKeyRefused()
+{
+    QFETCH(QString, process);
+    QFETCH(QString, trigger);
+    QFETCH(QString, setup);
+    QFETCH(QString, message);
+    const testdb::Params p = testdb::fresh(QStringLiteral("tst_month_bulk"));
+    testdb::exec(p, QString::fromUtf8(officeSql()));
+    if (!setup.isEmpty())
+        testdb::exec(p, setup);
+    if (process == QLatin1String("folio"))
+        bills(p, QStringLiteral("101, 106, 108"));
+    testdb::exec(p, trigger);
+    const QStringList tables{"prefoliar", "recibo", "metro", "metro_consumo", "contrato", "pagoadel_credito",
+                             "pagoadel_descuentos", "ruta_mes", "mesano", "oficina"};
+    const QString before = snapshot(p, tables);
+    const QStringList keys = testdb::column(p, QString::fromLatin1(kForeignKeys));
+
+    db::Connection conn;
+    connectTo(conn, p);
+    RecordingUi ui;
+    QTemporaryDir folder;
+    bool refused = false;
+    QString error;
+    try {
+        if (process == QLatin1String("prefolio"))
+            billing::PreFolio::run(conn, ui);
+        else if (process == QLatin1String("folio"))
+            billing::FolioProcess::run(conn, ui, QStringLiteral("KM000001"), QStringLiteral("KM000003"), folder.path());
+        else
+            billing::MonthInit::run(conn, ui, billing::MonthInit::Origin::WorkMonthDialog);
+    } catch (const db::Error &e) {
+        refused = true;
+        error = e.message();
+    }
+    QVERIFY(refused);
+    QVERIFY2(error.contains(QStringLiteral("llave foránea")) || error.contains(QStringLiteral("foreign key")),
+             qPrintable(error));
+    QCOMPARE(ui.messages, QStringList{message});
+    QVERIFY(!conn.inTransaction());
+    QCOMPARE(snapshot(p, tables), before);
+    QCOMPARE(testdb::column(p, QString::fromLatin1(kForeignKeys)), keys);
+}
+
+// The demo office through a whole month: every key back and validated, every row within them.
+void TstMonthBulk::keysBackAfterTheMonth()
+{
+    const testdb::Params p = testdb::freshDemo(QStringLiteral("tst_month_bulk"));
+    const QStringList keys = testdb::column(p, QString::fromLatin1(kForeignKeys));
+    QVERIFY(keys.size() > 5);
+    testdb::exec(p, QStringLiteral("UPDATE ruta SET procesado = true; UPDATE pagoadel SET enproceso = false;"
+                                   "UPDATE recibo_entrega SET enproceso = false; UPDATE recibo_pago SET enproceso = false;"
+                                   "UPDATE recibo_cancelacion SET enproceso = false;"
+                                   "UPDATE metro SET lecturaactual = coalesce(lecturaanterior, 0) + 7 "
+                                   "WHERE idmesanofin = 0 AND NOT roto AND lecturaactual IS NULL"));
+    db::Connection conn;
+    connectTo(conn, p);
+    RecordingUi ui;
+    QCOMPARE(billing::PreFolio::run(conn, ui), billing::PreFolio::Result::Done);
+    QCOMPARE(testdb::column(p, QString::fromLatin1(kForeignKeys)), keys);
+    const qint64 bills = testdb::value(p, QStringLiteral("SELECT count(*) FROM prefoliar")).toLongLong();
+    QVERIFY(bills > 100);
+    const QString billed = testdb::value(p, QStringLiteral("SELECT sum(round(importeacu::numeric, 2)) || ' ' || "
+                                                           "sum(round(importealc::numeric, 2)) FROM prefoliar"));
+
+    QTemporaryDir folder;
+    const QString last = QStringLiteral("KM%1").arg(bills, 6, 10, QLatin1Char('0'));
+    QCOMPARE(billing::FolioProcess::run(conn, ui, QStringLiteral("KM000001"), last, folder.path()),
+             billing::FolioProcess::Result::Done);
+    QCOMPARE(testdb::column(p, QString::fromLatin1(kForeignKeys)), keys);
+    const QString month = QStringLiteral("(SELECT max(idmesano) FROM mesano)");
+    QCOMPARE(testdb::value(p, QStringLiteral("SELECT sum(importeacu) || ' ' || sum(importealc) FROM recibo "
+                                             "WHERE idmesano = %1").arg(month)),
+             billed);
+
+    QCOMPARE(billing::MonthInit::run(conn, ui, billing::MonthInit::Origin::WorkMonthDialog),
+             billing::MonthInit::Result::Done);
+    QCOMPARE(testdb::column(p, QString::fromLatin1(kForeignKeys)), keys);
+    QCOMPARE(testdb::value(p, QStringLiteral("SELECT count(*) FROM metro_consumo h "
+                                             "WHERE NOT EXISTS (SELECT 1 FROM metro m WHERE m.idmetro = h.idmetro)")),
+             QStringLiteral("0"));
+}
+
+// A table long beside what is loaded keeps its keys (checked row by row); a short one has them
+// dropped until restore() brings them back as they were.
+void TstMonthBulk::keysOfALongTableStay()
+{
+    const testdb::Params p = testdb::freshDemo(QStringLiteral("tst_month_bulk"));
+    testdb::exec(p, QStringLiteral("ANALYZE recibo"));
+    const QStringList keys = testdb::column(p, QString::fromLatin1(kForeignKeys));
+    db::Connection conn;
+    connectTo(conn, p);
+    QVERIFY_THROWS_EXCEPTION(db::Error, billing::KeysCheckedOnce(conn, QStringLiteral("recibo"), 1e6));
+    data::OfficeTransaction tx(conn);
+    {
+        billing::KeysCheckedOnce kept(conn, QStringLiteral("recibo"), 10);
+        QVERIFY(!kept.dropped());
+    }
+    billing::KeysCheckedOnce dropped(conn, QStringLiteral("recibo"), 1e6);
+    QVERIFY(dropped.dropped());
+    QCOMPARE(conn.value(QStringLiteral("SELECT count(*) FROM pg_constraint WHERE conrelid = 'recibo'::regclass "
+                                       "AND contype = 'f'")),
+             QStringLiteral("0"));
+    dropped.restore();
+    tx.commit();
+    QCOMPARE(testdb::column(p, QString::fromLatin1(kForeignKeys)), keys);
+}
+
+QTEST_GUILESS_MAIN(TstMonthBulk)
+#include "tst_month_bulk.moc"
