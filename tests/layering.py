@@ -34,10 +34,8 @@ def links(src, room):
     text = open(os.path.join(src, room, 'CMakeLists.txt'), encoding='utf-8').read()
     text = re.sub(r'#[^\n]*', '', text)
     m = re.search(r'tornak_room\(\s*\w+\s*(?:DEPS([^)]*))?\)', text)
-    deps, libpq = set(), False
+    deps, libpq = set(), 'PkgConfig::PQ' in text
     for word in (m.group(1) or '').split() if m else []:
-        if word == 'PkgConfig::PQ':
-            libpq = True
         for r in TARGETS.get(word, []):
             deps.add(r)
     return deps, libpq

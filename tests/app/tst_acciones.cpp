@@ -175,7 +175,7 @@ private slots:
         QVERIFY(a && a->isEnabled());
         QCOMPARE(abreYCierra([a] { a->trigger(); }), dialogo);
         QVERIFY2(impreso.contains(titulo) && (titulo.isEmpty() != !impreso.isEmpty()), qPrintable(impreso));
-        QVERIFY2(mensajes_.isEmpty(), qPrintable(mensajes_.join('\n')));
+        QVERIFY2(rec_->messages.isEmpty(), qPrintable(rec_->messages.join('\n')));
         rpt::setPreviewFactory(nullptr);
     }
 

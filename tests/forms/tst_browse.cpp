@@ -447,7 +447,7 @@ private slots:
     // button comes up with it.
     void filterFailingOnRefreshIsDropped()
     {
-        TfrmBaseMostrar w;
+        forms::TfrmBaseMostrar w;
         w.LlenarGrid(ds_.get());
         ds_->setFilter(QStringLiteral("id > 0 or nombre * 1 = 0"));
         ds_->setFiltered(true);
