@@ -120,6 +120,8 @@ private:
     void boton(QAction *acc);
     void divisor();
     void creaAcciones();
+    void creaChequeos();
+    void creaManejadores();
     void creaMenus();
     void creaBarra();
     void ejecuta(QAction *acc);

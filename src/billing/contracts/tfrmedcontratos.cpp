@@ -8,6 +8,7 @@
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 #include "platform/sys/help.h"
+#include "platform/sys/helpcontexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,7 +76,7 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
 
     setObjectName(QStringLiteral("frmEdContratos"));
     setWindowTitle(QStringLiteral("Modificación de Contratos"));
-    sys::Help::setContext(this, 18);
+    sys::Help::setContext(this, sys::ayuda::Contratos);
     auto *root = new QVBoxLayout(this);
     root->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -317,7 +318,7 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
         if (!picker_)
             picker_ = new forms::TfrmBaseMostrar(this);
         forms::TfrmBaseMostrar::Mostrar(picker_, EdTipoMetro, frmDatos->TipoMetro,
-                                 QStringLiteral("Modelos de Metro Contadores"), DBEidTipoMetro, 0);
+                                 QStringLiteral("Modelos de Metro Contadores"), DBEidTipoMetro, sys::ayuda::Ninguno);
         return forms::TfrmBaseMostrar::HaySeleccion;
     };
 

@@ -10,6 +10,7 @@
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 #include "platform/sys/help.h"
+#include "platform/sys/helpcontexts.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -38,7 +39,7 @@ TfrmEdOfic::TfrmEdOfic(ProcessUi &ui, QWidget *parent) : forms::TfrmBaseEdita(pa
     Q_ASSERT(frmDatos);
     setObjectName(QStringLiteral("frmEdOfic"));
     setWindowTitle(QStringLiteral("Datos Generales de la Oficina"));
-    sys::Help::setContext(this, 11);
+    sys::Help::setContext(this, sys::ayuda::Oficina);
     DataSource1->setDataset(frmDatos->Ofic);
     for (const char *f : {"TarifaAcu", "TarifaAlc", "NormaConsumo", "TarifaXNorma"})
         frmDatos->Ofic->define(QLatin1String(f)).setGetText(dosDecimales);
