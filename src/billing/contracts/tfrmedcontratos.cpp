@@ -64,6 +64,13 @@ const char *const kGuia =
     "puede eliminar, se debe desinstalar.\n"
     "- Un Metro no se puede desinstalar el mismo mes en que se instala.";
 
+QFont negrita(const QWidget *w)
+{
+    QFont f = w->font();
+    f.setBold(true);
+    return f;
+}
+
 } // namespace
 
 TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
@@ -80,7 +87,28 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
     auto *root = new QVBoxLayout(this);
     root->setSizeConstraint(QLayout::SetFixedSize);
 
-    // Search line.
+    root->addWidget(buildSearchLine());
+    root->addWidget(buildRouteLine());
+    PageControl1 = new QTabWidget(this);
+    root->addWidget(PageControl1);
+
+    buildContractPage();
+    buildMeterPage();
+    root->addLayout(buildBottomLine());
+    for (QPushButton *b : {Nuevo, Eliminar, CerrarContrato, SpeedButton1, BitBtn1, BitBtn2, BitBtn3})
+        b->setAutoDefault(false);
+    setTabOrders();
+
+    LecturaAnterior->hide();
+    LabelCausa->hide();
+    ComboCausa->hide();
+
+    wireSignals();
+}
+
+// Search line: contract number and name searches, new, delete and close contract.
+QFrame *TfrmEdContratos::buildSearchLine()
+{
     Panel3 = new QFrame(this);
     Panel3->setFrameShape(QFrame::StyledPanel);
     auto *search = new QHBoxLayout(Panel3);
@@ -102,9 +130,12 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
     search->addWidget(Nuevo);
     search->addWidget(Eliminar);
     search->addWidget(CerrarContrato);
-    root->addWidget(Panel3);
+    return Panel3;
+}
 
-    // Route line.
+// Route line: route, sequence, the contract's number and holder.
+QFrame *TfrmEdContratos::buildRouteLine()
+{
     Panel5 = new QFrame(this);
     Panel5->setFrameShape(QFrame::StyledPanel);
     auto *route = new QHBoxLayout(Panel5);
@@ -116,8 +147,7 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
     lblNombre = dbLabel(dsCont_, QStringLiteral("Nombre"), Panel5, false);
     colour(lblContrato, Qt::red);
     colour(lblNombre, QColor(0, 0, 128));
-    QFont bold = lblContrato->font();
-    bold.setBold(true);
+    const QFont bold = negrita(lblContrato);
     lblContrato->setFont(bold);
     lblNombre->setFont(bold);
     route->addWidget(label(QStringLiteral("&Ruta"), Panel5, edRuta));
@@ -127,12 +157,12 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
     route->addWidget(label(QStringLiteral("Contrato:"), Panel5));
     route->addWidget(lblContrato);
     route->addWidget(lblNombre, 1);
-    root->addWidget(Panel5);
+    return Panel5;
+}
 
-    PageControl1 = new QTabWidget(this);
-    root->addWidget(PageControl1);
-
-    // Page "Contrato".
+// Page "Contrato": household, amounts and services.
+void TfrmEdContratos::buildContractPage()
+{
     TabSheet1 = new QWidget;
     PageControl1->addTab(TabSheet1, QStringLiteral("Contrato"));
     auto *p1 = new QGridLayout(TabSheet1);
@@ -164,7 +194,7 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
     DBTextMetrado = dbLabel(dsMetro_, QStringLiteral("Importe"), importes, false);
     LabelImpAlc = new QLabel(QStringLiteral("0.00"), importes);
     LabelImpTotal = new QLabel(QStringLiteral("0.00"), importes);
-    LabelImpTotal->setFont(bold);
+    LabelImpTotal->setFont(negrita(lblContrato));
     int row = 0;
     for (auto [t, w] : {std::pair<const char *, QLabel *>{"Importe Tar.", LabelImpTar},
                         {"Importe Met.", DBTextMetrado},
@@ -188,7 +218,7 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
     }
     lblTipoFacturado = dbLabel(dsCont_, QStringLiteral("TipoFacturado"), servicios, false);
     colour(lblTipoFacturado, Qt::red);
-    lblTipoFacturado->setFont(bold);
+    lblTipoFacturado->setFont(negrita(lblContrato));
     auto *leyenda = label(QStringLiteral("S (Sí) - N (No) - P (Paralizado)"), servicios);
     colour(leyenda, Qt::red);
     gs->addWidget(label(QStringLiteral("Acued&ucto"), servicios, ServAcu), 0, 0);
@@ -199,8 +229,11 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
     gs->addWidget(leyenda, 1, 0, 1, 5);
     gs->setColumnStretch(4, 1);
     p1->addWidget(servicios, 1, 0, 1, 2);
+}
 
-    // Page "Metro Contador".
+// Page "Metro Contador": the meter, its readings and breakage, and its buttons.
+void TfrmEdContratos::buildMeterPage()
+{
     TabSheet2 = new QWidget;
     PageControl1->addTab(TabSheet2, QStringLiteral("Metro Contador"));
     auto *p2 = new QGridLayout(TabSheet2);
@@ -277,8 +310,11 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
     Memo1->setFixedHeight(140);
     Memo1->setFocusPolicy(Qt::NoFocus);
     p2->addWidget(Memo1, 2, 0, 1, 2);
+}
 
-    // Bottom line.
+// Bottom line: navigator and the edit buttons.
+QHBoxLayout *TfrmEdContratos::buildBottomLine()
+{
     auto *bottom = new QHBoxLayout;
     Navegador = new db::DBNavigator(this);
     Navegador->setDataSource(dsCont_);
@@ -298,22 +334,22 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
         b->setAutoDefault(false);
         bottom->addWidget(b);
     }
-    root->addLayout(bottom);
-    for (QPushButton *b : {Nuevo, Eliminar, CerrarContrato, SpeedButton1, BitBtn1, BitBtn2, BitBtn3})
-        b->setAutoDefault(false);
+    return bottom;
+}
 
-    // Tab order: search, route line, household, services, meter, bottom buttons.
+// Tab order: search, route line, household, services, meter, bottom buttons.
+void TfrmEdContratos::setTabOrders()
+{
     QWidget *order[] = {buscaUsuario, buscaNombre, Nuevo, Eliminar, CerrarContrato, edRuta, edConsecutivo,
                         edNucleo, edPersonas, edNombre, edDireccion, ServAcu, ServAlc, SpeedButton1, DBEdit8,
                         DBEdit9, LecturaAnterior, LecturaActual, Roto, ComboCausa, BitBtn3, BitBtn2, BitBtn1,
                         Editar, Aceptar, Cancelar, Cerrar};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+}
 
-    LecturaAnterior->hide();
-    LabelCausa->hide();
-    ComboCausa->hide();
-
+void TfrmEdContratos::wireSignals()
+{
     pickModel = [this] {
         if (!picker_)
             picker_ = new forms::TfrmBaseMostrar(this);
