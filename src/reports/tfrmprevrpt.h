@@ -87,6 +87,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    void buildToolBar();
+    void buildPageButtons();
+    void buildZoomButtons();
+    void buildFileButtons();
+    void buildPrintButtons();
+    void buildPageJump();
+    void buildPreview();
+    void wireSignals();
     bool handleKey(QKeyEvent *e);
     void pageJump();
     void scrollBy(bool horizontal, int direction);
