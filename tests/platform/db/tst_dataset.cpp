@@ -514,6 +514,15 @@ private slots:
         QCOMPARE(ds.recordCount(), 5);
         ds.refresh();
         QCOMPARE(ds.recordCount(), 5);
+
+        // Opening with such a filter: refused, the filter off, the next opening lists every row.
+        ds.close();
+        ds.setFiltered(true);
+        QVERIFY_THROWS_EXCEPTION(db::Error, ds.open());
+        QVERIFY(!ds.isOpen());
+        QVERIFY(!ds.isFiltered());
+        ds.open();
+        QCOMPARE(ds.recordCount(), 5);
     }
 
     // Deep or long texts are refused or walked without exhausting the stack.
