@@ -144,8 +144,8 @@ TCRuta::TCRuta(db::Connection &conn, QWidget *parent) : QDialog(parent), conn_(c
                        [this](int c) { titleClick(DBGrid2, sortRight_, false, c); });
 }
 
-// Every showing starts with no contract of this clerk marked and the routes as they are now. A message box
-// closing only re-activates the window: marks stay.
+// Every showing starts with none of this clerk's contracts marked (other clerks' marks are their
+// own) and the routes as they are now. A message box closing only re-activates the window: marks stay.
 void TCRuta::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
