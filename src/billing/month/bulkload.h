@@ -19,9 +19,10 @@ double estimatedRows(db::Connection &conn, const QString &table);
 // office of 300000 contracts without spilling to disk.
 void setBulkMemory(db::Connection &conn);
 
-// The foreign keys of `table` (those it holds, not those pointing at it), dropped on construction
-// and re-created by restore(), which validates every row in one pass and throws on a row that
-// breaks one. Must run inside a transaction: a rollback brings the keys back as they were. Until
+// The foreign keys of `table` (those it holds, not those pointing at it), with Keys::All also its
+// primary and unique keys (a work table no other table points at), dropped on construction and
+// re-created by restore(), which validates every row in one pass (building the keys' indexes
+// anew) and throws on a row that breaks one. Must run inside a transaction: a rollback brings the keys back as they were. Until
 // the transaction ends the table and the tables it references are locked ACCESS EXCLUSIVE.
 //
 // A pass over the whole table costs per row about a thirtieth of a check per loaded row: when the
@@ -31,7 +32,8 @@ class KeysCheckedOnce
 {
 public:
     static constexpr double kMaxRowsPerLoaded = 24;
-    KeysCheckedOnce(db::Connection &conn, const QString &table, double loading);
+    enum class Keys { Foreign, All };
+    KeysCheckedOnce(db::Connection &conn, const QString &table, double loading, Keys keys = Keys::Foreign);
     bool dropped() const { return !restore_.isEmpty(); }
     KeysCheckedOnce(const KeysCheckedOnce &) = delete;
     KeysCheckedOnce &operator=(const KeysCheckedOnce &) = delete;
