@@ -10,7 +10,7 @@ PG_OS_USER=tornakpg
 
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-psql
   qt6-translations-l10n libgl-dev libpq-dev libzip-dev postgresql-15 postgresql-client-15
-  fontconfig fonts-liberation2 fonts-urw-base35 locales)
+  fontconfig fonts-liberation2 fonts-urw-base35 locales libc-l10n)
 # Spanish messages of the server, libpq and the C library.
 SPANISH_LOCALE=es_ES.UTF-8
 
@@ -33,7 +33,8 @@ ensure_packages() {
 
 # Generates the Spanish locale when the system lacks it.
 ensure_locale() {
-  locale -a 2>/dev/null | grep -qix 'es_ES\.utf-\?8' && return 0
+  # grep reads all of the list (no -q): an early exit would fail the pipe under pipefail.
+  locale -a 2>/dev/null | grep -ix 'es_ES\.utf-\?8' >/dev/null && return 0
   echo "Generando la configuración regional $SPANISH_LOCALE"
   if grep -q "^# *$SPANISH_LOCALE UTF-8" /etc/locale.gen; then
     as_root sed -i "s/^# *$SPANISH_LOCALE UTF-8/$SPANISH_LOCALE UTF-8/" /etc/locale.gen

@@ -1,16 +1,16 @@
 #include "app/acciones.h"
 
-#include "app/mainwindow.h"
-#include "app/startupwindows.h"
+#include "app/tfrmbarraprogreso.h"
+#include "app/tfrmmain.h"
 #include "backup/exportar.h"
 #include "backup/salvar.h"
-#include "billing/contracts/edcontratos.h"
-#include "billing/contracts/edofic.h"
 #include "billing/contracts/readinghistory.h"
-#include "billing/month/mesano.h"
+#include "billing/contracts/tfrmedcontratos.h"
+#include "billing/contracts/tfrmedofic.h"
 #include "billing/month/prefolio.h"
-#include "billing/month/prevfoliar.h"
 #include "billing/month/processui.h"
+#include "billing/month/tfrmmesano.h"
+#include "billing/month/tfrmprevfoliar.h"
 #include "billing/readings/tfrmerrorimporta.h"
 #include "billing/readings/tfrmexportalectura.h"
 #include "billing/readings/tfrmimportalectura.h"
@@ -26,37 +26,37 @@
 #include "collection/tfrmpagocaja.h"
 #include "collection/tfrmpagocajero.h"
 #include "data/datos.h"
-#include "forms/basemostrar.h"
-#include "forms/catalogs/causasmetrosrotos.h"
-#include "forms/catalogs/contrasena.h"
-#include "forms/catalogs/eddirectivo.h"
-#include "forms/catalogs/edlector.h"
-#include "forms/catalogs/edmetrotarifas.h"
-#include "forms/catalogs/edruta.h"
-#include "forms/catalogs/edtipometro.h"
-#include "forms/catalogs/logo.h"
-#include "forms/catalogs/rutacont.h"
+#include "forms/catalogs/tcausas.h"
+#include "forms/catalogs/tfrmeddirectivo.h"
+#include "forms/catalogs/tfrmedlector.h"
+#include "forms/catalogs/tfrmedmetro_tarifas.h"
+#include "forms/catalogs/tfrmedruta.h"
+#include "forms/catalogs/tfrmedtipometro.h"
+#include "forms/catalogs/tfrmlogo.h"
+#include "forms/catalogs/tfrmrutacont.h"
+#include "forms/catalogs/tfrmtarifas.h"
 #include "forms/messages.h"
+#include "forms/tfrmbasemostrar.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
 #include "reports/catalog.h"
 #include "reports/catalog/cobros.h"
 #include "reports/catalog/metros.h"
 #include "reports/catalog/recibos.h"
-#include "reports/prevrpt.h"
-#include "reports/tfrmselecmesanocobrado.h"
-#include "reports/tfrmselecmesanodepos.h"
-#include "reports/tfrmselecmesanodeposito.h"
-#include "reports/tfrmselecmesanoentrega.h"
-#include "reports/tfrmselecrutamesano1.h"
-#include "reports/tfrmselruta.h"
 #include "reports/dispatch.h"
 #include "reports/reportbase.h"
 #include "reports/tfrmbit.h"
+#include "reports/tfrmprevrpt.h"
 #include "reports/tfrmseleclector.h"
+#include "reports/tfrmselecmesanocobrado.h"
+#include "reports/tfrmselecmesanodepos.h"
+#include "reports/tfrmselecmesanodeposito.h"
 #include "reports/tfrmselecmesanodoc.h"
+#include "reports/tfrmselecmesanoentrega.h"
 #include "reports/tfrmselecmesesanoscont.h"
 #include "reports/tfrmselecruta.h"
+#include "reports/tfrmselecrutamesano1.h"
+#include "reports/tfrmselruta.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>
@@ -126,61 +126,61 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
             datos_.MaxIdMesAno->open();
         return reports::readReportHeader(*datos_.Ofic, *datos_.MaxIdMesAno);
     });
-    TfrmBaseMostrar::onInsertStarted = [this] { principal_.Insertando = true; };
+    forms::TfrmBaseMostrar::onInsertStarted = [this] { principal_.Insertando = true; };
 
     auto browse = [this](Catalogo &c, auto makeEditor, db::Dataset *ds, const QString &caption, int help) {
         return [this, &c, makeEditor, ds, caption, help] {
             if (!c.browse) {
-                c.browse = std::make_unique<TfrmBaseMostrar>();
+                c.browse = std::make_unique<forms::TfrmBaseMostrar>();
                 c.editor.reset(makeEditor());
             }
-            TfrmBaseMostrar::Mostrar(c.browse.get(), c.editor.get(), ds, caption, nullptr, help);
+            forms::TfrmBaseMostrar::Mostrar(c.browse.get(), c.editor.get(), ds, caption, nullptr, help);
         };
     };
-    auto rutas = browse(rutas_, [] { return new TfrmEdRuta; }, datos.Ruta,
+    auto rutas = browse(rutas_, [] { return new forms::TfrmEdRuta; }, datos.Ruta,
                         QStringLiteral("Rutas de la Oficina"), 13);
     principal.setManejador(principal.AccRuta, [this, rutas] {
         rutas();
         datos_.Ruta->close();
     });
     principal.setManejador(principal.AccLector,
-                           browse(lectores_, [] { return new TfrmEdLector; }, datos.Lector,
+                           browse(lectores_, [] { return new forms::TfrmEdLector; }, datos.Lector,
                                   QStringLiteral("Lectores Cobradores de la Oficina"), 14));
     principal.setManejador(principal.AccTipoMetro,
-                           browse(tiposMetro_, [] { return new TfrmEdTipoMetro; }, datos.TipoMetro,
+                           browse(tiposMetro_, [] { return new forms::TfrmEdTipoMetro; }, datos.TipoMetro,
                                   QStringLiteral("Tipos de Metro Contadores."), 15));
     principal.setManejador(principal.AccDirectivo,
-                           browse(directivos_, [] { return new TfrmEdDirectivo; }, datos.Directivo,
+                           browse(directivos_, [] { return new forms::TfrmEdDirectivo; }, datos.Directivo,
                                   QStringLiteral("Directivos de la Oficina"), 16));
     principal.setManejador(principal.AccMetro_Tarifas,
-                           browse(tarifas_, [] { return new TfrmEdMetro_Tarifas; }, datos.Metro_Tarifas,
+                           browse(tarifas_, [] { return new forms::TfrmEdMetro_Tarifas; }, datos.Metro_Tarifas,
                                   QStringLiteral("Tarifas Sistema Metrado"), 17));
-    principal.setManejador(principal.AccMetroRotura, [this] { muestraModal<TCausas>(&principal_, datos_.Conec); });
-    principal.setManejador(principal.AccLogo, [this] { muestraModal<TfrmLogo>(&principal_); });
+    principal.setManejador(principal.AccMetroRotura, [this] { muestraModal<forms::TCausas>(&principal_, datos_.Conec); });
+    principal.setManejador(principal.AccLogo, [this] { muestraModal<forms::TfrmLogo>(&principal_); });
     principal.setManejador(principal.AccContrato, [this] {
         datos_.Ruta->open();
         {
-            TfrmRutaCont ventana(&principal_, &datos_);
+            forms::TfrmRutaCont ventana(&principal_, &datos_);
             ventana.setEditorContratos([](QWidget *parent) {
-                auto *editor = new TfrmEdContratos(parent);
-                editor->EdTipoMetro = new TfrmEdTipoMetro(editor);
+                auto *editor = new billing::TfrmEdContratos(parent);
+                editor->EdTipoMetro = new forms::TfrmEdTipoMetro(editor);
                 return editor;
             });
             ventana.exec();
         }
         datos_.Ruta->close();
     });
-    TfrmEdContratos::onInsertando = [this](bool insertando) { principal_.Insertando = insertando; };
+    billing::TfrmEdContratos::onInsertando = [this](bool insertando) { principal_.Insertando = insertando; };
 
     // The billing month.
     ui_ = std::make_unique<UiPrincipal>(principal, datos);
     principal.setManejador(principal.AccOfic, [this] {
-        TfrmEdOfic::Abrir(*ui_, &principal_);
+        billing::TfrmEdOfic::Abrir(*ui_, &principal_);
         principal_.ActualizaBarraEstado();
     });
     principal.setManejador(principal.AccMesAno, [this] {
         {
-            TfrmMesAno ventana(*datos_.Conec, *ui_, &principal_);
+            billing::TfrmMesAno ventana(*datos_.Conec, *ui_, &principal_);
             ventana.exec();
         }
         principal_.ActualizaBarraEstado();
@@ -201,7 +201,7 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
     });
     principal.setManejador(principal.AccCambiaRuta, [this] { muestraModal<billing::TCRuta>(*datos_.Conec, &principal_); });
     principal.setManejador(principal.AccFoliar, [this] {
-        TfrmPrevFoliar::execAction(*datos_.Conec, *ui_, &principal_);
+        billing::TfrmPrevFoliar::execAction(*datos_.Conec, *ui_, &principal_);
         principal_.ActualizaBarraEstado();
     });
 
@@ -211,45 +211,45 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
                              const QString &caption, int help) {
         return [this, &d, clase, makeEditor, ds, caption, help] {
             if (!d.lista) {
-                d.lista = std::make_unique<TfrmBaseMostrar1>();
+                d.lista = std::make_unique<collection::TfrmBaseMostrar1>();
                 d.editor.reset(makeEditor());
             }
-            d.lista->setDetalles([this, clase] { return new TfrmDocumentoDet(clase, datos_); });
-            TfrmBaseMostrar::Mostrar(d.lista.get(), d.editor.get(), ds, caption, nullptr, help);
+            d.lista->setDetalles([this, clase] { return new collection::TfrmDocumentoDet(clase, datos_); });
+            forms::TfrmBaseMostrar::Mostrar(d.lista.get(), d.editor.get(), ds, caption, nullptr, help);
             d.lista->liberaDetalles();
         };
     };
     principal.setManejador(principal.AccEntrega,
-                           documentos(entregas_, collection::Clase::Entrega, [this] { return new TfrmEdEntrega(datos_); },
+                           documentos(entregas_, collection::Clase::Entrega, [this] { return new collection::TfrmEdEntrega(datos_); },
                                       datos.Entrega, QStringLiteral("Entrega de Recibos"), 22));
     principal.setManejador(principal.AccPago,
-                           documentos(pagos_, collection::Clase::Pago, [this] { return new TfrmEdPago(datos_); },
+                           documentos(pagos_, collection::Clase::Pago, [this] { return new collection::TfrmEdPago(datos_); },
                                       datos.Pago, QStringLiteral("Pago de Recibos de Cobro"), 23));
     principal.setManejador(principal.AccCancelacion,
                            documentos(cancelaciones_, collection::Clase::Cancelacion,
-                                      [this] { return new TfrmEdCancel(datos_); }, datos.Cancel,
+                                      [this] { return new collection::TfrmEdCancel(datos_); }, datos.Cancel,
                                       QStringLiteral("Cancelación de Recibos de Cobro"), 24));
 
     // Advance payments: the list is made for the action, the voucher and line editors stay.
     principal.setManejador(principal.AccPagoAdel, [this] {
         if (!edPagoAdel_) {
-            edPagoAdel_ = std::make_unique<TfrmEdPagoAdelM>(datos_);
-            edPagoAdelCont_ = std::make_unique<TfrmEdPagoAdelCont>(datos_);
+            edPagoAdel_ = std::make_unique<collection::TfrmEdPagoAdelM>(datos_);
+            edPagoAdelCont_ = std::make_unique<collection::TfrmEdPagoAdelCont>(datos_);
             edPagoAdel_->FormaDetalle = edPagoAdelCont_.get();
         }
-        TfrmMostrarPagoAdel lista(datos_, &principal_);
+        collection::TfrmMostrarPagoAdel lista(datos_, &principal_);
         lista.FormaEdicion = edPagoAdel_.get();
         lista.MostrarModal(datos_.PagoAdel, QStringLiteral("Pagos Adelantados"));
     });
     // The two cash-desk windows live for the run; their entries stay hidden.
     principal.setManejador(principal.AccPagoCajero, [this] {
         if (!cajero_)
-            cajero_ = std::make_unique<TfrmPagoCajero>(datos_, &principal_);
+            cajero_ = std::make_unique<collection::TfrmPagoCajero>(datos_, &principal_);
         cajero_->exec();
     });
     principal.setManejador(principal.AccPagoCaja, [this] {
         if (!caja_)
-            caja_ = std::make_unique<TfrmPagoCaja>(datos_, &principal_);
+            caja_ = std::make_unique<collection::TfrmPagoCaja>(datos_, &principal_);
         caja_->exec();
     });
 
@@ -327,7 +327,7 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
 
     // The tariff blocks are reached through their access gate, a double click on the picture.
     connect(principal.Image2, &Imagen::dobleClic, this,
-            [this] { db::guard([this] { muestraModal<TfrmTarifas>(&principal_); }); });
+            [this] { db::guard([this] { muestraModal<forms::TfrmTarifas>(&principal_); }); });
 }
 
 // The reports run without a dialog or through the dialogs kept with their report windows.
@@ -352,9 +352,17 @@ void Acciones::reportes()
         r.run(&principal_);
     });
 
-    // A report window kept for the run, previewed directly or through its dialog.
+    // A report window kept for the run, previewed directly or through its dialog. Both are made at
+    // start, so the lists a dialog fills at creation are the start's; one that cannot be made then
+    // (no database yet) is made at its first use.
     auto ventana = [this](QAction *accion, auto hazReporte, auto hazDialogo) {
         auto *v = ventanasReporte_.emplace_back(std::make_unique<VentanaReporte>()).get();
+        try {
+            v->reporte.reset(hazReporte());
+            v->dialogo.reset(hazDialogo(v->reporte.get()));
+        } catch (const std::exception &) {
+            v->dialogo.reset();
+        }
         principal_.setManejador(accion, [this, v, hazReporte, hazDialogo] {
             if (!v->reporte)
                 v->reporte.reset(hazReporte());

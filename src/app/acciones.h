@@ -7,13 +7,24 @@
 #include <vector>
 
 class QDialog;
+namespace forms {
 class TfrmBaseMostrar;
+}
+namespace collection {
 class TfrmBaseMostrar1;
+}
+namespace collection {
 class TfrmEdPagoAdelCont;
+}
+namespace collection {
 class TfrmEdPagoAdelM;
+}
+namespace collection {
 class TfrmPagoCaja;
+}
+namespace collection {
 class TfrmPagoCajero;
-
+}
 class TfrmDatos;
 
 namespace billing {
@@ -45,13 +56,13 @@ public:
 
 private:
     struct Catalogo {
-        std::unique_ptr<TfrmBaseMostrar> browse;
+        std::unique_ptr<forms::TfrmBaseMostrar> browse;
         std::unique_ptr<QDialog> editor;
     };
 
     // A collection document list and its header editor; the line window lives while the list shows.
     struct Documentos {
-        std::unique_ptr<TfrmBaseMostrar1> lista;
+        std::unique_ptr<collection::TfrmBaseMostrar1> lista;
         std::unique_ptr<QDialog> editor;
     };
 
@@ -59,10 +70,10 @@ private:
     TfrmDatos &datos_;
     Catalogo rutas_, lectores_, tiposMetro_, directivos_, tarifas_;
     Documentos entregas_, pagos_, cancelaciones_;
-    std::unique_ptr<TfrmEdPagoAdelM> edPagoAdel_;
-    std::unique_ptr<TfrmEdPagoAdelCont> edPagoAdelCont_;
-    std::unique_ptr<TfrmPagoCajero> cajero_;
-    std::unique_ptr<TfrmPagoCaja> caja_;
+    std::unique_ptr<collection::TfrmEdPagoAdelM> edPagoAdel_;
+    std::unique_ptr<collection::TfrmEdPagoAdelCont> edPagoAdelCont_;
+    std::unique_ptr<collection::TfrmPagoCajero> cajero_;
+    std::unique_ptr<collection::TfrmPagoCaja> caja_;
     std::unique_ptr<billing::ProcessUi> ui_;
     std::unique_ptr<billing::TfrmErrorImporta> errores_;
     std::unique_ptr<billing::TfrmImportaLectura> importa_;

@@ -1,20 +1,21 @@
 #include "app/arranque.h"
 
-#include "app/acceso.h"
 #include "app/acciones.h"
-#include "app/mainwindow.h"
-#include "app/startupwindows.h"
+#include "app/tform1.h"
+#include "app/tfrmacceso.h"
+#include "app/tfrmespera.h"
+#include "app/tfrmmain.h"
+#include "app/tfrmpresentacion.h"
 #include "data/datos.h"
-#include "forms/messages.h"
 #include "platform/db/errors.h"
 #include "platform/sys/fonts.h"
 #include "platform/sys/help.h"
+#include "platform/sys/prompts.h"
 #include "platform/sys/singleinstance.h"
 #include "platform/sys/spanish.h"
 #include "platform/sys/waitwindow.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <memory>
 
@@ -30,10 +31,7 @@ int Inicia(QApplication &aplicacion, const OpcionesInicio &opciones)
     sys::SingleInstance guardia(QStringLiteral("Tornak"), opciones.carpetaBloqueo);
     if (!guardia.acquire()) {
         const QString texto = sys::SingleInstance::alreadyRunningMessage();
-        if (forms::Messages::informHook)
-            forms::Messages::informHook(texto);
-        else
-            QMessageBox::information(nullptr, QStringLiteral("Tornak"), texto);
+        sys::prompts().inform(nullptr, texto, QStringLiteral("Tornak"), sys::Prompts::Kind::Information);
         return 0;
     }
 

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <optional>
+
 namespace backup {
 
 namespace {
@@ -149,15 +151,17 @@ bool LlenaExportar(const Entorno &e, const QString &modo)
 
     // The export database holds the old export or the new one, whole.
     db::Connection &io = *e.conecIO;
-    db::Transaction carga(io);
+    std::optional<db::Transaction> carga;
     for (const QString &t : {QStringLiteral("ex_Foliar"), QStringLiteral("ex_OficinaMes"),
                              QStringLiteral("ex_Cuenta_PagoAnticipado"), QStringLiteral("ex_CuentasXCobrar"),
                              QStringLiteral("ex_Folios"), QStringLiteral("ex_IdOficinaMes")}) {
         try {
+            if (!carga)
+                carga.emplace(io);
             io.exec(QStringLiteral("delete from ") + t);
         } catch (const std::exception &) {
             errorExportar(e.parent, t);
-            return false;
+            throw;
         }
     }
     // The two columns stay the last ones of ex_oficinames (a table holds at most 1600 columns, dropped
@@ -179,7 +183,7 @@ bool LlenaExportar(const Entorno &e, const QString &modo)
             throw;
         }
     }
-    carga.commit();
+    carga->commit();
     for (const FicheroExportar &f : ficheros)
         QFile::remove(trabajo.filePath(f.fichero + QStringLiteral(".copy")));
     return true;

@@ -24,8 +24,8 @@ struct FicheroExportar {
 QList<FicheroExportar> FicherosExportar(const QString &modo, int oficina, int m);
 
 // Fills the export database for the mode, all or nothing: false (with its message shown) when a
-// file could not be written; a failed load shows its message and raises its database error for the
-// general error handler. Work files left by a failed run go at the start of the next one.
+// file could not be written; a failed emptying or load shows its message and raises its database
+// error for the general error handler. Work files left by a failed run go at the start of the next one.
 bool LlenaExportar(const Entorno &e, const QString &modo);
 
 // The whole export: the guard, the filling, the dump and the archive with its audit row.

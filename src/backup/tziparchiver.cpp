@@ -10,7 +10,6 @@
 #include <QGuiApplication>
 #include <QStorageInfo>
 #include <QtEndian>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -45,6 +44,18 @@ struct WaitCursor
             QGuiApplication::restoreOverrideCursor();
     }
 };
+
+// Another volume of the set that `volume` belongs to: the last three characters before the
+// extension are the volume's number.
+QString volumeOfSet(const QString &volume, int number)
+{
+    const QFileInfo info(volume);
+    const QString ext = info.suffix();
+    QString base = info.completeBaseName();
+    base.chop(qMin(3, int(base.size())));
+    return info.dir().filePath(base + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'))
+                               + (ext.isEmpty() ? QString() : QLatin1Char('.') + ext));
+}
 
 // Reads on from a position, through the following volumes of a set when one ends.
 struct VolumeStream
@@ -296,7 +307,7 @@ void TZipArchiver::readDirectoryOrThrow()
         in.volumes << full;
     } else {
         for (int d = 1; d <= diskNumber + 1; ++d)
-            in.volumes << VolumeName(full, d);
+            in.volumes << volumeOfSet(full, d);
     }
     if (realStart < 0 || !in.open(cdDisk, realStart))
         throw EZipArchiver(realStart < 0 ? 10201 : 11001, true);
@@ -628,16 +639,11 @@ QString TZipArchiver::VolumeName(const QString &archive, int number)
 {
     const QFileInfo info(archive);
     const QString ext = info.suffix();
-    QString base = info.completeBaseName();
-    const QString num = QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
-    // A name that already carries a volume number gets it replaced.
-    static const QRegularExpression numbered(QStringLiteral("\\d{3}$"));
-    if (numbered.match(base).hasMatch())
-        base.chop(3);
-    return info.dir().filePath(base + num + (ext.isEmpty() ? QString() : QLatin1Char('.') + ext));
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'))
+                               + (ext.isEmpty() ? QString() : QLatin1Char('.') + ext));
 }
 
-QString TZipArchiver::setVolume(int number) const { return VolumeName(QFileInfo(zipFilename_).absoluteFilePath(), number); }
+QString TZipArchiver::setVolume(int number) const { return volumeOfSet(QFileInfo(zipFilename_).absoluteFilePath(), number); }
 
 int TZipArchiver::RecycleDelete(const QString &path, bool undo)
 {
@@ -801,15 +807,23 @@ bool TZipArchiver::writeSpanned(const QString &temporary)
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw EZipArchiver(11009, true);
         written = 0;
-        const QStorageInfo storage(QFileInfo(name).absolutePath());
-        qint64 room = storage.bytesAvailable() - (disk == 0 ? KeepFreeOnDisk1 : 0);
-        if (MaxVolumeSize > 0)
-            room = qMin(room, MaxVolumeSize);
-        if (room < MinFreeVolumeSize) {
-            out.remove();
-            throw EZipArchiver(11032, true);
+        for (;;) {
+            QStorageInfo storage(QFileInfo(name).absolutePath());
+            storage.refresh();
+            qint64 room = storage.bytesAvailable() - (disk == 0 ? KeepFreeOnDisk1 : 0);
+            if (MaxVolumeSize > 0)
+                room = qMin(room, MaxVolumeSize);
+            if (room >= MinFreeVolumeSize) {
+                cap = room;
+                break;
+            }
+            // Yes tries again (once space was freed), No gives up.
+            if (Unattended || !sys::prompts().ask(nullptr, QStringLiteral("This disk has not enough free space available"),
+                                                   QCoreApplication::applicationName())) {
+                out.remove();
+                throw EZipArchiver(Unattended ? 11025 : 11007, true);
+            }
         }
-        cap = room;
     };
     const auto room = [&](qint64 n) {
         if (cap - written < n)

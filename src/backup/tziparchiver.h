@@ -123,7 +123,7 @@ public:
     int ConvertSFX();
     // Deletes a file, to the desktop trash when `undo`: 0 done, -1 no such file, 1 failed.
     static int RecycleDelete(const QString &path, bool undo);
-    // Volume `number` (from 1) of a set written as numbered files beside `archive`: "Salva.zip" -> "Salva001.zip".
+    // Volume `number` (from 1) of a set written beside `archive`: "Salva.zip" -> "Salva001.zip".
     static QString VolumeName(const QString &archive, int number);
     // Asks the work under way to stop at its next report.
     void Cancel() { cancel_ = true; }

@@ -7,7 +7,9 @@
 #include <QBoxLayout>
 #include <QPushButton>
 
-TfrmBaseMostrar1::TfrmBaseMostrar1(QWidget *parent) : TfrmBaseMostrar(parent)
+namespace collection {
+
+TfrmBaseMostrar1::TfrmBaseMostrar1(QWidget *parent) : forms::TfrmBaseMostrar(parent)
 {
     BitBtn2 = new QPushButton(QStringLiteral("Mostrar Detalles"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
@@ -19,7 +21,7 @@ TfrmBaseMostrar1::TfrmBaseMostrar1(QWidget *parent) : TfrmBaseMostrar(parent)
 
 TfrmBaseMostrar1::~TfrmBaseMostrar1() = default;
 
-QBoxLayout *TfrmBaseMostrar1::panelBotones(TfrmBaseMostrar *w)
+QBoxLayout *TfrmBaseMostrar1::panelBotones(forms::TfrmBaseMostrar *w)
 {
     const QList<QBoxLayout *> capas = w->findChildren<QBoxLayout *>();
     for (QBoxLayout *b : capas)
@@ -56,3 +58,5 @@ void TfrmBaseMostrar1::BitBtn2Click()
     ds->close();
     ds->open();
 }
+
+} // namespace collection

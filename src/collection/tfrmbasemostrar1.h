@@ -2,14 +2,16 @@
 // The list of a collection document kind: the browse window with "Mostrar Detalles", which shows the
 // line window of the current header.
 
-#include "forms/basemostrar.h"
+#include "forms/tfrmbasemostrar.h"
 
 #include <functional>
 #include <memory>
 
 class QBoxLayout;
 
-class TfrmBaseMostrar1 : public TfrmBaseMostrar
+namespace collection {
+
+class TfrmBaseMostrar1 : public forms::TfrmBaseMostrar
 {
     Q_OBJECT
 public:
@@ -28,9 +30,11 @@ public:
     void BitBtn2Click();
 
     // The layout of the bottom buttons of a browse window, for windows that add theirs.
-    static QBoxLayout *panelBotones(TfrmBaseMostrar *w);
+    static QBoxLayout *panelBotones(forms::TfrmBaseMostrar *w);
 
 private:
     std::function<QDialog *()> fabrica_;
     std::unique_ptr<QDialog> detalles_;
 };
+
+} // namespace collection

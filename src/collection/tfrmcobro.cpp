@@ -19,6 +19,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+namespace collection {
+
 using collection::Clase;
 using collection::boton;
 
@@ -315,3 +317,5 @@ bool TfrmCobro::eventFilter(QObject *obj, QEvent *e)
     }
     return QDialog::eventFilter(obj, e);
 }
+
+} // namespace collection

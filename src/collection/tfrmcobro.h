@@ -20,6 +20,8 @@ class DataSource;
 class Dataset;
 }
 
+namespace collection {
+
 class TfrmCobro : public QDialog
 {
     Q_OBJECT
@@ -62,3 +64,5 @@ private:
     TfrmDatos &datos_;
     bool cajero_;
 };
+
+} // namespace collection

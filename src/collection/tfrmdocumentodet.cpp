@@ -24,6 +24,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+namespace collection {
+
 using collection::Clase;
 using collection::Orden;
 using collection::boton;
@@ -435,3 +437,5 @@ bool TfrmDocumentoDet::eventFilter(QObject *obj, QEvent *e)
     }
     return QDialog::eventFilter(obj, e);
 }
+
+} // namespace collection

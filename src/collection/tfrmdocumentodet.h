@@ -24,6 +24,8 @@ class DataSource;
 class Dataset;
 }
 
+namespace collection {
+
 class TfrmDocumentoDet : public QDialog
 {
     Q_OBJECT
@@ -87,3 +89,5 @@ private:
     db::Dataset *objetivo_ = nullptr;
     db::DBGrid *gridObjetivo_ = nullptr;
 };
+
+} // namespace collection

@@ -1,7 +1,9 @@
 #include "collection/tfrmedcancel.h"
 
 #include "data/datos.h"
-#include "forms/catalogs/eddirectivo.h"
+#include "forms/catalogs/tfrmeddirectivo.h"
+
+namespace collection {
 
 TfrmEdCancel::TfrmEdCancel(TfrmDatos &datos, QWidget *parent)
     : TfrmEdDocumento(datos.Cancel, QStringLiteral("Cancelaciones"), parent)
@@ -12,7 +14,9 @@ TfrmEdCancel::TfrmEdCancel(TfrmDatos &datos, QWidget *parent)
     Fecha = campoFecha(QStringLiteral("Fecha"), QStringLiteral("fecha"));
     idDirectivo = campoSelector(QStringLiteral("Id Directivo"), QStringLiteral("idDirectivo"),
                                 QStringLiteral("Seleccionar Directivo"), QStringLiteral("Directivo"), datos.Directivo,
-                                [] { return new TfrmEdDirectivo; }, QStringLiteral("Directivos de la Entidad"));
+                                [] { return new forms::TfrmEdDirectivo; }, QStringLiteral("Directivos de la Entidad"));
     Cantidad = campo(QStringLiteral("Cantidad"), QStringLiteral("Cantidad"));
     Importe = campo(QStringLiteral("Importe"), QStringLiteral("Importe"));
 }
+
+} // namespace collection

@@ -5,6 +5,8 @@
 
 class TfrmDatos;
 
+namespace collection {
+
 class TfrmEdCancel : public TfrmEdDocumento
 {
     Q_OBJECT
@@ -12,3 +14,5 @@ public:
     explicit TfrmEdCancel(TfrmDatos &datos, QWidget *parent = nullptr);
     db::DBEdit *acta, *Fecha, *idDirectivo, *Cantidad, *Importe;
 };
+
+} // namespace collection

@@ -1,8 +1,8 @@
 #include "collection/tfrmeddocumento.h"
 
 #include "collection/documentos.h"
-#include "forms/basemostrar.h"
 #include "forms/messages.h"
+#include "forms/tfrmbasemostrar.h"
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 
@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QToolButton>
 
-TfrmEdDocumento::TfrmEdDocumento(db::Dataset *ds, const QString &caption, QWidget *parent) : TfrmBaseEdita(parent)
+namespace collection {
+
+TfrmEdDocumento::TfrmEdDocumento(db::Dataset *ds, const QString &caption, QWidget *parent) : forms::TfrmBaseEdita(parent)
 {
     setWindowTitle(caption);
     DataSource1->setDataset(ds);
@@ -60,9 +62,9 @@ db::DBEdit *TfrmEdDocumento::campoSelector(const QString &etiqueta, const QStrin
     grid_->addWidget(SpeedButton1, fila, 2);
     grid_->addWidget(NombreSeleccionado, fila, 3);
     db::connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this, e, lista, editor, titulo] {
-        TfrmBaseMostrar browse;
+        forms::TfrmBaseMostrar browse;
         std::unique_ptr<QDialog> ed(editor());
-        TfrmBaseMostrar::Mostrar(&browse, ed.get(), lista, titulo, e, 0);
+        forms::TfrmBaseMostrar::Mostrar(&browse, ed.get(), lista, titulo, e, 0);
     });
     return e;
 }
@@ -92,3 +94,5 @@ void TfrmEdDocumento::Aceptar()
     }
     BitBtn1Click();
 }
+
+} // namespace collection

@@ -2,7 +2,7 @@
 // Base of the header editors of the collection documents: labelled data-aware edits in a grid, a
 // picker button with the picked name beside it, and the number and date checks before saving.
 
-#include "forms/baseedita.h"
+#include "forms/tfrmbaseedita.h"
 
 #include <functional>
 
@@ -15,7 +15,9 @@ class DBLabel;
 class Dataset;
 }
 
-class TfrmEdDocumento : public TfrmBaseEdita
+namespace collection {
+
+class TfrmEdDocumento : public forms::TfrmBaseEdita
 {
     Q_OBJECT
 public:
@@ -46,3 +48,5 @@ private:
     db::DBEdit *numero_ = nullptr, *fecha_ = nullptr;
     QString nombreNumero_;
 };
+
+} // namespace collection

@@ -5,6 +5,8 @@
 
 class TfrmDatos;
 
+namespace collection {
+
 class TfrmEdEntrega : public TfrmEdDocumento
 {
     Q_OBJECT
@@ -12,3 +14,5 @@ public:
     explicit TfrmEdEntrega(TfrmDatos &datos, QWidget *parent = nullptr);
     db::DBEdit *idLector, *Fecha, *Cantidad, *Importe;
 };
+
+} // namespace collection

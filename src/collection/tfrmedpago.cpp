@@ -1,7 +1,9 @@
 #include "collection/tfrmedpago.h"
 
 #include "data/datos.h"
-#include "forms/catalogs/edlector.h"
+#include "forms/catalogs/tfrmedlector.h"
+
+namespace collection {
 
 TfrmEdPago::TfrmEdPago(TfrmDatos &datos, QWidget *parent)
     : TfrmEdDocumento(datos.Pago, QStringLiteral("Pago de Recibos de Cobro"), parent)
@@ -12,7 +14,9 @@ TfrmEdPago::TfrmEdPago(TfrmDatos &datos, QWidget *parent)
     Fecha = campoFecha(QStringLiteral("Fecha"), QStringLiteral("fecha"));
     idLector = campoSelector(QStringLiteral("Id Lector"), QStringLiteral("idLector"),
                              QStringLiteral("Seleccionar el Lector Cobrador"), QStringLiteral("Lector"), datos.Lector,
-                             [] { return new TfrmEdLector; }, QStringLiteral("Lectores Cobradores"));
+                             [] { return new forms::TfrmEdLector; }, QStringLiteral("Lectores Cobradores"));
     Cantidad = campo(QStringLiteral("Cantidad"), QStringLiteral("Cantidad"));
     Importe = campo(QStringLiteral("Importe"), QStringLiteral("Importe"));
 }
+
+} // namespace collection

@@ -5,6 +5,8 @@
 
 class TfrmDatos;
 
+namespace collection {
+
 class TfrmEdPago : public TfrmEdDocumento
 {
     Q_OBJECT
@@ -12,3 +14,5 @@ public:
     explicit TfrmEdPago(TfrmDatos &datos, QWidget *parent = nullptr);
     db::DBEdit *Vale, *Fecha, *idLector, *Cantidad, *Importe;
 };
+
+} // namespace collection

@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-TfrmEdPagoAdelCont::TfrmEdPagoAdelCont(TfrmDatos &datos, QWidget *parent) : TfrmBaseEdita(parent), datos_(datos)
+namespace collection {
+
+TfrmEdPagoAdelCont::TfrmEdPagoAdelCont(TfrmDatos &datos, QWidget *parent) : forms::TfrmBaseEdita(parent), datos_(datos)
 {
     setObjectName(QStringLiteral("frmEdPagoAdelCont"));
     setWindowTitle(QStringLiteral("Pago Adelantado Contrato"));
@@ -61,7 +63,7 @@ void TfrmEdPagoAdelCont::DBEdit1Change()
 
 void TfrmEdPagoAdelCont::FormShow()
 {
-    TfrmBaseEdita::FormShow();
+    forms::TfrmBaseEdita::FormShow();
     db::guard([this] { DBEdit1Change(); });
 }
 
@@ -81,3 +83,5 @@ void TfrmEdPagoAdelCont::Aceptar()
         ds->setValue(QStringLiteral("idValePagoAdel"), datos_.PagoAdel->value(QStringLiteral("idValePagoAdel")));
     BitBtn1Click();
 }
+
+} // namespace collection

@@ -2,12 +2,14 @@
 // Editor of one line of an advance-payment voucher: the contract and the amount paid, with the name
 // and address of an open contract beside it.
 
-#include "forms/baseedita.h"
+#include "forms/tfrmbaseedita.h"
 
 class QLabel;
 class TfrmDatos;
 
-class TfrmEdPagoAdelCont : public TfrmBaseEdita
+namespace collection {
+
+class TfrmEdPagoAdelCont : public forms::TfrmBaseEdita
 {
     Q_OBJECT
 public:
@@ -27,3 +29,5 @@ protected:
 private:
     TfrmDatos &datos_;
 };
+
+} // namespace collection

@@ -2,9 +2,9 @@
 
 #include "collection/documentos.h"
 #include "data/datos.h"
-#include "forms/basemostrar.h"
-#include "forms/catalogs/edlector.h"
+#include "forms/catalogs/tfrmedlector.h"
 #include "forms/messages.h"
+#include "forms/tfrmbasemostrar.h"
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 #include "platform/sys/help.h"
@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QToolButton>
 
-TfrmEdPagoAdelM::TfrmEdPagoAdelM(TfrmDatos &datos, QWidget *parent) : TfrmBaseMaestro(parent), datos_(datos)
+namespace collection {
+
+TfrmEdPagoAdelM::TfrmEdPagoAdelM(TfrmDatos &datos, QWidget *parent) : forms::TfrmBaseMaestro(parent), datos_(datos)
 {
     setObjectName(QStringLiteral("frmEdPagoAdelM"));
     setWindowTitle(QStringLiteral("Pagos Adelantados"));
@@ -59,9 +61,9 @@ TfrmEdPagoAdelM::TfrmEdPagoAdelM(TfrmDatos &datos, QWidget *parent) : TfrmBaseMa
     DBGrid1->addColumn(QStringLiteral("Pagado"), QStringLiteral("Pagado"), 90);
 
     db::connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this] {
-        TfrmBaseMostrar browse;
-        TfrmEdLector editor;
-        TfrmBaseMostrar::Mostrar(&browse, &editor, datos_.Lector, QStringLiteral("Lectores Cobradores"), idLector, 0);
+        forms::TfrmBaseMostrar browse;
+        forms::TfrmEdLector editor;
+        forms::TfrmBaseMostrar::Mostrar(&browse, &editor, datos_.Lector, QStringLiteral("Lectores Cobradores"), idLector, 0);
     });
     // The checks come before every post of the voucher while this editor shows: "Ag&regar" posts it
     // before its first line, "&Aceptar" when it saves.
@@ -90,3 +92,5 @@ bool TfrmEdPagoAdelM::Revisa()
         return rechaza(QStringLiteral("Fecha"), Fecha);
     return true;
 }
+
+} // namespace collection

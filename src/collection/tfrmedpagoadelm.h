@@ -2,7 +2,7 @@
 // Editor of an advance-payment voucher: its header and its lines (one contract and amount each).
 // The voucher's datasets write each post at once, so the number and date are checked before any post.
 
-#include "forms/basemaestro.h"
+#include "forms/tfrmbasemaestro.h"
 
 class QToolButton;
 class TfrmDatos;
@@ -12,7 +12,9 @@ class DBEdit;
 class DBLabel;
 }
 
-class TfrmEdPagoAdelM : public TfrmBaseMaestro
+namespace collection {
+
+class TfrmEdPagoAdelM : public forms::TfrmBaseMaestro
 {
     Q_OBJECT
 public:
@@ -29,3 +31,5 @@ public:
 private:
     TfrmDatos &datos_;
 };
+
+} // namespace collection

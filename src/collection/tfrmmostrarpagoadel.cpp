@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-TfrmMostrarPagoAdel::TfrmMostrarPagoAdel(TfrmDatos &datos, QWidget *parent) : TfrmBaseMostrar(parent), datos_(datos)
+namespace collection {
+
+TfrmMostrarPagoAdel::TfrmMostrarPagoAdel(TfrmDatos &datos, QWidget *parent) : forms::TfrmBaseMostrar(parent), datos_(datos)
 {
     setObjectName(QStringLiteral("frmMostrarPagoAdel"));
     setWindowTitle(QStringLiteral("Pagos Adelantados"));
@@ -56,7 +58,7 @@ void TfrmMostrarPagoAdel::TotalDetalle()
 
 bool TfrmMostrarPagoAdel::event(QEvent *e)
 {
-    const bool r = TfrmBaseMostrar::event(e);
+    const bool r = forms::TfrmBaseMostrar::event(e);
     if (e->type() == QEvent::WindowActivate)
         db::guard([this] { TotalDetalle(); });
     return r;
@@ -87,3 +89,5 @@ void TfrmMostrarPagoAdel::CulminarClick()
     ds->open();
     TotalDetalle();
 }
+
+} // namespace collection

@@ -2,11 +2,13 @@
 // The list of advance-payment vouchers in process: the browse window with the current voucher's
 // totals in its footer and "C&ulminar", which closes the voucher into the contracts' credits.
 
-#include "forms/basemostrar.h"
+#include "forms/tfrmbasemostrar.h"
 
 class TfrmDatos;
 
-class TfrmMostrarPagoAdel : public TfrmBaseMostrar
+namespace collection {
+
+class TfrmMostrarPagoAdel : public forms::TfrmBaseMostrar
 {
     Q_OBJECT
 public:
@@ -25,3 +27,5 @@ protected:
 private:
     TfrmDatos &datos_;
 };
+
+} // namespace collection

@@ -4,9 +4,13 @@
 
 #include "collection/tfrmcobro.h"
 
+namespace collection {
+
 class TfrmPagoCaja : public TfrmCobro
 {
     Q_OBJECT
 public:
     explicit TfrmPagoCaja(TfrmDatos &datos, QWidget *parent = nullptr);
 };
+
+} // namespace collection

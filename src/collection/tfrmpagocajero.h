@@ -4,9 +4,13 @@
 
 #include "collection/tfrmcobro.h"
 
+namespace collection {
+
 class TfrmPagoCajero : public TfrmCobro
 {
     Q_OBJECT
 public:
     explicit TfrmPagoCajero(TfrmDatos &datos, QWidget *parent = nullptr);
 };
+
+} // namespace collection

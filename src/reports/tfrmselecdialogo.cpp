@@ -2,7 +2,7 @@
 
 #include "data/datos.h"
 #include "forms/messages.h"
-#include "reports/prevrpt.h"
+#include "reports/tfrmprevrpt.h"
 #include "reports/tfrmvisortxt.h"
 
 #include <QComboBox>
@@ -29,7 +29,7 @@ void entregaVistasPrevias(QWidget *dialogo)
     }
 }
 
-TfrmSelecDialogo::TfrmSelecDialogo(TfrmDatos *datos, QWidget *parent) : TfrmBaseDialogo(parent), datos_(datos)
+TfrmSelecDialogo::TfrmSelecDialogo(TfrmDatos *datos, QWidget *parent) : forms::TfrmBaseDialogo(parent), datos_(datos)
 {
     grid_ = new QGridLayout(cuerpo);
 }
@@ -37,7 +37,7 @@ TfrmSelecDialogo::TfrmSelecDialogo(TfrmDatos *datos, QWidget *parent) : TfrmBase
 void TfrmSelecDialogo::done(int r)
 {
     entregaVistasPrevias(this);
-    TfrmBaseDialogo::done(r);
+    forms::TfrmBaseDialogo::done(r);
 }
 
 void TfrmSelecDialogo::llenaMeses(QComboBox *cb)

@@ -2,7 +2,7 @@
 // Common ground of the report selection dialogs created for one use: the report code, the data
 // module whose lists they show, and previews that outlive the dialog.
 
-#include "forms/basedialogo.h"
+#include "forms/tfrmbasedialogo.h"
 
 #include <QString>
 
@@ -20,7 +20,7 @@ namespace reports {
 // window), so that they stay open and usable when the dialog closes or is freed.
 void entregaVistasPrevias(QWidget *dialogo);
 
-class TfrmSelecDialogo : public TfrmBaseDialogo
+class TfrmSelecDialogo : public forms::TfrmBaseDialogo
 {
     Q_OBJECT
 public:

@@ -1,12 +1,12 @@
 // Login and start-up.
 
-#include "app/acceso.h"
 #include "app/arranque.h"
-#include "app/edusuario.h"
-#include "app/mainwindow.h"
 #include "app/passwords.h"
+#include "app/tfrmacceso.h"
+#include "app/tfrmedusuario.h"
+#include "app/tfrmmain.h"
 #include "data/datos.h"
-#include "forms/messages.h"
+#include "fakeprompts.h"
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 #include "platform/sys/singleinstance.h"
@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 class TstAcceso : public QObject
 {
     Q_OBJECT
@@ -29,7 +31,7 @@ class TstAcceso : public QObject
     testdb::Params p_;
     TfrmDatos *d_ = nullptr;
     QTemporaryDir dir_;
-    QStringList mensajes_, errores_;
+    std::optional<testdb::Recorder> rec_;   // one per test function
 
     int entradas() { return testdb::value(p_, "select count(*) from usuario_bitacora where accion = 'Entrar'").toInt(); }
 
@@ -57,15 +59,13 @@ private slots:
         p_ = testdb::freshDemo(QStringLiteral("tst_app_acceso"));
         QVERIFY(QDir::setCurrent(dir_.path()));
         d_ = new TfrmDatos(p_.host, nullptr, p_.database);
-        forms::Messages::informHook = [this](const QString &t) { mensajes_ << t; };
-        db::errors::setDisplay([this](const QString &t) { errores_ << t; });
         app::TfrmAcceso::cambioForzado = nullptr;
     }
     void cleanupTestCase() { delete d_; }
+    void cleanup() { rec_.reset(); }
     void init()
     {
-        mensajes_.clear();
-        errores_.clear();
+        rec_.emplace();
         LoginAceptado = false;
         TipoUsuarioActual = -1;
     }
@@ -88,8 +88,8 @@ private slots:
         QVERIFY(!LoginAceptado);
         elige(dlg.get(), usuario, clave);
         dlg->btnAceptar->click();
-        QVERIFY(mensajes_.isEmpty());
-        QVERIFY(errores_.isEmpty());
+        QVERIFY(rec_->informed.isEmpty());
+        QVERIFY(rec_->errors.isEmpty());
         QVERIFY(LoginAceptado);
         QCOMPARE(TipoUsuarioActual, tipo);
         QCOMPARE(d_->UsuarioActual, usuario);
@@ -115,7 +115,7 @@ private slots:
         std::unique_ptr<app::TfrmAcceso> dlg(dialogo());
         elige(dlg.get(), usuario, clave);
         dlg->btnAceptar->click();
-        QCOMPARE(mensajes_, QStringList{QStringLiteral("Contraseña no válida")});
+        QCOMPARE(rec_->informed, QStringList{QStringLiteral("Contraseña no válida")});
         QVERIFY(!LoginAceptado);
         QVERIFY(dlg->isVisible());
         QCOMPARE(dlg->Clave->selectedText(), clave);
@@ -130,7 +130,7 @@ private slots:
         std::unique_ptr<app::TfrmAcceso> dlg(dialogo());
         elige(dlg.get(), "OPERADOR", "Medidor4821");
         dlg->btnAceptar->click();
-        QVERIFY(mensajes_.isEmpty());
+        QVERIFY(rec_->informed.isEmpty());
         QCOMPARE(TipoUsuarioActual, 0);
         testdb::exec(p_, "delete from usuario where usuario = 'OPERADOR'");
     }
@@ -180,7 +180,7 @@ private slots:
 
         QCOMPARE(llamado, caducada);
         QCOMPARE(enEdicion, caducada);
-        QCOMPARE(mensajes_, caducada ? QStringList{QStringLiteral("La clave ha caducado y debe cambiarla por otra que "
+        QCOMPARE(rec_->informed, caducada ? QStringList{QStringLiteral("La clave ha caducado y debe cambiarla por otra que "
                                                                   "nunca se haya utilizado por ningún usuario.")}
                                      : QStringList());
         QCOMPARE(LoginAceptado, aceptado);
@@ -297,7 +297,7 @@ private slots:
         elige(dlg.get(), "Administrador", "Acueducto2025");
         dlg->btnAceptar->click();
         app::TfrmAcceso::cambioForzado = nullptr;
-        QVERIFY(errores_.isEmpty());
+        QVERIFY(rec_->errors.isEmpty());
         QVERIFY(LoginAceptado);
         QCOMPARE(testdb::value(p_, "select (clave = '" + app::CodificaClave("Caudal8642q") +
                                        "' and fechacambio = current_date)::text from usuario where usuario = "
@@ -336,7 +336,7 @@ private slots:
         QVERIFY(operador >= 0);
         emit editor.TipoUsuario->activated(operador);
         QCOMPARE(u->value("IdTipo").toString(), QStringLiteral("0"));
-        QCOMPARE(errores_, QStringList{"El campo 'IdTipo' no se puede modificar."});
+        QCOMPARE(rec_->errors, QStringList{"El campo 'IdTipo' no se puede modificar."});
         editor.ClaveA->setText("Acueducto2025");
         editor.Clave->setText("Acueducto2025");
         editor.CClave->setText("Acueducto2025");
@@ -370,7 +370,7 @@ private slots:
     {
         testdb::exec(p_, "drop trigger ins_bitacora on bitacora; drop trigger ins_usuario_bitacora on usuario_bitacora");
         delete new app::TfrmAcceso(d_);
-        QVERIFY(errores_.isEmpty());
+        QVERIFY(rec_->errors.isEmpty());
         QCOMPARE(testdb::value(p_, "select count(*) from pg_trigger where tgname in ('ins_bitacora', "
                                    "'ins_usuario_bitacora')"),
                  QStringLiteral("2"));
@@ -380,7 +380,7 @@ private slots:
         testdb::exec(p_, "alter table bitacora rename to bitacora_x");
         std::unique_ptr<app::TfrmAcceso> dlg(dialogo());
         testdb::exec(p_, "alter table bitacora_x rename to bitacora");
-        QCOMPARE(errores_.size(), 1);
+        QCOMPARE(rec_->errors.size(), 1);
         QVERIFY(dlg->cbUsuario->count() >= 2);
     }
 
@@ -393,10 +393,10 @@ private slots:
         o.baseDatos = p_.database;
         o.carpetaBloqueo = lock.path();
         QCOMPARE(app::Inicia(*qApp, o), 0);
-        QCOMPARE(mensajes_, QStringList{QStringLiteral("El programa ya está corriendo ...")});
+        QCOMPARE(rec_->informed, QStringList{QStringLiteral("El programa ya está corriendo ...")});
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<app::TfrmMain *>(w));
-        QVERIFY(errores_.isEmpty());
+        QVERIFY(rec_->errors.isEmpty());
         QCOMPARE(frmDatos, d_);
     }
 
@@ -411,7 +411,7 @@ private slots:
         o.baseDatos = "tst_app_no_existe";
         o.carpetaBloqueo = lock.path();
         QVERIFY(app::Inicia(*qApp, o) != 0);
-        QCOMPARE(errores_.size(), 1);
+        QCOMPARE(rec_->errors.size(), 1);
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<app::TfrmAcceso *>(w) && !qobject_cast<app::TfrmMain *>(w));
         QVERIFY(!LoginAceptado);

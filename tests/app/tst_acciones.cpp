@@ -1,13 +1,16 @@
 // The main window's actions open the windows of the other rooms.
 
 #include "app/acciones.h"
-#include "app/mainwindow.h"
+#include "app/tfrmmain.h"
 #include "data/datos.h"
-#include "forms/basemostrar.h"
-#include "forms/catalogs/contrasena.h"
-#include "forms/messages.h"
+#include "fakeprompts.h"
+#include "forms/catalogs/tfrmtarifas.h"
+#include "forms/tfrmbasemostrar.h"
 #include "platform/db/errors.h"
 #include "fakeprompts.h"
+#include "platform/report/printer.h"
+#include "platform/report/textexport.h"
+#include "reports/tfrmselecrutamesano.h"
 #include "testdb.h"
 
 #include <QAction>
@@ -20,21 +23,26 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 class TstAcciones : public QObject
 {
     Q_OBJECT
 
     TfrmDatos *d_ = nullptr;
     QTemporaryDir dir_;
-    QStringList mensajes_;
+    std::optional<testdb::Recorder> rec_;   // one per test function
 
-    // Runs `accion` and returns the caption of the modal window it opened (closed right away).
-    QString abreYCierra(const std::function<void()> &accion)
+    // Runs `accion` and returns the caption of the modal window it opened (closed right away);
+    // `clase` gets that window's class.
+    QString abreYCierra(const std::function<void()> &accion, QString *clase = nullptr)
     {
         QString titulo;
         QTimer::singleShot(0, [&] {
             if (QWidget *w = QApplication::activeModalWidget()) {
                 titulo = w->windowTitle();
+                if (clase)
+                    *clase = QString::fromLatin1(w->metaObject()->className());
                 w->close();
             }
         });
@@ -54,11 +62,11 @@ private slots:
         f.close();
         const testdb::Params p = testdb::freshDemo(QStringLiteral("tst_app_acciones"));
         d_ = new TfrmDatos(p.host, nullptr, p.database);
-        forms::Messages::informHook = [this](const QString &t) { mensajes_ << t; };
-        db::errors::setDisplay([this](const QString &t) { mensajes_ << t; });
         TipoUsuarioActual = 0;
     }
     void cleanupTestCase() { delete d_; }
+    void init() { rec_.emplace(); }
+    void cleanup() { rec_.reset(); }
 
     void catalogsOpenTheirBrowseWindows_data()
     {
@@ -89,21 +97,111 @@ private slots:
             a->setVisible(true);
         QVERIFY(a->isEnabled());
         QCOMPARE(abreYCierra([a] { a->trigger(); }), titulo);
-        QVERIFY(mensajes_.isEmpty());
+        QVERIFY(rec_->messages.isEmpty());
     }
 
+    // Each action opens its own window, not just some modal window.
+    void windowsOfTheirOwn_data()
+    {
+        QTest::addColumn<QString>("accion");
+        QTest::addColumn<QString>("clase");
+        QTest::newRow("broken-meter causes") << "AccMetroRotura" << "forms::TCausas";
+        QTest::newRow("logo") << "AccLogo" << "forms::TfrmLogo";
+        QTest::newRow("contracts by route") << "AccContrato" << "forms::TfrmRutaCont";
+        QTest::newRow("reading sheets") << "AccExportarLeer" << "billing::TfrmExportaLectura";
+        QTest::newRow("readings import") << "AccImportarLecturas" << "billing::TfrmImportaLectura";
+        QTest::newRow("route change") << "AccCambiaRuta" << "billing::TCRuta";
+        QTest::newRow("office record") << "AccOfic" << "billing::TfrmEdOfic";
+        QTest::newRow("work month") << "AccMesAno" << "billing::TfrmMesAno";
+    }
     void windowsOfTheirOwn()
+    {
+        QFETCH(QString, accion);
+        QFETCH(QString, clase);
+        app::TfrmMain w;
+        new app::Acciones(w, *d_);
+        auto *a = w.findChild<QAction *>(accion);
+        QVERIFY(a);
+        QString abierta;
+        QVERIFY(!abreYCierra([a] { a->trigger(); }, &abierta).isEmpty());
+        QCOMPARE(abierta, clase);
+        QVERIFY(!d_->Ruta->isOpen());   // closed again after the routes window
+        QVERIFY(rec_->messages.isEmpty());
+    }
+
+    // The report entries: a dialog for the reports that ask for a choice, the report's preview for
+    // those that run directly.
+    void reportEntries_data()
+    {
+        QTest::addColumn<QString>("accion");
+        QTest::addColumn<QString>("dialogo");
+        QTest::addColumn<QString>("titulo");
+        QTest::newRow("R1.4") << "AccRecibosMet" << ""
+                              << "LISTADO DE CONTRATOS A FACTURAR METRADOS ORDENADOS POR RUTA E IMPORTE";
+        QTest::newRow("R1.5") << "AccRpt15" << "Selección de Datos" << "";
+        QTest::newRow("R1.6") << "AccRpt16R" << "Selección de Datos" << "";
+        QTest::newRow("R1.7") << "AccRpt17R" << "Selección de Datos" << "";
+        QTest::newRow("R4.2") << "AccRpt9R" << ""
+                              << "R-4.2 SALDO POR RUTAS EN LA CUENTA DE COBROS ANTICIPADOS AL CIERRE DEL MES";
+        QTest::newRow("R5.1") << "AccRpt12" << "" << "R-5.1 ESTADO OFICINA DE LAS CUENTAS POR COBRAR POR EDADES POR RUTAS";
+        QTest::newRow("R7.3") << "AccRelPago" << "Seleccion de  Datos" << "";
+        QTest::newRow("R7.4") << "AccRelEntrega" << "Selección de Datos" << "";
+        QTest::newRow("R7.5") << "AccDeposito" << "Selección de Datos" << "";
+        QTest::newRow("R8.1") << "AccRpt21" << "" << "R-8.1 HIDRÓMETROS INSTALADOS POR TIPOS EN EL SECTOR RESIDENCIAL";
+        QTest::newRow("R8.2") << "AccRpt22" << "" << "1.4- Hidrómetros con vida útil vencida";
+        QTest::newRow("R8.4") << "AccMetroRoto" << "" << "R8.4 Hidrómetros Rotos";
+        QTest::newRow("R8.5") << "AccConsumoEstado" << "" << "Hidrómetros Instalados por Ruta (Consumo/Estado)";
+        QTest::newRow("R8.6") << "AccPrimeraLectura" << "" << "R8.6 Hidrómetros con Primera Lectura";
+        QTest::newRow("R8.7") << "AccLectConsumo" << "Lecturas y Consumo por Ruta y Contrato" << "";
+        QTest::newRow("R9.2") << "AccRptConsOfic" << "" << "R-9.2 INFORME DE CONSUMOS CLIENTES METRADOS POR OFICINA";
+        QTest::newRow("acta") << "AccActaChequeras" << "" << "ACTA DE ENTREGA DE CHEQUERAS";
+    }
+    void reportEntries()
+    {
+        QFETCH(QString, accion);
+        QFETCH(QString, dialogo);
+        QFETCH(QString, titulo);
+        app::TfrmMain w;
+        new app::Acciones(w, *d_);
+        QString impreso;
+        rpt::setPreviewFactory([&impreso](rpt::ReportPrinter *printer) -> QWidget * {
+            impreso = rpt::exportLines(printer->pages()).join('\n');
+            auto *v = new QWidget;
+            v->setAttribute(Qt::WA_DeleteOnClose);
+            v->show();
+            QTimer::singleShot(0, v, &QWidget::close);
+            return v;
+        });
+        auto *a = w.findChild<QAction *>(accion);
+        QVERIFY(a && a->isEnabled());
+        QCOMPARE(abreYCierra([a] { a->trigger(); }), dialogo);
+        QVERIFY2(impreso.contains(titulo) && (titulo.isEmpty() != !impreso.isEmpty()), qPrintable(impreso));
+        QVERIFY2(rec_->messages.isEmpty(), qPrintable(rec_->messages.join('\n')));
+        rpt::setPreviewFactory(nullptr);
+    }
+
+    // The dialogs kept with their report windows are made at start: a month opened later is not in
+    // the lists they filled then.
+    void startDialogsKeepTheStartLists()
     {
         app::TfrmMain w;
         new app::Acciones(w, *d_);
-        QVERIFY(!abreYCierra([&] { w.AccMetroRotura->trigger(); }).isEmpty());
-        QVERIFY(!abreYCierra([&] { w.AccLogo->trigger(); }).isEmpty());
-        QVERIFY(!abreYCierra([&] { w.AccContrato->trigger(); }).isEmpty());
-        QVERIFY(!d_->Ruta->isOpen());   // closed again after the routes window
-        QVERIFY(!abreYCierra([&] { w.AccExportarLeer->trigger(); }).isEmpty());
-        QVERIFY(!abreYCierra([&] { w.AccImportarLecturas->trigger(); }).isEmpty());
-        QVERIFY(!abreYCierra([&] { w.AccCambiaRuta->trigger(); }).isEmpty());
-        QVERIFY(mensajes_.isEmpty());
+        const int meses = d_->MesAno->recordCount();
+        d_->Conec->exec(QStringLiteral("INSERT INTO mesano (idmesano, idmes, ano) "
+                                       "SELECT max(idmesano) + 1, 1, '2099' FROM mesano"));
+        d_->MesAno->refresh();
+        QCOMPARE(d_->MesAno->recordCount(), meses + 1);
+        int listados = -1;
+        QTimer::singleShot(0, [&] {
+            if (auto *dlg = qobject_cast<reports::TfrmSelecRutaMesAno *>(QApplication::activeModalWidget())) {
+                listados = dlg->CB2->count();
+                dlg->close();
+            }
+        });
+        w.findChild<QAction *>(QStringLiteral("AccRpt16R"))->trigger();
+        d_->Conec->exec(QStringLiteral("DELETE FROM mesano WHERE ano = '2099'"));
+        d_->MesAno->refresh();
+        QCOMPARE(listados, meses);
     }
 
     void backupAndExportActions()
@@ -124,7 +222,7 @@ private slots:
         QCOMPARE(fake.questions.size(), 1);
         QVERIFY(fake.fileRequests.isEmpty());
         QVERIFY(d_->Conec->isOpen());
-        QVERIFY(mensajes_.isEmpty());
+        QVERIFY(rec_->messages.isEmpty());
     }
 
     void billingMonthActions()
@@ -135,16 +233,13 @@ private slots:
         QVERIFY(!abreYCierra([&] { w.AccMesAno->trigger(); }).isEmpty());
 
         // The pre-folio asks first; No changes nothing and writes no audit row.
-        QStringList preguntas;
-        forms::Messages::askHook = [&](const QString &q, const QString &) {
-            preguntas << q;
-            return false;
-        };
+        rec_->answer = false;
+        const QStringList &preguntas = rec_->asked;
         const testdb::Params p{testdb::server().host, testdb::server().port, testdb::kRole, testdb::kPassword,
                                QStringLiteral("tst_app_acciones")};
         const QString antes = testdb::value(p, "select count(*) from usuario_bitacora where accion = 'Prefoliar'");
         w.AccPreFoliar->trigger();
-        forms::Messages::askHook = nullptr;
+        rec_->answer = true;
         QCOMPARE(preguntas.size(), 1);
         QCOMPARE(testdb::value(p, "select prefoliada from oficina"), QString("f"));
         QCOMPARE(testdb::value(p, "select count(*) from usuario_bitacora where accion = 'Prefoliar'"), antes);
@@ -162,7 +257,7 @@ private slots:
         new app::Acciones(w, *d_);
         bool gate = false;
         QTimer::singleShot(0, [&] {
-            if (auto *t = qobject_cast<TfrmTarifas *>(QApplication::activeModalWidget())) {
+            if (auto *t = qobject_cast<forms::TfrmTarifas *>(QApplication::activeModalWidget())) {
                 gate = true;
                 t->close();
             }
@@ -176,7 +271,7 @@ private slots:
         app::TfrmMain w;
         new app::Acciones(w, *d_);
         QVERIFY(!w.Insertando);
-        TfrmBaseMostrar::onInsertStarted();
+        forms::TfrmBaseMostrar::onInsertStarted();
         QVERIFY(w.Insertando);
     }
 };

@@ -1,9 +1,9 @@
 // Main window: layout, menu rights, checks of the actions, status bars, exit and database reset.
 
 #include "app/esquema.h"
-#include "app/mainwindow.h"
+#include "app/tfrmmain.h"
 #include "data/datos.h"
-#include "forms/messages.h"
+#include "fakeprompts.h"
 #include "platform/db/errors.h"
 #include "platform/sys/settings.h"
 #include "testdb.h"
@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include <optional>
+
 class TstMainWindow : public QObject
 {
     Q_OBJECT
@@ -28,7 +30,7 @@ class TstMainWindow : public QObject
     testdb::Params p_;
     TfrmDatos *d_ = nullptr;
     QTemporaryDir dir_;
-    QStringList mensajes_, errores_;
+    std::optional<testdb::Recorder> rec_;   // one per test function
 
     // A main window over a fresh demo office, shown for `tipo` (its first showing applies the rights).
     std::unique_ptr<app::TfrmMain> abre(int tipo, const QString &usuario = QStringLiteral("Administrador"))
@@ -64,16 +66,10 @@ private slots:
         f.write("  " + testdb::server().host.toUtf8() + "\n");
         f.close();
         nuevaBase(QStringLiteral("tst_app_main"));
-        forms::Messages::informHook = [this](const QString &t) { mensajes_ << t; };
-        forms::Messages::askHook = [](const QString &, const QString &) { return true; };
-        db::errors::setDisplay([this](const QString &t) { errores_ << t; });
     }
     void cleanupTestCase() { delete d_; }
-    void init()
-    {
-        mensajes_.clear();
-        errores_.clear();
-    }
+    void init() { rec_.emplace(); }
+    void cleanup() { rec_.reset(); }
 
     void servidorSinBlancos()
     {
@@ -181,7 +177,7 @@ private slots:
         testdb::exec(p_, "update tipo_usuario_opciones set si = '" + si +
                              "' where idtipo = '1' and nivel1 = 2 and nivel2 = 3 and boton = 22");
         auto w = abre(1, "operador");
-        QVERIFY(errores_.isEmpty());
+        QVERIFY(rec_->errors.isEmpty());
         const bool visible = si == "1";
         QCOMPARE(w->EntradaMenu(2, 3)->isVisible(), visible);
         QCOMPARE(w->Boton(22)->isVisible(), visible);
@@ -218,7 +214,7 @@ private slots:
         testdb::exec(p_, "insert into tipo_usuario_opciones values ('0', 100, 5, 0, 27, '1'), "
                          "('0', 101, 1, 7, 16, '1'), ('0', 102, 9, 40, 99, '0')");
         auto w = abre(0);
-        QVERIFY(errores_.isEmpty());
+        QVERIFY(rec_->errors.isEmpty());
         for (int i = 5; i <= 7; ++i)
             QVERIFY(!w->MenuPrincipal(i)->isVisible());
         QVERIFY(!w->EntradaMenu(1, 7)->isVisible());
@@ -253,7 +249,7 @@ private slots:
         int abierta = 0;
         w->setManejador(a, [&] { ++abierta; });
         a->trigger();
-        QCOMPARE(mensajes_, mensaje.isEmpty() ? QStringList() : QStringList{mensaje});
+        QCOMPARE(rec_->informed, mensaje.isEmpty() ? QStringList() : QStringList{mensaje});
         QCOMPARE(abierta, mensaje.isEmpty() ? 1 : 0);
     }
 
@@ -283,7 +279,7 @@ private slots:
         int abierta = 0;
         w->setManejador(a, [&] { ++abierta; });
         a->trigger();
-        QCOMPARE(mensajes_, mensaje.isEmpty() ? QStringList() : QStringList{mensaje});
+        QCOMPARE(rec_->informed, mensaje.isEmpty() ? QStringList() : QStringList{mensaje});
         QCOMPARE(abierta, mensaje.isEmpty() ? 1 : 0);
         testdb::exec(p_, "update oficina set prefoliada = false");
     }
@@ -323,7 +319,7 @@ private slots:
         // The window closes and the version is written even when the audit row fails.
         QVERIFY(!w->isVisible());
         QCOMPARE(sys::readVersionRecord(), sys::versionText());
-        QCOMPARE(errores_.size(), fallaAuditoria ? 1 : 0);
+        QCOMPARE(rec_->errors.size(), fallaAuditoria ? 1 : 0);
         QCOMPARE(testdb::value(p_, "select count(*) from usuario_bitacora where accion = 'Salir' and "
                                    "detalles = 'Termina sesión'")
                      .toInt(),
@@ -353,8 +349,8 @@ private slots:
         w->AccInicializaBD->trigger();
         testdb::exec(p_, "alter table tipometro_x rename to tipometro");
 
-        QCOMPARE(mensajes_, QStringList{QStringLiteral("Ocurrió error al eliminar datos de la base de datos.")});
-        QCOMPARE(errores_.size(), 1);
+        QCOMPARE(rec_->informed, QStringList{QStringLiteral("Ocurrió error al eliminar datos de la base de datos.")});
+        QCOMPARE(rec_->errors.size(), 1);
         QCOMPARE(testdb::value(p_, cuentas), antes);
         QCOMPARE(testdb::value(p_, "select prefoliada::text || foliada::text from oficina"), QStringLiteral("truetrue"));
         QCOMPARE(testdb::value(p_, "select count(*) from usuario_bitacora where accion = 'Inicializa BD'"),
@@ -376,19 +372,14 @@ private slots:
         QMap<QString, QString> antes;
         for (const QString &t : conservadas)
             antes[t] = testdb::value(p_, "select count(*) from " + t);
-        bool preguntado = false;
-        forms::Messages::askHook = [&](const QString &t, const QString &) {
-            preguntado = t == QStringLiteral("Antes de Inicializar la Base de Datos se recomienda hacer una Salva de "
-                                             "Datos. ¿Desea Continuar? ");
-            return true;
-        };
         auto w = abre(1, "operador");   // not limited to administrators
         w->AccInicializaBD->trigger();
-        forms::Messages::askHook = [](const QString &, const QString &) { return true; };
 
-        QVERIFY(preguntado);
-        QVERIFY(errores_.isEmpty());
-        QCOMPARE(mensajes_, QStringList{QStringLiteral("Proceso Terminado.")});
+        QVERIFY(!rec_->asked.isEmpty());
+        QCOMPARE(rec_->asked.constLast(), QStringLiteral("Antes de Inicializar la Base de Datos se recomienda hacer "
+                                                         "una Salva de Datos. ¿Desea Continuar? "));
+        QVERIFY(rec_->errors.isEmpty());
+        QCOMPARE(rec_->informed, QStringList{QStringLiteral("Proceso Terminado.")});
         for (const QString &t : app::TablasInicializaBD())
             QCOMPARE(testdb::value(p_, "select count(*) from " + t) + " " + t, "0 " + t);
         for (const QString &t : conservadas) {
@@ -407,12 +398,11 @@ private slots:
 
     void inicializaSinConfirmarNoHaceNada()
     {
-        forms::Messages::askHook = [](const QString &, const QString &) { return false; };
+        rec_->answer = false;
         auto w = abre(0);
         const QString antes = testdb::value(p_, "select count(*) from usuario_bitacora");
         w->AccInicializaBD->trigger();
-        forms::Messages::askHook = [](const QString &, const QString &) { return true; };
-        QVERIFY(mensajes_.isEmpty());
+        QVERIFY(rec_->informed.isEmpty());
         QCOMPARE(testdb::value(p_, "select count(*) from usuario_bitacora"), antes);
     }
 

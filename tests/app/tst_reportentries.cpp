@@ -1,7 +1,7 @@
 // The reports menu entries that open a selection dialog, and the audit-log viewer.
 
 #include "app/acciones.h"
-#include "app/mainwindow.h"
+#include "app/tfrmmain.h"
 #include "data/datos.h"
 #include "fakeprompts.h"
 #include "reports/dispatch.h"

@@ -1,12 +1,20 @@
-#include "app/startupwindows.h"
+#include "app/tform1.h"
+#include "app/tfrmacercade.h"
+#include "app/tfrmbarraprogreso.h"
+#include "app/tfrmespera.h"
+#include "app/tfrmpresentacion.h"
+#include "app/windowplacement.h"
 
+#include "platform/sys/settings.h"
 #include "platform/sys/spanish.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -45,7 +53,12 @@ private slots:
         app::TfrmPresentacion splash;
         splash.Muestra();
         QVERIFY(splash.isVisible());
-        QCOMPARE(splash.size(), QSize(502, 339));
+        // The picture fills the window inside its raised border; the window stands in the middle of the screen.
+        auto *panel = qobject_cast<QFrame *>(splash.Image1->parentWidget());
+        QVERIFY(panel);
+        QCOMPARE(panel->geometry(), splash.rect());
+        QCOMPARE(splash.Image1->geometry(), panel->contentsRect().adjusted(1, 1, -1, -1));
+        QCOMPARE(splash.frameGeometry().center(), splash.screen()->availableGeometry().center());
         QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(splash.windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!splash.Image1->pixmap().isNull());
@@ -116,8 +129,9 @@ private slots:
         app::TfrmAcercade::Muestra(nullptr);
         QCOMPARE(title, QStringLiteral("Acerca de Tornak"));
         QCOMPARE(closeText, QStringLiteral("&Cerrar"));
-        for (const char *text : {"Tornak", "versión", "2.0.1", "Actualización", "1.0"})
+        for (const char *text : {"Tornak", "versión", "Actualización", "1.0"})
             QVERIFY2(texts.contains(QString::fromUtf8(text)), text);
+        QVERIFY2(texts.contains(sys::versionString()), qPrintable(texts.join(QLatin1Char('|'))));   // the program's own
         QTRY_VERIFY(box.isNull());
     }
 };

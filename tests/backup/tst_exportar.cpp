@@ -230,6 +230,16 @@ private slots:
         QVERIFY(copias().isEmpty());
         QVERIFY(fake.messages.isEmpty());
         testdb::exec(tornak_, QStringLiteral("update prefoliar set importeacu = importeacu - 1"));
+
+        // The export database cannot be reached.
+        db::Connection nowhere;
+        testdb::Params p = io_;
+        p.database = QStringLiteral("no_existe_exportar");
+        testdb::configure(nowhere, p);
+        Entorno e = entorno();
+        e.conecIO = &nowhere;
+        QVERIFY_THROWS_EXCEPTION(db::Error, LlenaExportar(e, QStringLiteral("Foliar")));
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("Error al Exportar en la tabla ex_Foliar")});
     }
 
     // contacures and npersacures move to the end only when they are not there already.

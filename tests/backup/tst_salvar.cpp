@@ -218,6 +218,36 @@ private slots:
         testdb::exec(db_, QStringLiteral("delete from usuario where usuario = 'nuevo'"));
     }
 
+    // A second backup under the same name asks first; Yes replaces it only with a whole new archive.
+    void sameNameTwice()
+    {
+        const QString archivo = salva(QStringLiteral("dos veces.slv"));
+        QVERIFY(!archivo.isEmpty());
+        QVERIFY(writeFile(tmp_.filePath(QStringLiteral("otro.txt")), "nada"));
+        sys::Zip::create(archivo, {tmp_.filePath(QStringLiteral("otro.txt"))});   // stands in for an old archive
+        const int salvas = filas(QStringLiteral("Salva"));
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        const QString pregunta = QStringLiteral("El fichero %1 ya existe. ¿Desea reemplazarlo?").arg(archivo);
+        fake.files << archivo;
+        fake.answers << false;
+        AccSalvar(entorno());
+        QCOMPARE(fake.questions, QStringList{pregunta});
+        QVERIFY(fake.messages.isEmpty());
+        QCOMPARE(sys::Zip::members(archivo), QStringList{QStringLiteral("otro.txt")});
+        QVERIFY(QFile::exists(dump()));
+        QCOMPARE(filas(QStringLiteral("Salva")), salvas);
+
+        fake.files << archivo;
+        fake.answers << true;
+        AccSalvar(entorno());
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("Proceso terminado.")});
+        QCOMPARE(sys::Zip::members(archivo), QStringList{QStringLiteral("Tornak.backup")});
+        QVERIFY(!QFile::exists(archivo + QStringLiteral(".nuevo")));
+        QVERIFY(!QFile::exists(dump()));
+        QCOMPARE(filas(QStringLiteral("Salva")), salvas + 1);
+    }
+
     void cancelledDialogs()
     {
         testdb::FakePrompts fake;

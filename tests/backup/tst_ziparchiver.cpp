@@ -633,18 +633,18 @@ private slots:
         z.AddOptions = AddDiskSpan;
         z.MaxVolumeSize = 100000;
         z.Verbose = true;
-        const QString archive = dir + QStringLiteral("/Salva.zip");
+        const QString archive = dir + QStringLiteral("/Oficina_123.zip");
         z.setZipFilename(archive);
         z.FSpecArgs << dir + QStringLiteral("/Tornak.backup") << dir + QStringLiteral("/leeme.txt");
         z.Add();
         QVERIFY2(fake.messages.isEmpty(), qPrintable(fake.messages.join(QLatin1Char('|'))));
         QCOMPARE(z.SuccessCnt(), 2);
-        const QStringList volumes = QDir(dir).entryList({QStringLiteral("Salva*")}, QDir::Files, QDir::Name);
-        QCOMPARE(volumes, (QStringList{QStringLiteral("Salva001.zip"), QStringLiteral("Salva002.zip"), QStringLiteral("Salva003.zip")}));
+        const QStringList volumes = QDir(dir).entryList({QStringLiteral("Oficina_123*")}, QDir::Files, QDir::Name);
+        QCOMPARE(volumes, (QStringList{QStringLiteral("Oficina_123001.zip"), QStringLiteral("Oficina_123002.zip"), QStringLiteral("Oficina_123003.zip")}));
         for (const QString &v : volumes)
             QVERIFY(QFileInfo(dir + QLatin1Char('/') + v).size() <= 100000);
-        QVERIFY(readFile(dir + QStringLiteral("/Salva001.zip")).startsWith(QByteArray("PK\x07\x08PK\x03\x04", 8)));
-        QCOMPARE(z.ZipFilename(), dir + QStringLiteral("/Salva003.zip"));
+        QVERIFY(readFile(dir + QStringLiteral("/Oficina_123001.zip")).startsWith(QByteArray("PK\x07\x08PK\x03\x04", 8)));
+        QCOMPARE(z.ZipFilename(), dir + QStringLiteral("/Oficina_123003.zip"));
         QVERIFY(z.IsSpanned());
         QCOMPARE(z.DiskNr(), 2);
         QCOMPARE(z.Count(), 2);
@@ -656,7 +656,7 @@ private slots:
 
         // Read from any volume's name, joined and extracted.
         TZipArchiver other;
-        other.setZipFilename(dir + QStringLiteral("/Salva003.zip"));
+        other.setZipFilename(dir + QStringLiteral("/Oficina_123003.zip"));
         QCOMPARE(other.Count(), 2);
         const QString out = folder(QStringLiteral("set-out"));
         const QString before = QDir::currentPath();
@@ -673,7 +673,7 @@ private slots:
         z.FSpecArgs << dir + QStringLiteral("/leeme.txt");
         fake.answers << false;
         z.Add();
-        QCOMPARE(fake.questions, QStringList{QStringLiteral("Overwrite previous file %1/Salva001.zip").arg(dir)});
+        QCOMPARE(fake.questions, QStringList{QStringLiteral("Overwrite previous file %1/Oficina_123001.zip").arg(dir)});
         QCOMPARE(fake.messages, QStringList{fallback(11007)});
         QCOMPARE(z.SuccessCnt(), 0);
         fake.messages.clear();
@@ -683,12 +683,26 @@ private slots:
         QCOMPARE(z.SuccessCnt(), 0);
         QCOMPARE(z.ErrCode(), 11025);
         QCOMPARE(fake.questions.size(), 1);
-        QCOMPARE(readFile(dir + QStringLiteral("/Salva001.zip")).size(), 100000);   // untouched
+        QCOMPARE(readFile(dir + QStringLiteral("/Oficina_123001.zip")).size(), 100000);   // untouched
+
+        // Not enough room for a volume: asked, and No stops with nothing written.
+        fake.messages.clear();
+        fake.questions.clear();
+        z.Unattended = false;
+        z.MinFreeVolumeSize = qint64(1) << 60;
+        const QString small = dir + QStringLiteral("/Poco.zip");
+        z.setZipFilename(small);
+        z.FSpecArgs << dir + QStringLiteral("/leeme.txt");
+        fake.answers << false;
+        z.Add();
+        QCOMPARE(fake.questions, QStringList{QStringLiteral("This disk has not enough free space available")});
+        QCOMPARE(fake.messages, QStringList{fallback(11007)});
+        QVERIFY(!QFile::exists(dir + QStringLiteral("/Poco001.zip")));
 
         // A missing volume is reported.
-        QVERIFY(QFile::remove(dir + QStringLiteral("/Salva002.zip")));
+        QVERIFY(QFile::remove(dir + QStringLiteral("/Oficina_123002.zip")));
         TZipArchiver broken;
-        broken.setZipFilename(dir + QStringLiteral("/Salva003.zip"));
+        broken.setZipFilename(dir + QStringLiteral("/Oficina_123003.zip"));
         broken.FSpecArgs << QStringLiteral("Tornak.backup");
         broken.ExtrBaseDir = out;
         broken.Extract();

@@ -5,6 +5,7 @@
 // contract 200 (flat rate, no meter), contract 300 (3 persons, meter 30 installed in the work month).
 
 #include "billing/rules/meterrules.h"
+#include "fakeprompts.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "testconn.h"
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace fixture {
 
@@ -78,20 +80,12 @@ class LogicTest : public QObject
 {
 protected:
     testdb::Params p;
-    QStringList messages;
-    QStringList questions;
-    bool answer = true;
+    testdb::FakePrompts fake;
+    QStringList &messages = fake.messages;
+    QStringList &questions = fake.questions;
+    bool &answer = fake.defaultAnswer;
+    std::optional<sys::ScopedPrompts> guard;   // from reset() to the next one
 
-    billing::MeterPrompts prompts()
-    {
-        billing::MeterPrompts m;
-        m.inform = [this](const QString &t) { messages << t; };
-        m.confirm = [this](const QString &t) {
-            questions << t;
-            return answer;
-        };
-        return m;
-    }
     QString row(const QString &sql) { return testdb::value(p, sql); }
 
     // A fresh database `name` with the office loaded; nothing told or asked yet, Yes to questions.
@@ -99,9 +93,9 @@ protected:
     {
         p = testdb::fresh(name);
         load(p);
-        messages.clear();
-        questions.clear();
-        answer = true;
+        guard.reset();
+        fake = testdb::FakePrompts();
+        guard.emplace(fake);
     }
 };
 

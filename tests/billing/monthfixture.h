@@ -12,6 +12,7 @@
 
 namespace monthtest {
 
+// Answers the process's questions and records its messages itself, so each clerk (thread) has its own.
 class RecordingUi : public billing::ProcessUi
 {
 public:
@@ -21,7 +22,11 @@ public:
     bool waitShown = false;
     int refreshes = 0;
 
-    bool confirm(const QString &q) override { questions << q; return answer; }
+    bool confirm(const QString &q) override
+    {
+        questions << q;
+        return answer;
+    }
     void inform(const QString &m) override { messages << m; }
     void showList(db::Dataset &rows, const QString &title, int spacing) override
     {

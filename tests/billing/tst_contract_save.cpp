@@ -18,7 +18,6 @@ private slots:
     {
         fixture::Editor e(p);
         ContractMeterLogic logic(e.conn, *e.cont, *e.metro);
-        logic.setPrompts(prompts());
         e.edit(100);
         e.metro->setValue(QStringLiteral("LecturaActual"), 132); // 32 for 4: 8 each -> 2.75 each
         const auto r = logic.save();
@@ -40,7 +39,6 @@ private slots:
         testdb::exec(p, QStringLiteral("alter table metro add constraint lectura_max check (lecturaactual < 100000)"));
         fixture::Editor e(p);
         ContractMeterLogic logic(e.conn, *e.cont, *e.metro);
-        logic.setPrompts(prompts());
         e.edit(100);
         e.cont->setValue(QStringLiteral("Nombre"), QStringLiteral("ANA MARIA PEREZ"));
         e.cont->setValue(QStringLiteral("NPersonas"), 5);
@@ -96,7 +94,6 @@ private slots:
             testdb::exec(p, QStringLiteral("update contrato set servalc = 'N' where contrato = 100"));
         fixture::Editor e(p);
         ContractMeterLogic logic(e.conn, *e.cont, *e.metro);
-        logic.setPrompts(prompts());
         e.edit(100);
         e.cont->setValue(field, value.isEmpty() ? QVariant() : QVariant(value));
         e.metro->setValue(QStringLiteral("LecturaActual"), 132);
@@ -115,7 +112,6 @@ private slots:
     {
         fixture::Editor e(p);
         ContractMeterLogic logic(e.conn, *e.cont, *e.metro);
-        logic.setPrompts(prompts());
         e.edit(100);
         e.cont->setValue(QStringLiteral("ServAcu"), QStringLiteral("P"));
         e.cont->setValue(QStringLiteral("NPersonas"), 15);
@@ -138,7 +134,6 @@ private slots:
     {
         fixture::Editor e(p);
         ContractMeterLogic logic(e.conn, *e.cont, *e.metro);
-        logic.setPrompts(prompts());
         e.cont->insert();
         const QStringList vals = {"Contrato=400", "idRuta=1", "Consecutivo=4", "Nucleo=44444", "NPersonas=2",
                                   "Nombre=PEDRO SOSA", "Direccion=CALLE 4", "ServAcu=S", "ServAlc=S"};

@@ -1,9 +1,8 @@
 // The contract editor over the real data module, offscreen: edit and save, cancel and close with
 // their question, a new contract, the meter page, and a picture of the window.
-#include "billing/contracts/edcontratos.h"
+#include "billing/contracts/tfrmedcontratos.h"
 #include "contractfixture.h"
 #include "data/datos.h"
-#include "forms/messages.h"
 #include "platform/db/dbwidgets.h"
 
 #include <QCheckBox>
@@ -17,14 +16,14 @@ class TstEdContratos : public fixture::LogicTest {
     Q_OBJECT
     std::unique_ptr<TfrmDatos> datos;
 
-    std::unique_ptr<TfrmEdContratos> openOn(int contrato)
+    std::unique_ptr<billing::TfrmEdContratos> openOn(int contrato)
     {
         frmDatos->RefrescaDatos();
         for (db::Dataset *ds : {frmDatos->Ruta, frmDatos->Cont, frmDatos->Metro, frmDatos->TipoMetro})
             if (!ds->isOpen())
                 ds->open();
         frmDatos->Cont->locate(QStringLiteral("Contrato"), contrato);
-        auto w = std::make_unique<TfrmEdContratos>();
+        auto w = std::make_unique<billing::TfrmEdContratos>();
         w->show();
         QCoreApplication::processEvents();
         return w;
@@ -36,17 +35,11 @@ private slots:
         reset(QStringLiteral("tst_edcontratos"));
         qputenv("PGPORT", QByteArray::number(p.port));
         datos = std::make_unique<TfrmDatos>(p.host, nullptr, p.database);
-        forms::Messages::informHook = [this](const QString &t) { messages << t; };
-        forms::Messages::askHook = [this](const QString &t, const QString &) {
-            questions << t;
-            return answer;
-        };
     }
     void cleanup()
     {
         datos.reset();
-        forms::Messages::informHook = nullptr;
-        forms::Messages::askHook = nullptr;
+        guard.reset();
     }
 
     void openEditsAndSaves()
@@ -106,7 +99,7 @@ private slots:
         QVERIFY(!w->PageControl1->isEnabled());
 
         bool insertando = false;
-        TfrmEdContratos::onInsertando = [&](bool on) { insertando = on; };
+        billing::TfrmEdContratos::onInsertando = [&](bool on) { insertando = on; };
         w->Nuevo->click();
         QVERIFY(insertando);
         QCOMPARE(frmDatos->Cont->state(), db::Dataset::Insert);
@@ -128,7 +121,7 @@ private slots:
                  QStringLiteral("NUEVO VECINO|CALLE 9|SN0"));
         QCOMPARE(w->LabelImpTar->text(), QStringLiteral("4.50"));
         QCOMPARE(w->LabelImpTotal->text(), QStringLiteral("4.50"));
-        TfrmEdContratos::onInsertando = nullptr;
+        billing::TfrmEdContratos::onInsertando = nullptr;
     }
 
     // Broken flag on the meter page: the cause list appears and the save bills the flat rate.

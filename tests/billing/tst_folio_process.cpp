@@ -2,7 +2,8 @@
 
 #include "billing/month/folioprocess.h"
 #include "billing/month/prefolio.h"
-#include "billing/month/prevfoliar.h"
+#include "billing/month/tfrmprevfoliar.h"
+#include "fakeprompts.h"
 #include "monthfixture.h"
 
 #include "platform/db/errors.h"
@@ -182,11 +183,10 @@ void TstFolioProcess::action()
 
 void TstFolioProcess::dialog()
 {
-    QString handled;
-    db::errors::setDisplay([&](const QString &m) { handled = m; });
+    testdb::Recorder rec;   // the general error handler's messages
     bills(p_, QStringLiteral("101"));
     RecordingUi ui;
-    TfrmPrevFoliar d(conn_, ui);
+    billing::TfrmPrevFoliar d(conn_, ui);
     QCOMPARE(d.windowTitle(), QStringLiteral("Foliar Recibos de Cobro"));
     d.show();
     // A failure keeps the dialog open and reaches the error handler.
@@ -196,13 +196,13 @@ void TstFolioProcess::dialog()
     QCOMPARE(d.FolioINI->text(), QStringLiteral("KM000001"));
     d.BitBtn1->click();
     QVERIFY(d.isVisible());
-    QVERIFY(handled.contains(QStringLiteral("fallo provocado")));
+    QVERIFY(!rec.errors.isEmpty());
+    QVERIFY(rec.errors.constLast().contains(QStringLiteral("fallo provocado")));
     testdb::exec(p_, QStringLiteral("DROP TRIGGER falla ON recibo"));
     d.BitBtn1->click();
     QVERIFY(!d.isVisible());
     QCOMPARE(d.result(), int(QDialog::Accepted));
     QCOMPARE(q(QStringLiteral("SELECT folio FROM recibo WHERE idmesano = 24")), QStringLiteral("KM000001"));
-    db::errors::setDisplay({});
 }
 
 QTEST_MAIN(TstFolioProcess)

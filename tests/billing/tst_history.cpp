@@ -1,10 +1,9 @@
 // The reading history: which rows, in which order, the exact totals, and the month lists of
 // its dialog.
 #include "billing/contracts/readinghistory.h"
-#include "billing/contracts/selecmesesanoscont1.h"
+#include "billing/contracts/tfrmselecmesesanoscont1.h"
 #include "contractfixture.h"
 #include "data/datos.h"
-#include "forms/messages.h"
 #include "platform/report/printer.h"
 #include "platform/report/textexport.h"
 
@@ -138,8 +137,9 @@ private slots:
         TfrmSelecMesesAnosCont1 dlg(&e.conn);
         QList<QList<int>> launched;
         dlg.launch = [&](int c, int a, int b) { launched << QList<int>{c, a, b}; };
-        QStringList messages;
-        forms::Messages::informHook = [&](const QString &t) { messages << t; };
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        const QStringList &messages = fake.messages;
 
         dlg.show();
         QCOMPARE(dlg.CB1->count(), 4);
@@ -164,7 +164,6 @@ private slots:
         QCOMPARE(launched.size(), 1);
         QCOMPARE(messages, (QStringList{QStringLiteral("Debe seleccionar correctamente la Fecha"),
                                         QStringLiteral("Debe escribir un número de Contrato válido.")}));
-        forms::Messages::informHook = nullptr;
     }
 };
 

@@ -42,7 +42,6 @@ private slots:
         testdb::exec(p, QStringLiteral("update contrato set npersonas = 3 where contrato = 200"));
         fixture::Editor e(p);
         ContractMeterLogic logic(e.conn, *e.cont, *e.metro);
-        logic.setPrompts(prompts());
         e.edit(200);
         logic.startMeter();
         QCOMPARE(e.metro->state(), db::Dataset::Insert);
@@ -85,7 +84,6 @@ private slots:
         testdb::exec(p, QStringLiteral("update metro set lecturaanterior = 9990 where idmetro = 10"));
         fixture::Editor e(p);
         ContractMeterLogic logic(e.conn, *e.cont, *e.metro);
-        logic.setPrompts(prompts());
         answer = yes;
         e.edit(100);
         e.metro->setValue(QStringLiteral("LecturaActual"), 5);
@@ -123,7 +121,6 @@ private slots:
             testdb::exec(p, QStringLiteral("insert into metro_consumo values ") + history);
         fixture::Editor e(p);
         ContractMeterLogic logic(e.conn, *e.cont, *e.metro);
-        logic.setPrompts(prompts());
         e.edit(100);
         e.metro->setValue(QStringLiteral("LecturaActual"), 120);
         logic.setBroken(true, QStringLiteral("AGUJA TRABADA"));
@@ -148,7 +145,6 @@ private slots:
                                        "update contrato set tipofacturado = '2' where contrato = 100"));
         fixture::Editor e(p);
         ContractMeterLogic logic(e.conn, *e.cont, *e.metro);
-        logic.setPrompts(prompts());
         e.edit(100);
         e.cont->setValue(QStringLiteral("NPersonas"), 3);
         QVERIFY(logic.save().saved);
@@ -158,7 +154,6 @@ private slots:
         testdb::exec(p, QStringLiteral("update metro set npersonasanterior = 0 where idmetro = 10"));
         fixture::Editor e2(p);
         ContractMeterLogic logic2(e2.conn, *e2.cont, *e2.metro);
-        logic2.setPrompts(prompts());
         e2.edit(100);
         e2.cont->setValue(QStringLiteral("NPersonas"), 2);
         QVERIFY(logic2.save().saved);
@@ -170,7 +165,6 @@ private slots:
     {
         fixture::Editor e(p);
         ContractMeterLogic logic(e.conn, *e.cont, *e.metro);
-        logic.setPrompts(prompts());
         // Installed in the work month: refused.
         QVERIFY(e.cont->locate(QStringLiteral("Contrato"), 300));
         QVERIFY(!logic.uninstallMeter(13));
@@ -196,7 +190,6 @@ private slots:
         testdb::exec(p, QStringLiteral("insert into metro_consumo values (10, 12, 4, 100, 20, 3.75)"));
         fixture::Editor e(p);
         ContractMeterLogic logic(e.conn, *e.cont, *e.metro);
-        logic.setPrompts(prompts());
         // With history: the foreign key refuses, nothing changes.
         QVERIFY(e.cont->locate(QStringLiteral("Contrato"), 100));
         QVERIFY(!logic.deleteMeter());
@@ -240,7 +233,6 @@ private slots:
             testdb::exec(p, setup);
         fixture::Editor e(p);
         ContractMeterLogic logic(e.conn, *e.cont, *e.metro);
-        logic.setPrompts(prompts());
         QVERIFY(e.cont->locate(QStringLiteral("Contrato"), 200));
         QCOMPARE(logic.closeContract(), message.isEmpty());
         QCOMPARE(questions, QStringList{QStringLiteral("¿Está seguro de Cerrar el Contrato?")});

@@ -1,4 +1,5 @@
 #include "billing/rules/meterrules.h"
+#include "fakeprompts.h"
 
 #include <QtTest>
 
@@ -250,22 +251,18 @@ void TstMeterRules::calculate()
     QFETCH(double, average);
     QFETCH(bool, answer);
 
-    QStringList prompts;
-    MeterPrompts ui;
-    ui.inform = [&](const QString &t) { prompts << t; };
-    ui.confirm = [&](const QString &t) {
-        prompts << QStringLiteral("? ") + t;
-        return answer;
-    };
+    testdb::FakePrompts ui;
+    ui.defaultAnswer = answer;
+    sys::ScopedPrompts guard(ui);
     MeterContext ctx;
     ctx.persons = persons;
     ctx.tariff = blocks;
     ctx.officeWaterRate = kOfficeWaterRate;
     ctx.averagePerPerson = [&] { return average; };
 
-    const MeterResult r = calculateMeter(meter, QStringLiteral("1"), ctx, ui);
+    const MeterResult r = calculateMeter(meter, QStringLiteral("1"), ctx);
 
-    QTEST(prompts, "prompts");
+    QTEST(ui.log, "prompts");
     QTEST(r.ok, "ok");
     if (!r.ok)
         return; // nothing of a refused computation is stored
@@ -289,11 +286,13 @@ void TstMeterRules::averageAskedOnlyInFirstBrokenMonth()
         ++asked;
         return 1.0;
     };
-    const MeterPrompts quiet;
-    calculateMeter(Meter().readings(10, 20), QStringLiteral("1"), ctx, quiet);
-    calculateMeter(Meter().broken(3).stored(4, 1.00, 2), QStringLiteral("2"), ctx, quiet);
+    testdb::FakePrompts quiet;
+    quiet.defaultAnswer = false;
+    sys::ScopedPrompts guard(quiet);
+    calculateMeter(Meter().readings(10, 20), QStringLiteral("1"), ctx);
+    calculateMeter(Meter().broken(3).stored(4, 1.00, 2), QStringLiteral("2"), ctx);
     QCOMPARE(asked, 0);
-    const MeterResult r = calculateMeter(Meter().broken(0), QStringLiteral("1"), ctx, quiet);
+    const MeterResult r = calculateMeter(Meter().broken(0), QStringLiteral("1"), ctx);
     QCOMPARE(asked, 1);
     QCOMPARE(r.meter.consumption, 2.0);
 }

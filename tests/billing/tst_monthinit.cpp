@@ -1,7 +1,7 @@
 // The month initialisation and the work-month dialog on a small office in a real database.
 
-#include "billing/month/mesano.h"
 #include "billing/month/monthinit.h"
+#include "billing/month/tfrmmesano.h"
 #include "monthfixture.h"
 
 #include "platform/db/errors.h"
@@ -189,7 +189,7 @@ void TstMonthInit::dialogFirstMonth()
 {
     testdb::exec(p_, QStringLiteral("DELETE FROM mesano; UPDATE oficina SET prefoliada = false, foliada = false"));
     RecordingUi ui;
-    TfrmMesAno d(conn_, ui);
+    billing::TfrmMesAno d(conn_, ui);
     QCOMPARE(d.windowTitle(), QStringLiteral("Mes y Año de Trabajo"));
     QVERIFY(!d.isEditing());
     d.Inicializa->click();
@@ -207,7 +207,7 @@ void TstMonthInit::dialogFirstMonth()
     QCOMPARE(d.result(), int(QDialog::Accepted));
 
     // While it is the only month and the office is not pre-folio'd, the month stays editable.
-    TfrmMesAno again(conn_, ui);
+    billing::TfrmMesAno again(conn_, ui);
     QVERIFY(again.isEditing());
     QCOMPARE(again.lblMesAno->text(), QStringLiteral("Diciembre/2009"));
     again.dbCodigo->setText(QStringLiteral("24"));

@@ -1,10 +1,9 @@
 // The office record over the real data module: the first row, cancelling, the only month while it
 // may still change, the money format, and "Inicializar Mes" starting the first month.
-#include "billing/contracts/edofic.h"
+#include "billing/contracts/tfrmedofic.h"
 #include "billing/month/processui.h"
 #include "contractfixture.h"
 #include "data/datos.h"
-#include "forms/messages.h"
 #include "platform/db/dbwidgets.h"
 
 #include <QComboBox>
@@ -16,7 +15,9 @@ class TstOffice : public QObject {
     testdb::Params p;
     std::unique_ptr<TfrmDatos> datos;
     std::unique_ptr<billing::MessageUi> ui;
-    QStringList messages;
+    testdb::FakePrompts fake;
+    QStringList &messages = fake.messages;
+    std::optional<sys::ScopedPrompts> guard;   // one per test function
 
     QString row(const QString &sql) { return testdb::value(p, sql); }
 
@@ -30,10 +31,10 @@ class TstOffice : public QObject {
     }
 
     // What AccOfic does, without the modal loop.
-    std::unique_ptr<TfrmEdOfic> open()
+    std::unique_ptr<billing::TfrmEdOfic> open()
     {
         frmDatos->RefrescaDatos();
-        auto w = std::make_unique<TfrmEdOfic>(*ui);
+        auto w = std::make_unique<billing::TfrmEdOfic>(*ui);
         if (frmDatos->Ofic->isEmpty())
             frmDatos->Ofic->append();
         else
@@ -56,16 +57,14 @@ class TstOffice : public QObject {
 private slots:
     void init()
     {
-        messages.clear();
-        forms::Messages::informHook = [this](const QString &t) { messages << t; };
-        forms::Messages::askHook = [](const QString &, const QString &) { return true; };
+        fake = testdb::FakePrompts();
+        guard.emplace(fake);
     }
     void cleanup()
     {
         ui.reset();
         datos.reset();
-        forms::Messages::informHook = nullptr;
-        forms::Messages::askHook = nullptr;
+        guard.reset();
     }
 
     void firstRowAndMoneyFormat()

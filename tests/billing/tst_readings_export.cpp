@@ -3,7 +3,7 @@
 #include "billing/readings/readingsheet.h"
 #include "fakeprompts.h"
 #include "billing/readings/tfrmexportalectura.h"
-#include "forms/messages.h"
+#include "fakeprompts.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
 #include "testconn.h"
@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 using namespace billing;
 
@@ -49,7 +51,7 @@ private:
     std::unique_ptr<db::Connection> conn_;
     QTemporaryDir dir_;
     QString startFolder_;
-    QStringList messages_;
+    std::optional<testdb::Recorder> rec_;   // one per test function
 };
 
 void TstReadingsExport::initTestCase()
@@ -73,19 +75,17 @@ void TstReadingsExport::initTestCase()
         " (5, 1, 1005, 30, 0), (6, 1, 1006, NULL, 0), (7, 1, 1001, 7, 1);"));
     conn_ = std::make_unique<db::Connection>();
     testdb::configure(*conn_, p_);
-    forms::Messages::informHook = [this](const QString &t) { messages_ << t; };
-    db::errors::setDisplay([this](const QString &t) { messages_ << QStringLiteral("error: ") + t; });
 }
 
 void TstReadingsExport::init()
 {
-    messages_.clear();
+    rec_.emplace();
     startFolder_ = QDir::currentPath();
 }
 
 void TstReadingsExport::cleanup()
 {
-    forms::Messages::fileHook = nullptr;
+    rec_.reset();
     QDir::setCurrent(startFolder_);
 }
 
@@ -173,8 +173,8 @@ void TstReadingsExport::windowExport()
 {
     QTemporaryDir out;
     const QString chosen = out.filePath(QStringLiteral("otra_hoja.txt"));
-    forms::Messages::fileHook = [&](bool save, const QString &, const QString &) {
-        return save ? chosen : QString();
+    rec_->choose = [&](const sys::FileRequest &request) {
+        return request.save ? chosen : QString();
     };
     TfrmExportaLectura w(*conn_);
     for (int i = 0; i < 3; ++i) {
@@ -186,19 +186,19 @@ void TstReadingsExport::windowExport()
     w.CB1->setCurrentIndex(1);           // route 13
     w.CB1->setEditText(QStringLiteral("12")); // typed text is not looked at
     w.Button1->click();
-    QCOMPARE(messages_, QStringList{QStringLiteral("Proceso terminado")});
+    QCOMPARE(rec_->log, QStringList{QStringLiteral("Proceso terminado")});
     QCOMPARE(readAll(chosen), QByteArray("1005,OTRA RUTA,CALLE 7,0,30,1\n"));
     QCOMPARE(readAll(out.filePath(QStringLiteral("otra_hoja.csv"))),
              QByteArray("Contrato,Nombre,Direccion,Lectact,Lectant,npers\r\n1005,OTRA RUTA,CALLE 7,0,30,1\r\n"));
     QCOMPARE(QDir::currentPath(), startFolder_);
 
     // A folder that cannot be written: the error is shown, the working folder still comes back.
-    messages_.clear();
+    rec_->clear();
     const QString bad = out.filePath(QStringLiteral("no/existe/hoja.txt"));
-    forms::Messages::fileHook = [&](bool, const QString &, const QString &) { return bad; };
+    rec_->choose = [&](const sys::FileRequest &) { return bad; };
     w.Button1->click();
-    QCOMPARE(messages_.size(), 1);
-    QVERIFY2(messages_.first().startsWith(QStringLiteral("error: ")), qPrintable(messages_.first()));
+    QCOMPARE(rec_->log.size(), 1);
+    QVERIFY2(rec_->log.first().startsWith(QStringLiteral("error: ")), qPrintable(rec_->log.first()));
     QCOMPARE(QDir::currentPath(), startFolder_);
 }
 
@@ -211,11 +211,11 @@ void TstReadingsExport::windowCancel()
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("viejo\n");
     old.close();
-    forms::Messages::fileHook = [](bool, const QString &, const QString &) { return QString(); };
+    rec_->choose = [](const sys::FileRequest &) { return QString(); };
     TfrmExportaLectura w(*conn_);
     w.show();
     w.Button1->click();
-    QVERIFY(messages_.isEmpty());
+    QVERIFY(rec_->log.isEmpty());
     QCOMPARE(QDir(work.path()).entryList(QDir::Files), QStringList{QStringLiteral("Oficina_3_Ruta_12.txt")});
     QCOMPARE(readAll(old.fileName()), QByteArray("viejo\n"));
 }
@@ -235,7 +235,7 @@ void TstReadingsExport::windowThroughPrompts()
     QCOMPARE(fake.fileRequests.size(), 1);
     QVERIFY(fake.fileRequests[0].save);
     QCOMPARE(fake.fileRequests[0].fileName, QStringLiteral("Oficina_3_Ruta_12.txt"));
-    QCOMPARE(messages_, QStringList{QStringLiteral("Proceso terminado")});
+    QCOMPARE(fake.messages, QStringList{QStringLiteral("Proceso terminado")});
     QVERIFY(QFile::exists(chosen));
     QVERIFY(QFile::exists(out.filePath(QStringLiteral("hoja.csv"))));
     QCOMPARE(QDir::currentPath(), startFolder_);

@@ -5,7 +5,7 @@
 #include "billing/readings/readingsimport.h"
 #include "billing/readings/tfrmerrorimporta.h"
 #include "billing/readings/tfrmimportalectura.h"
-#include "forms/messages.h"
+#include "fakeprompts.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
 #include "platform/report/textexport.h"
@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 using namespace billing;
 
@@ -108,7 +110,7 @@ private:
     std::unique_ptr<db::Connection> conn_;
     QTemporaryDir dir_;
     QString startFolder_;
-    QStringList messages_;
+    std::optional<testdb::Recorder> rec_;   // one per test function
 };
 
 void TstReadingsImport::initTestCase()
@@ -117,20 +119,18 @@ void TstReadingsImport::initTestCase()
     p_ = testdb::fresh(QStringLiteral("tst_readings_import"));
     conn_ = std::make_unique<db::Connection>();
     testdb::configure(*conn_, p_);
-    forms::Messages::informHook = [this](const QString &t) { messages_ << t; };
-    db::errors::setDisplay([this](const QString &t) { messages_ << QStringLiteral("error: ") + t; });
 }
 
 void TstReadingsImport::init()
 {
-    messages_.clear();
+    rec_.emplace();
     startFolder_ = QDir::currentPath();
     reset();
 }
 
 void TstReadingsImport::cleanup()
 {
-    forms::Messages::fileHook = nullptr;
+    rec_.reset();
     QDir::setCurrent(startFolder_);
 }
 
@@ -437,14 +437,14 @@ void TstReadingsImport::window()
 {
     TfrmImportaLectura w(*conn_);
     QString chosen;
-    forms::Messages::fileHook = [&](bool save, const QString &, const QString &) { return save ? QString() : chosen; };
+    rec_->choose = [&](const sys::FileRequest &request) { return request.save ? QString() : chosen; };
     importReadings(*conn_, writeFile(QStringLiteral("antes.csv"), goodFile()));
     const QString meters = testdb::value(p_, QString::fromLatin1(kMeters));
     w.Button1->click();
-    QCOMPARE(messages_, QStringList{QStringLiteral("Proceso terminado")});
+    QCOMPARE(rec_->log, QStringList{QStringLiteral("Proceso terminado")});
     QCOMPARE(testdb::value(p_, QString::fromLatin1(kMeters)), meters);
     QCOMPARE(testdb::value(p_, QStringLiteral("select count(*) from metro_lectura_error")), QStringLiteral("0"));
-    messages_.clear();
+    rec_->clear();
 
     QTemporaryDir other;
     chosen = other.filePath(QStringLiteral("lecturas.csv"));
@@ -453,24 +453,24 @@ void TstReadingsImport::window()
     f.write(goodFile());
     f.close();
     w.Button1->click();
-    QCOMPARE(messages_, QStringList{QStringLiteral("Proceso terminado")});
+    QCOMPARE(rec_->log, QStringList{QStringLiteral("Proceso terminado")});
     QCOMPARE(QDir::currentPath(), startFolder_);
     QCOMPARE(testdb::value(p_, QStringLiteral("select importe from metro where idmetro = 1")), QStringLiteral("11.00"));
 
-    messages_.clear();
+    rec_->clear();
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(QByteArray(kHeader) + "1,2,3\r\n");
     f.close();
     const QString after = testdb::value(p_, QString::fromLatin1(kMeters));
     w.Button1->click();
-    QCOMPARE(messages_.size(), 1);
-    QVERIFY2(messages_.first().contains(QStringLiteral("Línea 2: se esperaban 11 valores")), qPrintable(messages_.first()));
+    QCOMPARE(rec_->log.size(), 1);
+    QVERIFY2(rec_->log.first().contains(QStringLiteral("Línea 2: se esperaban 11 valores")), qPrintable(rec_->log.first()));
     QCOMPARE(testdb::value(p_, QString::fromLatin1(kMeters)), after);
     QCOMPARE(QDir::currentPath(), startFolder_);
 
-    messages_.clear();
+    rec_->clear();
     w.Button4->click();
-    QCOMPARE(messages_, QStringList{QStringLiteral("Proceso terminado")});
+    QCOMPARE(rec_->log, QStringList{QStringLiteral("Proceso terminado")});
 }
 
 QTEST_MAIN(TstReadingsImport)

@@ -2,7 +2,7 @@
 
 #include "billing/routechange/routechange.h"
 #include "billing/routechange/tcruta.h"
-#include "forms/messages.h"
+#include "fakeprompts.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dbwidgets.h"
@@ -15,6 +15,8 @@
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QtTest>
+
+#include <optional>
 
 using namespace billing;
 
@@ -60,6 +62,7 @@ class TstRouteChange : public QObject {
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void moveMarked();
     void refusedTarget_data();
     void refusedTarget();
@@ -73,13 +76,11 @@ private slots:
 private:
     testdb::Params p_;
     std::unique_ptr<db::Connection> conn_;
-    QStringList messages_;
+    std::optional<testdb::Recorder> rec_;   // one per test function
 };
 
 void TstRouteChange::initTestCase()
 {
-    forms::Messages::informHook = [this](const QString &t) { messages_ << t; };
-    db::errors::setDisplay([this](const QString &t) { messages_ << QStringLiteral("error: ") + t; });
 }
 
 void TstRouteChange::init()
@@ -90,7 +91,12 @@ void TstRouteChange::init()
     testdb::exec(p_, QString::fromLatin1(kOffice));
     conn_ = std::make_unique<db::Connection>();
     testdb::configure(*conn_, p_);
-    messages_.clear();
+    rec_.emplace();
+}
+
+void TstRouteChange::cleanup()
+{
+    rec_.reset();
 }
 
 // Marks of two source routes move together; only idruta changes; no mark is left.
@@ -213,7 +219,7 @@ void TstRouteChange::window()
 
     w.ComboRuta2->setCurrentText(QStringLiteral("9"));
     w.Button8->click();
-    QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(QLatin1Char('|'))));
+    QVERIFY2(rec_->log.isEmpty(), qPrintable(rec_->log.join(QLatin1Char('|'))));
     QCOMPARE(testdb::value(p_, QString::fromLatin1(kRoutes)),
              QStringLiteral("401:9:1 402:4:2 403:9:3 404:4:4 501:9:1 502:9:2 503:9:3"));
     QCOMPARE(listed(w.ContratoSel), QList<int>{});
@@ -247,17 +253,17 @@ void TstRouteChange::windowMessageKeepsMarks()
     w.Button4->click();
     w.ComboRuta2->setCurrentText(QString());
     w.Button8->click();
-    QCOMPARE(messages_, QStringList{QStringLiteral("Debe seleccionar una ruta de destino")});
+    QCOMPARE(rec_->log, QStringList{QStringLiteral("Debe seleccionar una ruta de destino")});
     QEvent deactivate(QEvent::WindowDeactivate), activate(QEvent::WindowActivate);
     QApplication::sendEvent(&w, &deactivate);
     QApplication::sendEvent(&w, &activate);
     QCOMPARE(testdb::value(p_, QString::fromLatin1(kMarked)), QStringLiteral("402 403"));
     QCOMPARE(listed(w.ContratoSel), (QList<int>{402, 403}));
 
-    messages_.clear();
+    rec_->clear();
     w.ComboRuta2->setCurrentText(QStringLiteral("8"));
     w.Button8->click();
-    QCOMPARE(messages_, QStringList{QStringLiteral("La ruta de destino no existe.")});
+    QCOMPARE(rec_->log, QStringList{QStringLiteral("La ruta de destino no existe.")});
     QCOMPARE(testdb::value(p_, QString::fromLatin1(kMarked)), QStringLiteral("402 403"));
 
     w.ComboRuta2->setCurrentText(QStringLiteral("7"));

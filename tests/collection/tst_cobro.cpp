@@ -75,7 +75,7 @@ private slots:
     void ventanaDelCajero()
     {
         abreDatos();
-        TfrmPagoCajero w(*datos);
+        collection::TfrmPagoCajero w(*datos);
         w.FormShow();
         w.show();
         QCoreApplication::processEvents();
@@ -145,7 +145,7 @@ private slots:
     void ventanaDeCaja()
     {
         abreDatos();
-        TfrmPagoCaja w(*datos);
+        collection::TfrmPagoCaja w(*datos);
         w.FormShow();
         w.show();
         QCoreApplication::processEvents();

@@ -79,7 +79,7 @@ private slots:
         testdb::exec(p, "insert into pagoadel values (6, 25, '2010', '8', 1, '2010-01-13', 1, 3, true);"
                         "insert into pagoadel_contrato values (6, 103, 3)");
         abreDatos();
-        TfrmMostrarPagoAdel lista(*datos);
+        collection::TfrmMostrarPagoAdel lista(*datos);
         lista.LlenarGrid(datos->PagoAdel);
         lista.show();
         QCoreApplication::processEvents();
@@ -110,8 +110,8 @@ private slots:
     void editores()
     {
         abreDatos();
-        TfrmEdPagoAdelM ed(*datos);
-        TfrmEdPagoAdelCont linea(*datos);
+        collection::TfrmEdPagoAdelM ed(*datos);
+        collection::TfrmEdPagoAdelCont linea(*datos);
         datos->PagoAdel->open();
         datos->PagoAdel->append();
         ed.show();

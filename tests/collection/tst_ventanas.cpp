@@ -59,14 +59,14 @@ class TstVentanas : public QObject, doctest::Oficina
     Q_OBJECT
 
     // The line window of kind `c` on header `id`, shown.
-    std::unique_ptr<TfrmDocumentoDet> ventana(Clase c, int id)
+    std::unique_ptr<collection::TfrmDocumentoDet> ventana(Clase c, int id)
     {
         db::Dataset *cab = c == Clase::Entrega ? datos->Entrega : c == Clase::Pago ? datos->Pago : datos->Cancel;
         cab->close();
         cab->open();
         if (!cab->locate(collection::documento(c).idCampo, id))
             qFatal("no header %d", id);
-        auto w = std::make_unique<TfrmDocumentoDet>(c, *datos);
+        auto w = std::make_unique<collection::TfrmDocumentoDet>(c, *datos);
         w->FormShow();
         w->show();
         QCoreApplication::processEvents();
@@ -204,7 +204,7 @@ private slots:
     void mostrarDetalles()
     {
         int vivas = 0, hechas = 0;
-        TfrmBaseMostrar1 lista;
+        collection::TfrmBaseMostrar1 lista;
         lista.setDetalles([&] {
             ++hechas;
             return new VentanaQueFalla(vivas);
@@ -255,26 +255,26 @@ private slots:
         QFETCH(QString, numero);
         QFETCH(bool, fechaVacia);
         QFETCH(QString, mensaje);
-        std::unique_ptr<TfrmEdDocumento> ed;
+        std::unique_ptr<collection::TfrmEdDocumento> ed;
         db::DBEdit *num = nullptr, *fec = nullptr;
         db::Dataset *ds = nullptr;
         QString tabla;
         if (editor == QLatin1String("pago")) {
-            auto *e = new TfrmEdPago(*datos);
+            auto *e = new collection::TfrmEdPago(*datos);
             ed.reset(e);
             num = e->Vale;
             fec = e->Fecha;
             ds = datos->Pago;
             tabla = QStringLiteral("recibo_pago");
         } else if (editor == QLatin1String("cancel")) {
-            auto *e = new TfrmEdCancel(*datos);
+            auto *e = new collection::TfrmEdCancel(*datos);
             ed.reset(e);
             num = e->acta;
             fec = e->Fecha;
             ds = datos->Cancel;
             tabla = QStringLiteral("recibo_cancelacion");
         } else {
-            auto *e = new TfrmEdEntrega(*datos);
+            auto *e = new collection::TfrmEdEntrega(*datos);
             ed.reset(e);
             fec = e->Fecha;
             ds = datos->Entrega;

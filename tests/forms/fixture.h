@@ -8,6 +8,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
 #include "platform/sys/help.h"
+#include "fakeprompts.h"
 #include "testconn.h"
 #include "testdb.h"
 
@@ -45,33 +46,8 @@ inline void createCatalog(const testdb::Params &p)
         "alter table catalogo alter column id restart with 6;"));
 }
 
-// Answers the forms' questions and records every message shown.
-struct Recorder {
-    QStringList asked, informed, errors;
-    bool answer = true;
-    Recorder()
-    {
-        forms::Messages::askHook = [this](const QString &t, const QString &) {
-            asked << t;
-            return answer;
-        };
-        forms::Messages::informHook = [this](const QString &t) { informed << t; };
-        db::errors::setDisplay([this](const QString &t) { errors << t; });
-    }
-    ~Recorder()
-    {
-        forms::Messages::askHook = nullptr;
-        forms::Messages::informHook = nullptr;
-        forms::Messages::fileHook = nullptr;
-        db::errors::setDisplay(nullptr);
-    }
-    void clear()
-    {
-        asked.clear();
-        informed.clear();
-        errors.clear();
-    }
-};
+// Answers the forms' questions (Yes unless told) and records every message shown.
+using Recorder = testdb::Recorder;
 
 // Runs `fn` on the next modal window that opens (the test's event loop is blocked by it).
 inline void alAbrirModal(std::function<void(QWidget *)> fn)
@@ -88,18 +64,12 @@ inline void alAbrirModal(std::function<void(QWidget *)> fn)
     t->start();
 }
 
-// The demo office in a fresh database `name` (into `p`) with the data module over it; errors and
-// messages go to `errores` and `avisos`, every question gets Yes, help shows nothing.
-inline std::unique_ptr<TfrmDatos> abreDemo(testdb::Params &p, const QString &name, QStringList &errores,
-                                           QStringList &avisos)
+// The demo office in a fresh database `name` (into `p`) with the data module over it.
+inline std::unique_ptr<TfrmDatos> abreDemo(testdb::Params &p, const QString &name)
 {
     p = testdb::freshDemo(name);
     qputenv("PGPORT", QByteArray::number(p.port));
     auto datos = std::make_unique<TfrmDatos>(p.host, nullptr, p.database);
-    db::errors::setDisplay([&errores](const QString &m) { errores << m; });
-    forms::Messages::informHook = [&avisos](const QString &m) { avisos << m; };
-    forms::Messages::askHook = [](const QString &, const QString &) { return true; };
-    sys::Help::setDisplayHook([](QWidget *, const QString &, const QString &) {});
     return datos;
 }
 

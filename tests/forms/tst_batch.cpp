@@ -3,15 +3,15 @@
 
 #include "fixture.h"
 
-#include "forms/basedialogo.h"
-#include "forms/basemaestro.h"
+#include "forms/tfrmbasedialogo.h"
+#include "forms/tfrmbasemaestro.h"
 
 #include <QComboBox>
 #include <QPushButton>
 
 namespace {
 
-class EdDocumento : public TfrmBaseMaestro
+class EdDocumento : public forms::TfrmBaseMaestro
 {
 public:
     bool fallarAlConfirmar = false;
@@ -203,7 +203,7 @@ private slots:
 
     void selectionDialogEsc()
     {
-        TfrmBaseDialogo d;
+        forms::TfrmBaseDialogo d;
         auto *combo = new QComboBox(d.cuerpo);
         combo->addItems({QStringLiteral("uno"), QStringLiteral("dos")});
         d.show();

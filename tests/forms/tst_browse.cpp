@@ -3,9 +3,9 @@
 #include "fixture.h"
 #include "fakeprompts.h"
 
-#include "forms/baseedita.h"
-#include "forms/basemostrar.h"
-#include "forms/filtro.h"
+#include "forms/tfrmbaseedita.h"
+#include "forms/tfrmbasemostrar.h"
+#include "forms/tfrmfiltro.h"
 #include "platform/db/dbwidgets.h"
 
 #include <QComboBox>
@@ -19,7 +19,7 @@
 
 namespace {
 
-class EdCatalogo : public TfrmBaseEdita
+class EdCatalogo : public forms::TfrmBaseEdita
 {
 public:
     explicit EdCatalogo(db::Dataset *ds)
@@ -82,8 +82,8 @@ private slots:
     void cleanup()
     {
         ds_.reset();
-        TfrmBaseMostrar::IndiceOrden = 0;
-        TfrmBaseMostrar::ValorSeleccionado.clear();
+        forms::TfrmBaseMostrar::IndiceOrden = 0;
+        forms::TfrmBaseMostrar::ValorSeleccionado.clear();
     }
 
     // ---- Record editor ----
@@ -194,7 +194,7 @@ private slots:
     void sortListAndTitleClicks()
     {
         fixture::Recorder rec;
-        TfrmBaseMostrar w;
+        forms::TfrmBaseMostrar w;
         w.LlenarGrid(ds_.get());
         w.show();
         QStringList titles;
@@ -206,7 +206,7 @@ private slots:
 
         const int colNombre = 1;
         w.tituloClic(colNombre);
-        QCOMPARE(TfrmBaseMostrar::IndiceOrden, 1);
+        QCOMPARE(forms::TfrmBaseMostrar::IndiceOrden, 1);
         QCOMPARE(w.cbxIndex->currentIndex(), 1);
         QCOMPARE(ds_->sort(), QStringLiteral("nombre DESC"));
         QCOMPARE(names(*ds_).last(), QStringLiteral("Alfa"));
@@ -226,7 +226,7 @@ private slots:
     void partialSearchAndFilterBySelection()
     {
         fixture::Recorder rec;
-        TfrmBaseMostrar w;
+        forms::TfrmBaseMostrar w;
         w.LlenarGrid(ds_.get());
         w.show();
         QVERIFY(!w.btnFiltroSelect->isEnabled());
@@ -240,10 +240,10 @@ private slots:
         QCOMPARE(ds_->value("id").toInt(), 5);
         w.edtSearch->setText(QStringLiteral("beta"));   // case-sensitive: no match, the row stays
         QCOMPARE(ds_->value("id").toInt(), 5);
-        QCOMPARE(TfrmBaseMostrar::ValorSeleccionado, QStringLiteral("Betania"));
+        QCOMPARE(forms::TfrmBaseMostrar::ValorSeleccionado, QStringLiteral("Betania"));
 
         w.edtSearch->setText(QStringLiteral("O'"));
-        QCOMPARE(TfrmBaseMostrar::ValorSeleccionado, QStringLiteral("O'Neil"));
+        QCOMPARE(forms::TfrmBaseMostrar::ValorSeleccionado, QStringLiteral("O'Neil"));
         QCOMPARE(w.campoBusqueda(), QStringLiteral("nombre"));
         QVERIFY(w.btnFiltroSelect->isEnabled());
         w.btnFiltroSelectClick();
@@ -257,7 +257,7 @@ private slots:
         w.cbxIndex->setCurrentIndex(2);
         w.OrdenaColumna(1, 2);
         w.edtSearch->setText(QStringLiteral("5.7"));
-        QCOMPARE(TfrmBaseMostrar::ValorSeleccionado, QStringLiteral("5.75"));
+        QCOMPARE(forms::TfrmBaseMostrar::ValorSeleccionado, QStringLiteral("5.75"));
         w.btnFiltroSelectClick();
         QCOMPARE(ds_->filter(), QStringLiteral("nombre = 'O''Neil' and importe = 5.75"));
         QCOMPARE(ds_->recordCount(), 1);
@@ -279,7 +279,7 @@ private slots:
     void filterBySelectionWithoutSearchChangesNothing()
     {
         fixture::Recorder rec;
-        TfrmBaseMostrar w;
+        forms::TfrmBaseMostrar w;
         w.LlenarGrid(ds_.get());
         ds_->setFilter(QStringLiteral("cantidad > 3"));
         ds_->setFiltered(true);
@@ -300,22 +300,22 @@ private slots:
         QLineEdit target;
         target.setText(QStringLiteral("sin cambio"));
         {
-            TfrmBaseMostrar w;
+            forms::TfrmBaseMostrar w;
             QTimer::singleShot(0, &w, [&] {
                 QVERIFY(w.btnSeleccionar->isVisible());
                 QVERIFY(ds_->locate(QStringLiteral("nombre"), QStringLiteral("Omega")));
                 w.btnSeleccionarClick();
             });
-            TfrmBaseMostrar::Mostrar(&w, nullptr, ds_.get(), QStringLiteral("Directivos de la Entidad"), &target, 0);
+            forms::TfrmBaseMostrar::Mostrar(&w, nullptr, ds_.get(), QStringLiteral("Directivos de la Entidad"), &target, 0);
             QCOMPARE(w.windowTitle(), QStringLiteral("Directivos de la Entidad"));
             QCOMPARE(w.edTitulo->text(), QStringLiteral("Directivos de la Entidad"));
         }
         QCOMPARE(target.text(), QStringLiteral("4"));
         {
-            TfrmBaseMostrar w;   // closed with "&Cerrar": the target keeps its text
+            forms::TfrmBaseMostrar w;   // closed with "&Cerrar": the target keeps its text
             QTimer::singleShot(0, &w, [&] { w.BitBtn1->click(); });
             target.setText(QStringLiteral("sin cambio"));
-            TfrmBaseMostrar::Mostrar(&w, nullptr, ds_.get(), QStringLiteral("Lectores Cobradores"), &target, 0);
+            forms::TfrmBaseMostrar::Mostrar(&w, nullptr, ds_.get(), QStringLiteral("Lectores Cobradores"), &target, 0);
         }
         QCOMPARE(target.text(), QStringLiteral("sin cambio"));
     }
@@ -324,9 +324,9 @@ private slots:
     {
         fixture::Recorder rec;
         int inserts = 0;
-        TfrmBaseMostrar::onInsertStarted = [&] { ++inserts; };
+        forms::TfrmBaseMostrar::onInsertStarted = [&] { ++inserts; };
         EdCatalogo ed(ds_.get());
-        TfrmBaseMostrar w;
+        forms::TfrmBaseMostrar w;
         w.FormaEdicion = &ed;
         w.LlenarGrid(ds_.get());
         w.show();
@@ -335,14 +335,14 @@ private slots:
             ed.BitBtn1Click();   // posts, starts the next one
             ed.BitBtn2Click();   // closes, dropping it
         });
-        w.NavigatorClick(TfrmBaseMostrar::Accion::Insertar);
+        w.NavigatorClick(forms::TfrmBaseMostrar::Accion::Insertar);
         QCOMPARE(inserts, 1);
         QCOMPARE(rows(QStringLiteral("nombre = 'Desde editor'")), 1);
         QCOMPARE(ds_->state(), db::Dataset::Browse);
 
         // Without an editor the grid edits; Ctrl+Enter gives row selection back.
         w.FormaEdicion = nullptr;
-        w.NavigatorClick(TfrmBaseMostrar::Accion::Editar);
+        w.NavigatorClick(forms::TfrmBaseMostrar::Accion::Editar);
         QVERIFY(w.DBGrid1->isEditing());
         QCOMPARE(w.DBGrid1->selectionBehavior(), QAbstractItemView::SelectItems);
         ds_->cancel();
@@ -350,7 +350,7 @@ private slots:
         QTest::keyClick(w.DBGrid1, Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(!w.DBGrid1->isEditing());
         QCOMPARE(w.DBGrid1->selectionBehavior(), QAbstractItemView::SelectRows);
-        TfrmBaseMostrar::onInsertStarted = nullptr;
+        forms::TfrmBaseMostrar::onInsertStarted = nullptr;
         w.reject();
     }
 
@@ -367,7 +367,7 @@ private slots:
         QFETCH(QString, stored);
         fixture::Recorder rec;
         rec.answer = yes;
-        TfrmBaseMostrar w;
+        forms::TfrmBaseMostrar w;
         w.LlenarGrid(ds_.get());
         w.show();
         QVERIFY(ds_->locate(QStringLiteral("id"), 1));
@@ -382,11 +382,11 @@ private slots:
     void deleteSelectedRows()
     {
         fixture::Recorder rec;
-        TfrmBaseMostrar w;
+        forms::TfrmBaseMostrar w;
         w.LlenarGrid(ds_.get());
         w.show();
         rec.answer = false;
-        w.NavigatorClick(TfrmBaseMostrar::Accion::Eliminar);
+        w.NavigatorClick(forms::TfrmBaseMostrar::Accion::Eliminar);
         QCOMPARE(rec.asked, QStringList{"¿Desea eliminar el o los artículos seleccionados?"});
         QCOMPARE(rows(), 5);
         rec.answer = true;
@@ -394,7 +394,7 @@ private slots:
         sel->clearSelection();
         for (int r : {1, 3})
             sel->select(w.DBGrid1->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        w.NavigatorClick(TfrmBaseMostrar::Accion::Eliminar);
+        w.NavigatorClick(forms::TfrmBaseMostrar::Accion::Eliminar);
         QVERIFY(rec.errors.isEmpty());
         QCOMPARE(testdb::column(p_, "select id from catalogo order by id"), (QStringList{"1", "3", "5"}));
         w.reject();
@@ -409,14 +409,14 @@ private slots:
         ds_->close();
         ds_->setLockType(db::Dataset::BatchOptimistic);
         ds_->open();
-        TfrmBaseMostrar w;
+        forms::TfrmBaseMostrar w;
         w.LlenarGrid(ds_.get());
         w.show();
         auto *sel = w.DBGrid1->selectionModel();
         sel->clearSelection();
         for (int r : {1, 3})
             sel->select(w.DBGrid1->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        QVERIFY_THROWS_EXCEPTION(db::Error, w.NavigatorClick(TfrmBaseMostrar::Accion::Eliminar));
+        QVERIFY_THROWS_EXCEPTION(db::Error, w.NavigatorClick(forms::TfrmBaseMostrar::Accion::Eliminar));
         QCOMPARE(fake.questions, QStringList{"¿Desea eliminar el o los artículos seleccionados?"});
         QVERIFY(!ds_->hasPendingChanges());
         QCOMPARE(ds_->recordCount(), 5);
@@ -432,15 +432,38 @@ private slots:
         sys::ScopedPrompts guard(fake);
         QLineEdit target;
         for (QLineEdit *t : {static_cast<QLineEdit *>(nullptr), &target, static_cast<QLineEdit *>(nullptr)}) {
-            TfrmBaseMostrar w;
+            forms::TfrmBaseMostrar w;
             bool visible = !t;
             QTimer::singleShot(0, &w, [&] {
                 visible = w.btnSeleccionar->isVisible();
                 w.BitBtn1->click();
             });
-            TfrmBaseMostrar::Mostrar(&w, nullptr, ds_.get(), QStringLiteral("Rutas de la Oficina"), t, 0);
+            forms::TfrmBaseMostrar::Mostrar(&w, nullptr, ds_.get(), QStringLiteral("Rutas de la Oficina"), t, 0);
             QCOMPARE(visible, t != nullptr);
         }
+    }
+
+    // A filter that the rows read again make fail is switched off with its message; the filter
+    // button comes up with it.
+    void filterFailingOnRefreshIsDropped()
+    {
+        forms::TfrmBaseMostrar w;
+        w.LlenarGrid(ds_.get());
+        ds_->setFilter(QStringLiteral("id > 0 or nombre * 1 = 0"));
+        ds_->setFiltered(true);
+        w.show();
+        QVERIFY(w.btnFiltra->isChecked());
+        testdb::exec(p_, "update catalogo set id = 0 where id = 1");
+        try {
+            w.DBNav->click(db::DBNavigator::Refresh);
+            QFAIL("the failing filter was not reported");
+        } catch (const db::Error &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Filtro incorrecto")), qPrintable(e.message()));
+        }
+        QVERIFY(!ds_->isFiltered());
+        QVERIFY(!w.btnFiltra->isChecked());
+        QCOMPARE(w.DBGrid1->model()->rowCount(), 5);
+        w.reject();
     }
 
     // ---- Filter dialog ----
@@ -450,7 +473,7 @@ private slots:
     {
         testdb::FakePrompts fake;
         sys::ScopedPrompts guard(fake);
-        TfrmFiltro f;
+        forms::TfrmFiltro f;
         f.setDataset(ds_.get());
         f.show();
         f.Memo1->setPlainText(QStringLiteral("cantidad > 3"));
@@ -478,7 +501,7 @@ private slots:
     void filterDialogBuildsQuotedValues()
     {
         fixture::Recorder rec;
-        TfrmFiltro f;
+        forms::TfrmFiltro f;
         ds_->setFilter(QStringLiteral("cantidad > 2"));
         ds_->setFiltered(true);
         f.setDataset(ds_.get());
@@ -490,7 +513,7 @@ private slots:
         QVERIFY(!f.btnLimpiar->isEnabled());
         QVERIFY(ds_->locate(QStringLiteral("id"), 3));
         f.LBCamposClick(1);                         // nombre
-        f.LBOperadoresClick(TfrmFiltro::operadores().indexOf(QStringLiteral("=")));
+        f.LBOperadoresClick(forms::TfrmFiltro::operadores().indexOf(QStringLiteral("=")));
         f.btnAgregarClick();
         QCOMPARE(f.valorActual(), QStringLiteral("'O''Neil'"));
         QCOMPARE(f.Memo1->toPlainText(), QStringLiteral(" nombre = 'O''Neil'"));
@@ -502,7 +525,7 @@ private slots:
         // A numeric value goes in unquoted, typed through the search box with completion.
         f.btnLimpiarClick();
         f.LBCamposClick(3);                         // importe
-        f.LBOperadoresClick(TfrmFiltro::operadores().indexOf(QStringLiteral(">=")));
+        f.LBOperadoresClick(forms::TfrmFiltro::operadores().indexOf(QStringLiteral(">=")));
         f.btnAgregarClick();
         QCOMPARE(f.Memo1->toPlainText(), QStringLiteral(" importe >= 5.75"));
 
@@ -519,7 +542,7 @@ private slots:
     void filterDialogHistory()
     {
         fixture::Recorder rec;
-        TfrmFiltro f;
+        forms::TfrmFiltro f;
         f.setDataset(ds_.get());
         f.show();
         auto apply = [&](const QString &t) {
@@ -564,8 +587,8 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("caros.flt"));
         QString chosen = dir.filePath(QStringLiteral("caros"));
-        forms::Messages::fileHook = [&](bool, const QString &, const QString &) { return chosen; };
-        TfrmFiltro f;
+        rec.choose = [&](const sys::FileRequest &) { return chosen; };
+        forms::TfrmFiltro f;
         f.setDataset(ds_.get());
         f.show();
         f.Memo1->setPlainText(QStringLiteral("importe > 5\nand nombre <> 'O''Neil'"));

@@ -2,18 +2,19 @@
 // database.
 
 #include "data/datos.h"
-#include "forms/basemostrar.h"
+#include "fixture.h"
 #include "forms/catalogs/catalogos.h"
-#include "forms/catalogs/causasmetrosrotos.h"
-#include "forms/catalogs/contrasena.h"
 #include "forms/catalogs/dbmemo.h"
-#include "forms/catalogs/eddirectivo.h"
-#include "forms/catalogs/edlector.h"
-#include "forms/catalogs/edmetrotarifas.h"
-#include "forms/catalogs/edruta.h"
-#include "forms/catalogs/edtipometro.h"
-#include "forms/catalogs/logo.h"
+#include "forms/catalogs/tcausas.h"
+#include "forms/catalogs/tfrmeddirectivo.h"
+#include "forms/catalogs/tfrmedlector.h"
+#include "forms/catalogs/tfrmedmetro_tarifas.h"
+#include "forms/catalogs/tfrmedruta.h"
+#include "forms/catalogs/tfrmedtipometro.h"
+#include "forms/catalogs/tfrmlogo.h"
+#include "forms/catalogs/tfrmtarifas.h"
 #include "forms/messages.h"
+#include "forms/tfrmbasemostrar.h"
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 #include "platform/sys/help.h"
@@ -36,6 +37,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 // Types `text` into the edit named `campo` of `editor`, as the user would.
@@ -56,7 +58,7 @@ class TstCatalogs : public QObject
 
     testdb::Params p_;
     std::unique_ptr<TfrmDatos> datos_;
-    QStringList errores_, avisos_;
+    std::optional<testdb::Recorder> rec_;   // one per test function
 
     QString sql(const QString &q) { return testdb::value(p_, q); }
 
@@ -71,13 +73,13 @@ class TstCatalogs : public QObject
         }
         return nullptr;
     }
-    std::unique_ptr<TfrmBaseEdita> editor(Catalogo c, QWidget *parent = nullptr)
+    std::unique_ptr<forms::TfrmBaseEdita> editor(Catalogo c, QWidget *parent = nullptr)
     {
         switch (c) {
-        case Rutas: return std::make_unique<TfrmEdRuta>(parent);
-        case Lectores: return std::make_unique<TfrmEdLector>(parent);
-        case Directivos: return std::make_unique<TfrmEdDirectivo>(parent);
-        case Tarifas: return std::make_unique<TfrmEdMetro_Tarifas>(parent);
+        case Rutas: return std::make_unique<forms::TfrmEdRuta>(parent);
+        case Lectores: return std::make_unique<forms::TfrmEdLector>(parent);
+        case Directivos: return std::make_unique<forms::TfrmEdDirectivo>(parent);
+        case Tarifas: return std::make_unique<forms::TfrmEdMetro_Tarifas>(parent);
         }
         return nullptr;
     }
@@ -85,13 +87,14 @@ class TstCatalogs : public QObject
 private slots:
     void initTestCase()
     {
-        datos_ = fixture::abreDemo(p_, QStringLiteral("tst_forms_catalogs"), errores_, avisos_);
+        datos_ = fixture::abreDemo(p_, QStringLiteral("tst_forms_catalogs"));
     }
+
+    void cleanup() { rec_.reset(); }
 
     void init()
     {
-        errores_.clear();
-        avisos_.clear();
+        rec_.emplace();
         TipoUsuarioActual = 0;
     }
 
@@ -144,7 +147,7 @@ private slots:
         if (!campo.isEmpty())
             teclea(ed.get(), campo, tecleado);
         ed->BitBtn1->click();
-        QVERIFY2(errores_.isEmpty(), qPrintable(errores_.join(QLatin1Char('\n'))));
+        QVERIFY2(rec_->errors.isEmpty(), qPrintable(rec_->errors.join(QLatin1Char('\n'))));
         QVERIFY(ed->isVisible());
         QCOMPARE(ds->state(), db::Dataset::Insert);   // the next new record
         QCOMPARE(sql(cuenta).toInt(), filas + 1);
@@ -154,7 +157,7 @@ private slots:
         // A duplicate id: the database refuses, the editor stays open with the record.
         teclea(ed.get(), clave, duplicado);
         ed->BitBtn1->click();
-        QCOMPARE(errores_.size(), 1);
+        QCOMPARE(rec_->errors.size(), 1);
         QVERIFY(ed->isVisible());
         QCOMPARE(ds->state(), db::Dataset::Insert);
         QCOMPARE(sql(cuenta).toInt(), filas + 1);
@@ -170,18 +173,18 @@ private slots:
             ed->show();
             teclea(ed.get(), campo, editado);
             ed->BitBtn1->click();
-            QVERIFY(errores_.size() == 1);
+            QVERIFY(rec_->errors.size() == 1);
             QVERIFY(!ed->isVisible());
             QCOMPARE(sql(QStringLiteral("select %1::text").arg(campo.toLower()) + donde.arg(nuevo)), editado);
         }
 
         // Delete through the browse window.
-        TfrmBaseMostrar browse;
+        forms::TfrmBaseMostrar browse;
         browse.FormaEdicion = ed.get();
         browse.LlenarGrid(ds);
         QVERIFY(ds->locate(clave, nuevo));
-        browse.NavigatorClick(TfrmBaseMostrar::Accion::Eliminar);
-        QCOMPARE(errores_.size(), 1);
+        browse.NavigatorClick(forms::TfrmBaseMostrar::Accion::Eliminar);
+        QCOMPARE(rec_->errors.size(), 1);
         QCOMPARE(sql(cuenta).toInt(), filas);
     }
 
@@ -190,8 +193,8 @@ private slots:
     {
         db::Dataset *ds = datos_->Directivo;
         ds->close();
-        TfrmBaseMostrar browse;
-        TfrmEdDirectivo ed(&browse);
+        forms::TfrmBaseMostrar browse;
+        forms::TfrmEdDirectivo ed(&browse);
         browse.FormaEdicion = &ed;
         browse.LlenarGrid(ds);
         ds->open();
@@ -204,8 +207,8 @@ private slots:
             abiertoTrasAceptar = ed.isVisible();
             ed.close();
         });
-        browse.NavigatorClick(TfrmBaseMostrar::Accion::Insertar);
-        QVERIFY(errores_.isEmpty());
+        browse.NavigatorClick(forms::TfrmBaseMostrar::Accion::Insertar);
+        QVERIFY(rec_->errors.isEmpty());
         QVERIFY(abiertoTrasAceptar);
         QCOMPARE(sql(QStringLiteral("select cargo from directivo where iddirectivo = 77")), QStringLiteral("Jefe"));
         QCOMPARE(ds->state(), db::Dataset::Browse);   // the empty next record was dropped
@@ -225,7 +228,7 @@ private slots:
         ds->close();
         ds->open();
         QVERIFY(ds->locate(QStringLiteral("idRuta"), 2));
-        TfrmEdRuta ed;
+        forms::TfrmEdRuta ed;
         ds->edit();
         ed.show();
         QVERIFY(ed.Procesada->isChecked());
@@ -235,7 +238,7 @@ private slots:
         QVERIFY(!ed.Procesada->isChecked());
         QVERIFY(ed.Paralizada->isChecked());
         ed.BitBtn1->click();
-        QVERIFY(errores_.isEmpty());
+        QVERIFY(rec_->errors.isEmpty());
         QCOMPARE(sql(QStringLiteral("select procesado::int::text || paralizada::int::text || paralizadoalc::int::text "
                                     "from ruta where idruta = 2")),
                  QStringLiteral("010"));
@@ -250,7 +253,7 @@ private slots:
         ds->close();
         ds->open();
         const int siguiente = sql(QStringLiteral("select max(idtipometro) + 1 from tipometro")).toInt();
-        TfrmEdTipoMetro ed;
+        forms::TfrmEdTipoMetro ed;
         ds->insert();
         ed.show();
         QCOMPARE(ds->fieldByName(QStringLiteral("idTipoMetro")).asInteger(), siguiente);
@@ -259,7 +262,7 @@ private slots:
         teclea(&ed, QStringLiteral("DigitosEnteros"), QStringLiteral("5"));
         teclea(&ed, QStringLiteral("MesesVidaUtil"), QStringLiteral("100"));
         ed.BitBtn1->click();
-        QVERIFY2(errores_.isEmpty(), qPrintable(errores_.join(QLatin1Char('\n'))));
+        QVERIFY2(rec_->errors.isEmpty(), qPrintable(rec_->errors.join(QLatin1Char('\n'))));
         QCOMPARE(sql(QStringLiteral("select modelo || '/' || digitosenteros from tipometro where idtipometro = %1")
                          .arg(siguiente)),
                  QStringLiteral("CHORRO 25/5"));
@@ -272,7 +275,7 @@ private slots:
         db::Dataset *ds = datos_->Lector;
         ds->close();
         ds->open();
-        TfrmEdLector ed;
+        forms::TfrmEdLector ed;
         ds->insert();
         ed.show();
         teclea(&ed, QStringLiteral("IdLector"), QStringLiteral("501"));
@@ -281,7 +284,7 @@ private slots:
         ed.LocalizarEn->setFocus();
         QTest::keyClicks(ed.LocalizarEn, QStringLiteral("calle 5"));
         ed.BitBtn1->click();
-        QVERIFY2(errores_.isEmpty(), qPrintable(errores_.join(QLatin1Char('\n'))));
+        QVERIFY2(rec_->errors.isEmpty(), qPrintable(rec_->errors.join(QLatin1Char('\n'))));
         QCOMPARE(sql(QStringLiteral("select nombre || '|' || fechacontrato::text || '|' || localizaren "
                                     "from lectorcobrador where idlector = 501")),
                  QStringLiteral("ROSA|2021-03-15|calle 5"));
@@ -312,7 +315,7 @@ private slots:
         QFETCH(bool, conEnter);
         QFETCH(QString, mensaje);
         TipoUsuarioActual = tipo;
-        TfrmTarifas puerta;
+        forms::TfrmTarifas puerta;
         puerta.show();
         puerta.Edit1->setText(clave);
         QString titulo;
@@ -320,10 +323,10 @@ private slots:
         bool conEditor = false;
         if (mensaje.isEmpty())
             fixture::alAbrirModal([&](QWidget *m) {
-                if (auto *b = qobject_cast<TfrmBaseMostrar *>(m)) {
+                if (auto *b = qobject_cast<forms::TfrmBaseMostrar *>(m)) {
                     titulo = b->windowTitle();
                     ayuda = sys::Help::context(b);
-                    conEditor = qobject_cast<TfrmEdMetro_Tarifas *>(b->FormaEdicion.data()) != nullptr;
+                    conEditor = qobject_cast<forms::TfrmEdMetro_Tarifas *>(b->FormaEdicion.data()) != nullptr;
                     QCOMPARE(b->DataSource->dataset(), datos_->Metro_Tarifas);
                 }
                 m->close();
@@ -332,14 +335,14 @@ private slots:
             QTest::keyClick(puerta.Edit1, Qt::Key_Return);
         else
             puerta.Button1->click();
-        QVERIFY(errores_.isEmpty());
+        QVERIFY(rec_->errors.isEmpty());
         if (mensaje.isEmpty()) {
-            QVERIFY(avisos_.isEmpty());
+            QVERIFY(rec_->informed.isEmpty());
             QCOMPARE(titulo, QStringLiteral("Tarifas Sistema Metrado"));
             QCOMPARE(ayuda, 17);
             QVERIFY(conEditor);
         } else {
-            QCOMPARE(avisos_, QStringList{mensaje});
+            QCOMPARE(rec_->informed, QStringList{mensaje});
         }
         // The gate stays open with what was typed.
         QVERIFY(puerta.isVisible());
@@ -348,7 +351,7 @@ private slots:
 
     void causasDeRotura()
     {
-        TCausas w(nullptr, datos_->Conec);
+        forms::TCausas w(nullptr, datos_->Conec);
         w.show();
         const int filas = sql(QStringLiteral("select count(*) from metro_causas")).toInt();
         QCOMPARE(w.QCausas->recordCount(), filas);
@@ -365,14 +368,14 @@ private slots:
         w.DBNavigator1->button(B::Insert)->click();
         w.QCausas->setValue(QStringLiteral("causa"), QStringLiteral("SARRO"));
         w.DBNavigator1->button(B::Post)->click();
-        QVERIFY(errores_.isEmpty());
+        QVERIFY(rec_->errors.isEmpty());
         QCOMPARE(sql(QStringLiteral("select count(*) from metro_causas where causa = 'SARRO'")), QStringLiteral("1"));
 
         // A cause already listed is refused and the row being typed is kept, also across an activation.
         w.DBNavigator1->button(B::Insert)->click();
         w.QCausas->setValue(QStringLiteral("causa"), QStringLiteral("HELADA"));
         w.DBNavigator1->button(B::Post)->click();
-        QCOMPARE(errores_.size(), 1);
+        QCOMPARE(rec_->errors.size(), 1);
         QVERIFY(w.QCausas->isEditing());
         w.FormActivate();
         QVERIFY(w.QCausas->isEditing());
@@ -386,7 +389,7 @@ private slots:
         w.DBNavigator1->button(B::Post)->click();
         QVERIFY(w.QCausas->locate(QStringLiteral("causa"), QStringLiteral("HELADA")));
         w.DBNavigator1->button(B::Delete)->click();
-        QCOMPARE(errores_.size(), 1);
+        QCOMPARE(rec_->errors.size(), 1);
         QCOMPARE(testdb::column(p_, QStringLiteral("select causa from metro_causas where causa in "
                                                    "('SARRO', 'SARRO CALCÁREO', 'HELADA')")),
                  QStringList{QStringLiteral("SARRO CALCÁREO")});
@@ -418,8 +421,7 @@ private slots:
             f.write("esto no es una imagen");
         }
 
-        testdb::FakePrompts archivos;
-        TfrmLogo w;
+        forms::TfrmLogo w;
         w.show();
         QVERIFY(w.Image1->pixmap().isNull());   // no Logo.bmp yet
 
@@ -430,22 +432,21 @@ private slots:
 
         // A cancelled dialog changes nothing; an unreadable picture is refused with a message.
         {
-            sys::ScopedPrompts guard(archivos);
             w.Button1->click();
             QVERIFY(w.ArchivoLogo.isEmpty());
-            archivos.files << roto;
+            rec_->files << roto;
             w.Button1->click();
             QVERIFY(w.ArchivoLogo.isEmpty());
-            QCOMPARE(avisos_.size(), 1);
+            QCOMPARE(rec_->informed.size(), 1);
 
-            archivos.files << origen;
+            rec_->files << origen;
             w.Button1->click();
             QCOMPARE(w.ArchivoLogo, origen);
             QVERIFY(!w.Image1->pixmap().isNull());
             // Choosing a picture elsewhere leaves the working folder alone.
             QCOMPARE(QDir::currentPath(), QDir(dir.path()).absolutePath());
             w.Button2->click();
-            QVERIFY2(errores_.isEmpty() && avisos_.size() == 1, qPrintable(avisos_.join(QLatin1Char('\n'))));
+            QVERIFY2(rec_->errors.isEmpty() && rec_->informed.size() == 1, qPrintable(rec_->informed.join(QLatin1Char('\n'))));
         }
         // The files go to the working folder, where the next start looks for them.
         QVERIFY(!QFile::exists(QDir(carpetaImagen).filePath(QStringLiteral("Logo.bmp"))));
@@ -465,7 +466,7 @@ private slots:
         QCOMPARE(QString::fromUtf8(txt.readAll()), origen + QLatin1Char('\n'));
 
         // The next showing loads it.
-        TfrmLogo otra;
+        forms::TfrmLogo otra;
         otra.show();
         QVERIFY(!otra.Image1->pixmap().isNull());
         QDir::setCurrent(previa);

@@ -3,8 +3,8 @@
 
 #include "fixture.h"
 
-#include "forms/basemostrar.h"
 #include "forms/reportedinamico.h"
+#include "forms/tfrmbasemostrar.h"
 #include "platform/report/textexport.h"
 
 #include <QCheckBox>
@@ -170,7 +170,7 @@ private slots:
     {
         fixture::Recorder rec;
         PreviewCapture cap;
-        TfrmBaseMostrar w;
+        forms::TfrmBaseMostrar w;
         w.LlenarGrid(ds_.get());
         w.show();
         w.DBGrid1->horizontalHeader()->moveSection(1, 3);   // nombre printed after importe

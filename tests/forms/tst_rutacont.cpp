@@ -2,14 +2,14 @@
 // saved with them in one transaction, the contracts list and the meters without reading.
 
 #include "data/datos.h"
-#include "forms/basemostrar.h"
+#include "fixture.h"
 #include "forms/catalogs/catalogos.h"
-#include "forms/catalogs/rutacont.h"
+#include "forms/catalogs/tfrmrutacont.h"
 #include "forms/messages.h"
+#include "forms/tfrmbasemostrar.h"
 #include "platform/db/errors.h"
 #include "platform/report/printer.h"
 #include "platform/sys/help.h"
-#include "fixture.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TstRutaCont : public QObject
 {
@@ -28,7 +29,7 @@ class TstRutaCont : public QObject
 
     testdb::Params p_;
     std::unique_ptr<TfrmDatos> datos_;
-    QStringList errores_, avisos_;
+    std::optional<testdb::Recorder> rec_;   // one per test function
 
     QString sql(const QString &q) { return testdb::value(p_, q); }
     QString servicios(const char *col, int ruta)
@@ -45,15 +46,15 @@ class TstRutaCont : public QObject
                        .arg(ruta));
     }
     // Shows the window on `ruta`.
-    std::unique_ptr<TfrmRutaCont> abre(int ruta)
+    std::unique_ptr<forms::TfrmRutaCont> abre(int ruta)
     {
-        auto w = std::make_unique<TfrmRutaCont>(nullptr, datos_.get());
+        auto w = std::make_unique<forms::TfrmRutaCont>(nullptr, datos_.get());
         w->show();
         eligeRuta(w.get(), ruta);
         return w;
     }
     // Chooses a route in the route box, as the user does.
-    void eligeRuta(TfrmRutaCont *w, int ruta)
+    void eligeRuta(forms::TfrmRutaCont *w, int ruta)
     {
         for (int i = 0; i < w->CB2->count(); ++i)
             if (IdDeCombo(w->CB2, i) == ruta) {
@@ -61,7 +62,7 @@ class TstRutaCont : public QObject
                 emit w->CB2->activated(i);
             }
     }
-    QCheckBox *caja(TfrmRutaCont *w, const QString &campo)
+    QCheckBox *caja(forms::TfrmRutaCont *w, const QString &campo)
     {
         return campo == QLatin1String("paralizada") ? w->AcuParalizado
                : campo == QLatin1String("paralizadoalc") ? w->AlcParalizado
@@ -71,13 +72,14 @@ class TstRutaCont : public QObject
 private slots:
     void initTestCase()
     {
-        datos_ = fixture::abreDemo(p_, QStringLiteral("tst_forms_rutacont"), errores_, avisos_);
+        datos_ = fixture::abreDemo(p_, QStringLiteral("tst_forms_rutacont"));
     }
+
+    void cleanup() { rec_.reset(); }
 
     void init()
     {
-        errores_.clear();
-        avisos_.clear();
+        rec_.emplace();
         datos_->Ruta->close();
         // Route 97: one contract with each service state. Route 98: meters with and without reading.
         testdb::exec(p_, QStringLiteral(
@@ -110,7 +112,7 @@ private slots:
         QVERIFY(!w->Procesada->isChecked() && !w->AlcParalizado->isChecked());
         QCOMPARE(banderas(97), QStringLiteral("101"));
         QCOMPARE(servicios("servalc", 97), QStringLiteral("S,N,P"));
-        QVERIFY(errores_.isEmpty());
+        QVERIFY(rec_->errors.isEmpty());
     }
 
     void serviciosAlAceptar_data()
@@ -165,7 +167,7 @@ private slots:
         QCOMPARE(servicios("servacu", 97), acu);
 
         w->BitBtn1->click();
-        QVERIFY2(errores_.isEmpty(), qPrintable(errores_.join(QLatin1Char('\n'))));
+        QVERIFY2(rec_->errors.isEmpty(), qPrintable(rec_->errors.join(QLatin1Char('\n'))));
         QVERIFY(!w->isVisible());
         QCOMPARE(banderas(97), banderasFin);
         QCOMPARE(servicios("servacu", 97), acuFin);
@@ -193,7 +195,7 @@ private slots:
         auto w = abre(97);
         w->AlcParalizado->click();
         eligeRuta(w.get(), 98);
-        QVERIFY(errores_.isEmpty());
+        QVERIFY(rec_->errors.isEmpty());
         QCOMPARE(banderas(97), QStringLiteral("001"));
         QCOMPARE(servicios("servalc", 97), QStringLiteral("P,N,P"));
         QCOMPARE(datos_->Ruta->fieldByName(QStringLiteral("idRuta")).asInteger(), 98);
@@ -229,8 +231,8 @@ private slots:
         } else {
             w->BitBtn1->click();
         }
-        QCOMPARE(errores_.size(), 1);
-        QVERIFY(errores_.first().contains(QStringLiteral("actualización rechazada")));
+        QCOMPARE(rec_->errors.size(), 1);
+        QVERIFY(rec_->errors.first().contains(QStringLiteral("actualización rechazada")));
         QVERIFY(w->isVisible());
         QVERIFY(datos_->Ruta->isEditing());
         QVERIFY(!datos_->Conec->inTransaction());
@@ -239,9 +241,9 @@ private slots:
 
         // Once the database accepts again, the same changes save together.
         testdb::exec(p_, QStringLiteral("drop trigger falla on %1").arg(tabla));
-        errores_.clear();
+        rec_->errors.clear();
         w->BitBtn1->click();
-        QVERIFY(errores_.isEmpty());
+        QVERIFY(rec_->errors.isEmpty());
         QVERIFY(!w->isVisible());
         QCOMPARE(banderas(97), QStringLiteral("010"));
         QCOMPARE(servicios("servacu", 97), QStringLiteral("P,N,P"));
@@ -261,7 +263,7 @@ private slots:
         int filas = -1, ayuda = -1;
         bool conEditor = false;
         fixture::alAbrirModal([&](QWidget *m) {
-            auto *b = qobject_cast<TfrmBaseMostrar *>(m);
+            auto *b = qobject_cast<forms::TfrmBaseMostrar *>(m);
             if (b) {
                 titulo = b->windowTitle();
                 filas = b->DataSource->dataset()->recordCount();
@@ -271,7 +273,7 @@ private slots:
             m->close();
         });
         w->BitBtn3->click();
-        QVERIFY(errores_.isEmpty());
+        QVERIFY(rec_->errors.isEmpty());
         QCOMPARE(titulo, QStringLiteral("Contratos"));
         QCOMPARE(filas, 5);   // the open contracts of route 98
         QCOMPARE(ayuda, 10);
@@ -292,7 +294,7 @@ private slots:
         });
         auto w = abre(98);
         w->BitBtn4->click();
-        QVERIFY2(errores_.isEmpty(), qPrintable(errores_.join(QLatin1Char('\n'))));
+        QVERIFY2(rec_->errors.isEmpty(), qPrintable(rec_->errors.join(QLatin1Char('\n'))));
         QCOMPARE(vistas, 1);
         // Unbroken current meters without reading, open contracts with water service only.
         QStringList contratos;
@@ -304,7 +306,7 @@ private slots:
         testdb::exec(p_, QStringLiteral("update ruta set paralizada = true where idruta = 98"));
         w->BitBtn4->click();
         QCOMPARE(vistas, 1);
-        QCOMPARE(avisos_, QStringList{QStringLiteral("No existen metros sin lectura en la ruta 98")});
+        QCOMPARE(rec_->informed, QStringList{QStringLiteral("No existen metros sin lectura en la ruta 98")});
         rpt::setPreviewFactory(nullptr);
     }
 };

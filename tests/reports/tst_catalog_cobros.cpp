@@ -125,6 +125,26 @@ private slots:
         testdb::exec(p_, "delete from recibo where idrecibo between 21 and 26; delete from contrato where contrato = 1009");
     }
 
+    // takes Logo.bmp of the working folder; a missing or unreadable file leaves it empty.
+    void incomeLogoFromTheWorkingFolder()
+    {
+        QTemporaryDir dir;
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        TfrmRpt112 r(&conn_);
+        QVERIFY(r.logo().isNull());
+        QFile bad("Logo.bmp");
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("no es una imagen");
+        bad.close();
+        QVERIFY(r.logo().isNull());
+        QImage logo(8, 8, QImage::Format_RGB32);
+        logo.fill(Qt::green);
+        QVERIFY(logo.save("Logo.bmp"));
+        QCOMPARE(r.logo().pixelColor(0, 0), QColor(Qt::green));
+        QDir::setCurrent(before);
+    }
+
     // Before the folio of a new work month the act hands over the receipts of the month before and
     // names that month.
     void checkbookActBeforeTheFolio()

@@ -6,6 +6,10 @@
 
 #include "catalogfixture.h"
 
+#include "platform/db/transaction.h"
+
+#include <thread>
+
 using namespace reports;
 using namespace catalogtest;
 
@@ -90,6 +94,27 @@ private slots:
         QFETCH(QVariantMap, params);
         QFETCH(QStringList, expected);
         verifyPrinted(run(cls, params), expected);
+    }
+
+    // Two clients rebuilding the consumption-state table at once take turns and read whole tables.
+    void consumptionStateTwoClients()
+    {
+        QStringList results[2];
+        auto work = [this](QStringList *out) {
+            db::Connection c;
+            testdb::configure(c, p_);
+            for (int i = 0; i < 15; ++i) {
+                db::Transaction tx(c, kConsumoEstadoLock);
+                runScript(c, TfrmConsumoEstado::qCreaConsumoEstado());
+                out->append(c.value("select sum(total) || ' ' || sum(rotos) from consumo_estado"));
+                tx.commit();
+            }
+        };
+        std::thread a(work, &results[0]), b(work, &results[1]);
+        a.join();
+        b.join();
+        QCOMPARE(results[0], QStringList(15, "4 1"));
+        QCOMPARE(results[1], QStringList(15, "4 1"));
     }
 
     // Each route of the useful-life list starts a page.

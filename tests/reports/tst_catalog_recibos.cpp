@@ -4,6 +4,7 @@
 
 #include "reports/catalog.h"
 #include "reports/catalog/recibos.h"
+#include "reports/imprimetxt.h"
 
 #include "catalogfixture.h"
 
@@ -125,6 +126,37 @@ private slots:
         QFETCH(QVariantMap, params);
         QFETCH(QStringList, expected);
         verifyPrinted(run(cls, params), expected);
+    }
+
+    // The text print of one report per family keeps its totals line; only the end mark's line
+    // becomes a page end.
+    void textPrintKeepsTotals_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QVariantMap>("params");
+        QTest::addColumn<QString>("totals");
+        QTest::newRow("R-2.1 T") << "TfrmRptVentas1T" << QVariantMap{{"IdMesAno", 105}} << "Total 2 5 1 3 7.50 1 2 0.00";
+        QTest::newRow("R-4.2") << "TfrmRPT9R" << QVariantMap{{"IdMesAno", 105}} << "Total 3.00 22.50";
+        QTest::newRow("R-8.1") << "TfrmRpt21" << QVariantMap{} << "Total 5";
+        QTest::newRow("R-1.6") << "TfrmRpt2Tmd" << QVariantMap{{"IdRuta", 1}, {"IdMesAno", 104}}
+                               << "Totales 3 7.50 3.75 11.25";
+    }
+
+    void textPrintKeepsTotals()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QVariantMap, params);
+        QFETCH(QString, totals);
+        const QStringList exported = run(cls, params);
+        QCOMPARE(exported.last(), QStringLiteral("qrlcp"));
+        const QString rpt = QString::fromUtf8(textoRpt(exported));
+        QStringList lines;
+        for (const QString &l : rpt.split("\r\n"))
+            lines << l.simplified();
+        QVERIFY2(lines.contains(totals), qPrintable(lines.join('\n')));
+        QVERIFY(!rpt.contains("qrlcp"));
+        QCOMPARE(rpt.count("\f"), 2);
+        QVERIFY(rpt.indexOf(totals.section(' ', 1)) < rpt.indexOf("\f"));
     }
 
     // Two clients preparing the collected-receipts report at once both finish with the right rows.

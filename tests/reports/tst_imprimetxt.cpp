@@ -6,7 +6,7 @@
 #include "platform/report/report.h"
 #include "platform/report/source.h"
 #include "reports/imprimetxt.h"
-#include "reports/prevrpt.h"
+#include "reports/tfrmprevrpt.h"
 #include "reports/tfrmvisortxt.h"
 
 #include <QApplication>

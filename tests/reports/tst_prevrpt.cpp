@@ -6,19 +6,23 @@
 #include "platform/report/report.h"
 #include "platform/report/source.h"
 #include "reports/pageview.h"
-#include "reports/prevrpt.h"
 #include "reports/prevrptrules.h"
-#include "reports/printerselect.h"
 #include "reports/reportdialogs.h"
+#include "reports/tfrmprevrpt.h"
+#include "reports/tfrmprinterselect.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPointer>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <optional>
 
 using namespace reports;
 
@@ -62,9 +66,7 @@ Buttons buttonsOf(const TfrmPrevRpt &w)
 class TstPrevRpt : public QObject {
     Q_OBJECT
 
-    QStringList messages_;
-    QStringList questions_;
-    bool answer_ = true;
+    std::optional<testdb::Recorder> rec_;   // one per test function
     QString saveName_;
     int saveFilter_ = 0;
     QString openName_;
@@ -83,40 +85,30 @@ class TstPrevRpt : public QObject {
 private slots:
     void init()
     {
-        messages_.clear();
-        questions_.clear();
-        answer_ = true;
-        ReportDialogs::informHook = [this](const QString &t) { messages_ << t; };
-        ReportDialogs::askHook = [this](const QString &t) {
-            questions_ << t;
-            return answer_;
-        };
-        ReportDialogs::saveHook = [this](const QStringList &filters, const QString &suffix, int *index) {
+        rec_.emplace();
+        rec_->choose = [this](sys::FileRequest &request) {
+            if (request.save) {
+                [&] {
+                    QCOMPARE(request.filters.size(), 2);
+                    QCOMPARE(request.defaultSuffix, QStringLiteral("QRP"));
+                }();
+                request.filterIndex = saveFilter_;
+                return saveName_;
+            }
             [&] {
-                QCOMPARE(filters.size(), 2);
-                QCOMPARE(suffix, QStringLiteral("QRP"));
-            }();
-            *index = saveFilter_;
-            return saveName_;
-        };
-        ReportDialogs::openHook = [this](const QString &title, const QString &filter) {
-            [&] {
-                QCOMPARE(title, QStringLiteral("Cargar reporte"));
-                QCOMPARE(filter, QStringLiteral("Fichero de reporte preparado  (*.QRP)"));
+                QCOMPARE(request.caption, QStringLiteral("Cargar reporte"));
+                QCOMPARE(request.filters, QStringList{QStringLiteral("Fichero de reporte preparado  (*.QRP)")});
             }();
             return openName_;
         };
-        ReportDialogs::printerSetupHook = nullptr;
-        ReportDialogs::choosePrinterHook = nullptr;
-        ReportDialogs::printHook = nullptr;
         TfrmPrevRpt::imprimeTxt = nullptr;
     }
+
+    void cleanup() { rec_.reset(); }
 
     // The report file dialogs answer through the prompts and leave the working folder where it was.
     void fileDialogsLeaveTheWorkingFolder()
     {
-        ReportDialogs::openHook = nullptr;
-        ReportDialogs::saveHook = nullptr;
         testdb::FakePrompts fake;
         sys::ScopedPrompts guard(fake);
         QTemporaryDir work, other;
@@ -356,8 +348,8 @@ private slots:
         w->ToolButton13->click();
         QVERIFY(QFileInfo::exists(dir.filePath("lista.QRP")));
         QVERIFY(!QFileInfo::exists(dir.filePath("lista.txt")));
-        QVERIFY(questions_.isEmpty());
-        QVERIFY(messages_.isEmpty());
+        QVERIFY(rec_->asked.isEmpty());
+        QVERIFY(rec_->messages.isEmpty());
 
         // An existing file is asked about; No keeps it as it was.
         QFile::remove(dir.filePath("lista.TXT"));
@@ -367,24 +359,24 @@ private slots:
         f.close();
         saveName_ = dir.filePath("lista");
         saveFilter_ = 0;
-        answer_ = false;
+        rec_->answer = false;
         w->ToolButton13->click();
-        QCOMPARE(questions_, QStringList{"El Archivo lista.TXT, Existe. Desea sobreecribrirlo ? "});
+        QCOMPARE(rec_->asked, QStringList{"El Archivo lista.TXT, Existe. Desea sobreecribrirlo ? "});
         QCOMPARE(readAll(dir.filePath("lista.TXT")), QStringLiteral("viejo"));
-        answer_ = true;
+        rec_->answer = true;
         w->ToolButton13->click();
         QVERIFY(readAll(dir.filePath("lista.TXT")).contains(QLatin1String("Fin de la lista")));
 
         // Cancelled dialog: nothing; a folder that does not exist: the message.
         saveName_.clear();
         w->ToolButton13->click();
-        QVERIFY(messages_.isEmpty());
+        QVERIFY(rec_->messages.isEmpty());
         saveName_ = dir.filePath("no/existe/lista");
         for (int kind : {0, 1}) {
             saveFilter_ = kind;
             w->ToolButton13->click();
         }
-        QCOMPARE(messages_, QStringList({"El Reporte no pudo ser Almacenado.", "El Reporte no pudo ser Almacenado."}));
+        QCOMPARE(rec_->messages, QStringList({"El Reporte no pudo ser Almacenado.", "El Reporte no pudo ser Almacenado."}));
 
         // The saved prepared report loads back into another window, detached from any report.
         Numbered other(3, QStringLiteral("Otro"));
@@ -413,7 +405,7 @@ private slots:
 
         openName_ = dir.filePath("falta.QRP");
         w->ToolButton14->click();
-        QCOMPARE(messages_, QStringList{"Error!  El Fichero no existe."});
+        QCOMPARE(rec_->messages, QStringList{"Error!  El Fichero no existe."});
 
         QFile f(dir.filePath("roto.QRP"));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -421,9 +413,9 @@ private slots:
         f.close();
         openName_ = f.fileName();
         w->ToolButton14->click();
-        QCOMPARE(messages_.size(), 2);
-        QVERIFY(!messages_.last().isEmpty());
-        QVERIFY(messages_.last() != messages_.first());
+        QCOMPARE(rec_->messages.size(), 2);
+        QVERIFY(!rec_->messages.last().isEmpty());
+        QVERIFY(rec_->messages.last() != rec_->messages.first());
         // Nothing changed.
         QCOMPARE(w->pageCount(), 3);
         QCOMPARE(w->currentPage(), 2);
@@ -432,42 +424,67 @@ private slots:
 
         openName_.clear();
         w->ToolButton14->click();
-        QCOMPARE(messages_.size(), 2);
+        QCOMPARE(rec_->messages.size(), 2);
     }
 
     void printing()
     {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("impreso.pdf"));
         Numbered r(5);
         std::unique_ptr<TfrmPrevRpt> w(show(r.report));
         w->setAttribute(Qt::WA_DeleteOnClose, false);
-        int setups = 0, prints = 0, lastIndex = 99;
+        int setups = 0;
         bool accept = false;
         r.report.printer()->setPrinterIndex(4);
-        ReportDialogs::printerSetupHook = [&](rpt::Report *rep) {
+        rec_->print = [&](QPrinter &printer) {
             ++setups;
-            [&] { QCOMPARE(rep, &r.report); }();
+            printer.setOutputFileName(out);
             return accept;
-        };
-        ReportDialogs::printHook = [&](rpt::ReportPrinter *p) {
-            ++prints;
-            lastIndex = p->printerIndex();
-            return true;
         };
         w->ToolButton16->click();
         QCOMPARE(setups, 1);
-        QCOMPARE(prints, 0);
+        QVERIFY(!QFile::exists(out));
         accept = true;
         QTest::keyClick(w.get(), Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(setups, 2);
-        QCOMPARE(prints, 1);
-        QCOMPARE(lastIndex, printerIndex);   // the remembered index, -1
+        QVERIFY(QFileInfo(out).size() > 0);
+        QCOMPARE(rec_->printPageCounts, QList<int>(2, r.report.printer()->pageCount()));   // the report's pages
+        QCOMPARE(r.report.printer()->printerIndex(), printerIndex);   // the remembered index, -1
         QCOMPARE(printerIndex, -1);
-        QVERIFY(messages_.isEmpty());
+        QVERIFY(rec_->messages.isEmpty());
 
         // A failed print says so.
-        ReportDialogs::printHook = [&](rpt::ReportPrinter *) { return false; };
+        rec_->print = [&](QPrinter &printer) {
+            printer.setOutputFileName(dir.filePath(QStringLiteral("no/existe/impreso.pdf")));
+            return true;
+        };
         w->ToolButton16->click();
-        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(rec_->messages, QStringList{QStringLiteral("No se pudo imprimir el reporte.")});
+    }
+
+    // Answers the printer chooser once it shows: records the entry it offers, then accepts entry 0 or cancels.
+    static void answerChooser(int *offered, bool accept)
+    {
+        auto *t = new QTimer;
+        t->setInterval(10);
+        QObject::connect(t, &QTimer::timeout, t, [t, offered, accept] {
+            auto *dlg = qobject_cast<TfrmPrinterSelect *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            t->stop();
+            t->deleteLater();
+            *offered = dlg->cbPrinters->currentIndex();
+            if (!accept) {
+                dlg->btnCancelar->click();
+                return;
+            }
+            if (dlg->cbPrinters->count() == 0)
+                dlg->cbPrinters->addItem(QStringLiteral("Prueba"));
+            dlg->cbPrinters->setCurrentIndex(0);
+            dlg->btnAceptar->click();
+        });
+        t->start();
     }
 
     void printingLoadedPages()
@@ -482,27 +499,20 @@ private slots:
         w->ToolButton14->click();
         QVERIFY(!w->reportPrinter()->report());
 
-        int setups = 0, prints = 0, offered = 99, printedOn = 99;
-        bool accept = false;
-        ReportDialogs::printerSetupHook = [&](rpt::Report *) { return ++setups, true; };
-        ReportDialogs::choosePrinterHook = [&](int current, int *chosen) {
-            offered = current;
-            *chosen = 0;
-            return accept;
-        };
-        ReportDialogs::printHook = [&](rpt::ReportPrinter *p) {
-            ++prints;
-            printedOn = p->printerIndex();
-            return true;
-        };
+        int offered = 99;
+        answerChooser(&offered, false);
         w->ToolButton16->click();
         QCOMPARE(offered, -1);
-        QCOMPARE(prints, 0);
-        accept = true;
+        QCOMPARE(w->reportPrinter()->printerIndex(), -1);   // cancelled: nothing chosen, nothing printed
+        QVERIFY(rec_->messages.isEmpty());
+        if (!QPrinterInfo::availablePrinterNames().isEmpty())
+            QSKIP("Printers are installed: no real job is sent from a test.");
+        answerChooser(&offered, true);
         w->ToolButton16->click();
-        QCOMPARE(prints, 1);
-        QCOMPARE(printedOn, 0);
-        QCOMPARE(setups, 0);
+        QCOMPARE(w->reportPrinter()->printerIndex(), 0);
+        // No printer here: the print is tried and its failure said.
+        QCOMPARE(rec_->messages, QStringList{QStringLiteral("No se pudo imprimir el reporte.")});
+        QVERIFY(rec_->printPageCounts.isEmpty());   // loaded pages have no report's print dialog
     }
 
     void textPrintHook()

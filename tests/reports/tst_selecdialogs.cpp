@@ -8,8 +8,8 @@
 #include "platform/report/textexport.h"
 #include "reports/catalog.h"
 #include "reports/dispatch.h"
-#include "reports/prevrpt.h"
 #include "reports/reportbase.h"
+#include "reports/tfrmprevrpt.h"
 #include "reports/tfrmseleclector.h"
 #include "reports/tfrmselecmesanodoc.h"
 #include "reports/tfrmselecmesesanoscont.h"
@@ -361,6 +361,23 @@ private slots:
         QCOMPARE(padreDespues, &principal);
         QVERIFY(visible);
         QVERIFY(!prev);   // Esc reached it and it freed itself
+    }
+
+    // A report whose query fails: the error handler's message, no preview, the dialog stays.
+    void failingQuery()
+    {
+        if (!reporteDisponible(QStringLiteral("Rpt3")))
+            QSKIP("R-1.3 is not in the catalogue yet");
+        registerPreview();
+        TfrmSelecMesAno dlg(d_);
+        dlg.CodigoReporte = "Rpt3";
+        dlg.show();
+        testdb::exec(p_, "alter table recibo rename to recibo_fuera");
+        dlg.BitBtn1->click();
+        testdb::exec(p_, "alter table recibo_fuera rename to recibo");
+        QCOMPARE(fake_.messages.size(), 1);
+        QVERIFY(!vistaPrevia());
+        QVERIFY(dlg.isVisible());
     }
 
     // Empty lists: each dialog's message, nothing run.

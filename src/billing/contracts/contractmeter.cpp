@@ -5,6 +5,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
 #include "platform/db/transaction.h"
+#include "platform/sys/prompts.h"
 
 namespace billing {
 
@@ -90,13 +91,12 @@ QString ContractMeterLogic::noMeterText()
 
 void ContractMeterLogic::inform(const QString &text) const
 {
-    if (prompts_.inform)
-        prompts_.inform(text);
+    sys::prompts().inform(window_, text);
 }
 
 bool ContractMeterLogic::confirm(const QString &text) const
 {
-    return prompts_.confirm && prompts_.confirm(text);
+    return sys::prompts().ask(window_, text, QStringLiteral("Confirmación"));
 }
 
 bool ContractMeterLogic::hasMeterRow() const
@@ -179,11 +179,12 @@ ContractMeterLogic::SaveResult ContractMeterLogic::save()
         ctx.persons = integer(cont_, "NPersonas");
         ctx.tariff = readTariff(conn_);
         ctx.officeWaterRate = office.waterRate;
+        ctx.window = window_;
         const int idMetro = integer(metro_, "idMetro");
         ctx.averagePerPerson = [this, idMetro, office] {
             return readAverageConsumption(conn_, idMetro, office.averageMonths);
         };
-        const MeterResult r = calculateMeter(row, billingType, ctx, prompts_);
+        const MeterResult r = calculateMeter(row, billingType, ctx);
         out.colour = r.colour;
         if (!r.ok)
             return out;

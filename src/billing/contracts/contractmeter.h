@@ -2,7 +2,7 @@
 // The contract and meter editor's work over its two datasets (the route's open contracts and the
 // current meter of the current contract): the save with its meter computation, the meter
 // operations, closing and deleting a contract. Screen-free: messages and questions go through
-// MeterPrompts, and the window only shows what it is told.
+// sys::prompts(), and the window only shows what it is told.
 
 #include "billing/contracts/contractstore.h"
 #include "billing/rules/contract.h"
@@ -10,6 +10,8 @@
 
 #include <QString>
 #include <QStringList>
+
+class QWidget;
 
 namespace db {
 class Connection;
@@ -24,7 +26,8 @@ public:
     // `cont`: a dataset over Contrato; `metro`: the current meter of cont's current row.
     ContractMeterLogic(db::Connection &conn, db::Dataset &cont, db::Dataset &metro);
 
-    void setPrompts(const MeterPrompts &prompts) { prompts_ = prompts; }
+    // The window that owns the messages and questions.
+    void setWindow(QWidget *window) { window_ = window; }
 
     // The meter dataset holds a row (saved or being installed).
     bool hasMeterRow() const;
@@ -92,7 +95,7 @@ private:
     db::Connection &conn_;
     db::Dataset &cont_;
     db::Dataset &metro_;
-    MeterPrompts prompts_;
+    QWidget *window_ = nullptr;
 };
 
 } // namespace billing

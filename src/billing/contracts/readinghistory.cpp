@@ -14,15 +14,9 @@ rpt::Decimal decimalOf(const QVariant &v)
     rpt::Decimal d;
     if (v.isNull() || !v.isValid())
         return d;
-    if (!rpt::Decimal::parse(v.toString(), &d))
-        rpt::Decimal::fromDouble(v.toDouble(), &d);
+    if (!rpt::Decimal::parse(v.toString(), &d) && !rpt::Decimal::fromDouble(v.toDouble(), &d))
+        return rpt::Decimal();
     return d;
-}
-
-QString fixed2(const rpt::Decimal &d)
-{
-    const QString s = d.toFixed(2);
-    return d.isNegative() && s != QLatin1String("0.00") ? QLatin1Char('-') + s : s;
 }
 
 QFont arial(int size, bool bold = false)
@@ -41,11 +35,11 @@ HistoryTotals historyTotals(const db::Dataset &q)
         const db::Field &fc = q.fieldByName(QStringLiteral("consumo"));
         const db::Field &fi = q.fieldByName(QStringLiteral("importe"));
         for (int row = 0; row < q.viewCount(); ++row) {
-            consumo.add(decimalOf(q.viewValue(row, fc)), &consumo);
-            importe.add(decimalOf(q.viewValue(row, fi)), &importe);
+            consumo = consumo + decimalOf(q.viewValue(row, fc));   // raises on overflow
+            importe = importe + decimalOf(q.viewValue(row, fi));
         }
     }
-    return {consumo.toString(), fixed2(importe)};
+    return {consumo.toString(), importe.toFixed(2)};
 }
 
 QString TfrmRptHistoMetrado::textoQ()

@@ -1,22 +1,25 @@
 #include "billing/month/processui.h"
 
 #include "data/datos.h"
-#include "forms/messages.h"
 #include "forms/reportedinamico.h"
 #include "platform/db/connection.h"
+#include "platform/sys/prompts.h"
 #include "platform/sys/waitwindow.h"
 
 namespace billing {
+
+bool ProcessUi::confirm(const QString &question)
+{
+    return sys::prompts().ask(nullptr, question, QStringLiteral("Confirmación"));
+}
+
+void ProcessUi::inform(const QString &message) { sys::prompts().inform(nullptr, message); }
 
 void ProcessUi::showWait() { sys::showWaitWindow(); }
 void ProcessUi::hideWait() { sys::hideWaitWindow(); }
 void ProcessUi::progressStart(const QString &, int) {}
 void ProcessUi::progressSet(int) {}
 void ProcessUi::progressEnd() {}
-
-bool MessageUi::confirm(const QString &question) { return forms::ask(question); }
-
-void MessageUi::inform(const QString &message) { forms::inform(message); }
 
 void MessageUi::showList(db::Dataset &rows, const QString &title, int spacing)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // What the month's processes need from the screen: questions, messages, the list report, the wait
-// and progress windows, the data refresh and the audit row. The main window implements it;
-// MessageUi is a ready one over the forms' message hooks.
+// and progress windows, the data refresh and the audit row. Questions and messages go through the
+// prompt seam (sys::prompts()); the main window implements the rest, MessageUi is a ready one.
 
 #include <QString>
 
@@ -17,10 +17,11 @@ class ProcessUi
 public:
     virtual ~ProcessUi() = default;
 
-    // A Yes/No question; true only on Yes.
-    virtual bool confirm(const QString &question) = 0;
-    // A message the user closes.
-    virtual void inform(const QString &message) = 0;
+    // A Yes/No question (title "Confirmación"); true only on Yes. Through the prompt seam
+    // (sys::prompts()); a screen of its own (a test's, a clerk's thread) may answer instead.
+    virtual bool confirm(const QString &question);
+    // A message the user closes; through the prompt seam likewise.
+    virtual void inform(const QString &message);
     // The run-time list report of an open dataset, columns `spacing` apart, left aligned.
     virtual void showList(db::Dataset &rows, const QString &title, int spacing) = 0;
     // RefrescaDatos: reopen the months, office and services the windows show.
@@ -50,14 +51,12 @@ public:
     };
 };
 
-// Questions and messages through forms::ask / forms::inform (replaceable hooks), lists through the
-// run-time list report, the audit row through usuario_bitacora on the given connection.
+// Lists through the run-time list report, the audit row through usuario_bitacora on the given
+// connection.
 class MessageUi : public ProcessUi
 {
 public:
     explicit MessageUi(db::Connection &conn) : conn_(conn) {}
-    bool confirm(const QString &question) override;
-    void inform(const QString &message) override;
     void showList(db::Dataset &rows, const QString &title, int spacing) override;
     void audit(const QString &action, const QString &details) override;
 

@@ -42,7 +42,9 @@ TfrmErrorImporta::TfrmErrorImporta(db::Connection &conn, QWidget *parent)
     title.setHeight(mm(38));
     title.addLabel(QStringLiteral("lblEmpresa"), QStringLiteral("Empresa de Acueductos y Alcantarillado:"),
                    QRectF(0, 0, mm(70), mm(5)));
-    title.addField(QStringLiteral("Empresa"), QStringLiteral("Ofic.Empresa"), QRectF(mm(72), 0, mm(80), mm(5)));
+    // The company takes its line up to the month, smaller rather than cut when still too long.
+    title.addField(QStringLiteral("Empresa"), QStringLiteral("Ofic.Empresa"), QRectF(mm(72), 0, mm(77), mm(5)))
+        ->setShrinkToFit(true);
     title.addLabel(QStringLiteral("lblUEB"), QStringLiteral("UEB:"), QRectF(0, mm(6), mm(70), mm(5)));
     title.addField(QStringLiteral("UEB"), QStringLiteral("Ofic.UEB"), QRectF(mm(72), mm(6), mm(80), mm(5)));
     title.addLabel(QStringLiteral("lblMunicipio"), QStringLiteral("Municipio:"), QRectF(0, mm(12), mm(70), mm(5)));

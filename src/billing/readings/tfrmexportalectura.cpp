@@ -20,14 +20,11 @@ namespace {
 // empty when cancelled. The working folder does not change.
 QString chooseSheetFile(QWidget *parent, const QString &caption, const QString &proposed)
 {
-    if (forms::Messages::fileHook) {
-        const QString path = forms::Messages::fileHook(true, caption, QString());
-        return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
-    }
     sys::FileRequest request;
     request.save = true;
     request.caption = caption;
     request.fileName = proposed;
+    request.confirmOverwrite = true;
     return sys::prompts().chooseFile(parent, request);
 }
 

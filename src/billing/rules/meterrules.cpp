@@ -1,6 +1,7 @@
 #include "billing/rules/meterrules.h"
 
 #include "billing/rules/money.h"
+#include "platform/sys/prompts.h"
 
 namespace billing {
 
@@ -16,9 +17,8 @@ QString refuseText()
 // Computation state shared by the branches of calculateMeter.
 class MeterComputation {
 public:
-    MeterComputation(const MeterRow &meter, const QString &billingType,
-                     const MeterContext &context, const MeterPrompts &prompts)
-        : ctx(context), ui(prompts)
+    MeterComputation(const MeterRow &meter, const QString &billingType, const MeterContext &context)
+        : ctx(context)
     {
         result.meter = meter;
         result.billingType = billingType;
@@ -40,16 +40,14 @@ public:
 
 private:
     const MeterContext &ctx;
-    const MeterPrompts &ui;
     MeterResult result;
 
-    void inform(const QString &text) const
-    {
-        if (ui.inform)
-            ui.inform(text);
-    }
+    void inform(const QString &text) const { sys::prompts().inform(ctx.window, text); }
 
-    bool confirm(const QString &text) const { return ui.confirm && ui.confirm(text); }
+    bool confirm(const QString &text) const
+    {
+        return sys::prompts().ask(ctx.window, text, QStringLiteral("Confirmación"));
+    }
 
     // Importe := the tariff amount of c (0 when c <= 0); false after the tariff message.
     bool price(double c)
@@ -226,10 +224,9 @@ MeterRow withSuspendedWater(MeterRow meter, const QString &servAcu, const QStrin
     return meter;
 }
 
-MeterResult calculateMeter(const MeterRow &meter, const QString &billingType,
-                           const MeterContext &context, const MeterPrompts &prompts)
+MeterResult calculateMeter(const MeterRow &meter, const QString &billingType, const MeterContext &context)
 {
-    return MeterComputation(meter, billingType, context, prompts).run();
+    return MeterComputation(meter, billingType, context).run();
 }
 
 } // namespace billing

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 namespace billing {
 
 // Consumption per person above which the save warns (strictly above 10.0).
@@ -55,12 +57,6 @@ MeterRow withSuspendedWater(MeterRow meter, const QString &servAcu, const QStrin
 // How the consumption text is painted after the computation.
 enum class ConsumptionColour { Unchanged, Normal, Excess };
 
-// Messages and the one question of the computation, in the order they arise.
-struct MeterPrompts {
-    std::function<void(const QString &)> inform;
-    std::function<bool(const QString &)> confirm; // Yes = true
-};
-
 // What the computation needs besides the meter.
 struct MeterContext {
     int persons = 0;                          // Contrato.NPersonas (> 0, validated before)
@@ -68,6 +64,7 @@ struct MeterContext {
     double officeWaterRate = 0;               // Oficina.TarifaAcu, per person
     std::function<double()> averagePerPerson; // ConsumoPromedio of this meter; asked only
                                               // in the first broken month
+    QWidget *window = nullptr;                // owner of the messages and the question
 };
 
 struct MeterResult {
@@ -87,8 +84,7 @@ struct MeterResult {
 //   months), or a negative consumption (roll-over on Yes; refused on No or when impossible),
 //   or the plain difference priced.
 // A rescale is skipped when the previous number of persons is 0. A pricing failure shows
-// tariffErrorText() and refuses.
-MeterResult calculateMeter(const MeterRow &meter, const QString &billingType,
-                           const MeterContext &context, const MeterPrompts &prompts);
+// tariffErrorText() and refuses. Messages and the one question go through sys::prompts().
+MeterResult calculateMeter(const MeterRow &meter, const QString &billingType, const MeterContext &context);
 
 } // namespace billing

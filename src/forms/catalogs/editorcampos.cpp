@@ -1,6 +1,6 @@
 #include "forms/catalogs/editorcampos.h"
 
-#include "forms/baseedita.h"
+#include "forms/tfrmbaseedita.h"
 #include "platform/db/dbwidgets.h"
 
 #include <QFormLayout>
@@ -8,7 +8,7 @@
 
 namespace catalogos {
 
-QFormLayout *formulario(TfrmBaseEdita *editor)
+QFormLayout *formulario(forms::TfrmBaseEdita *editor)
 {
     if (auto *f = qobject_cast<QFormLayout *>(editor->FirstControl->layout()))
         return f;
@@ -18,7 +18,7 @@ QFormLayout *formulario(TfrmBaseEdita *editor)
     return f;
 }
 
-db::DBEdit *agregaCampo(TfrmBaseEdita *editor, const QString &etiqueta, const QString &campo, bool mayusculas)
+db::DBEdit *agregaCampo(forms::TfrmBaseEdita *editor, const QString &etiqueta, const QString &campo, bool mayusculas)
 {
     auto *e = new db::DBEdit(editor->FirstControl);
     e->setObjectName(campo);
@@ -29,7 +29,7 @@ db::DBEdit *agregaCampo(TfrmBaseEdita *editor, const QString &etiqueta, const QS
     return e;
 }
 
-void enlaza(TfrmBaseEdita *editor, db::Dataset *ds)
+void enlaza(forms::TfrmBaseEdita *editor, db::Dataset *ds)
 {
     editor->DataSource1->setDataset(ds);
 }

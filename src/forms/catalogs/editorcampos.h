@@ -4,8 +4,9 @@
 #include <QString>
 
 class QFormLayout;
+namespace forms {
 class TfrmBaseEdita;
-
+}
 namespace db {
 class DBEdit;
 class Dataset;
@@ -14,11 +15,11 @@ class Dataset;
 namespace catalogos {
 
 // The form layout of an editor's FirstControl (made on first use).
-QFormLayout *formulario(TfrmBaseEdita *editor);
+QFormLayout *formulario(forms::TfrmBaseEdita *editor);
 // Adds the row `etiqueta` + an edit bound to `campo` (named after it); `mayusculas` types capitals.
-db::DBEdit *agregaCampo(TfrmBaseEdita *editor, const QString &etiqueta, const QString &campo,
+db::DBEdit *agregaCampo(forms::TfrmBaseEdita *editor, const QString &etiqueta, const QString &campo,
                         bool mayusculas = false);
 // Binds the editor's DataSource1 to `ds`.
-void enlaza(TfrmBaseEdita *editor, db::Dataset *ds);
+void enlaza(forms::TfrmBaseEdita *editor, db::Dataset *ds);
 
 } // namespace catalogos

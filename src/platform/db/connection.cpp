@@ -50,6 +50,10 @@ Error serverError(PGconn *c, PGresult *r)
     if (const char *m = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr) {
         message = QString::fromUtf8(m);
         detail = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL));
+        // Where a COPY stopped ("COPY lecturas, línea 3"); other contexts are the server's internals.
+        const QString context = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_CONTEXT)).section(QLatin1Char('\n'), 0, 0);
+        if (context.startsWith(QLatin1String("COPY ")))
+            detail = detail.isEmpty() ? context : detail + QLatin1Char('\n') + context;
     } else {
         // libpq's own text (in the program's language where it has a catalogue).
         const char *own = r ? PQresultErrorMessage(r) : nullptr;

@@ -223,10 +223,12 @@ void Dataset::open()
             throw;
         }
     }
+    state_ = Browse;
     try {
         rebuildView();
     } catch (...) {
         // A filter that fails on these rows is switched off; the dataset stays closed.
+        state_ = Inactive;
         filtered_ = false;
         filterExpr_.reset();
         res_.reset();
@@ -234,7 +236,6 @@ void Dataset::open()
         view_.clear();
         throw;
     }
-    state_ = Browse;
     moveTo(view_.empty() ? -1 : 0, true, view_.empty());
     if (afterOpen)
         afterOpen(*this);

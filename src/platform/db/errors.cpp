@@ -9,16 +9,6 @@
 namespace db {
 namespace errors {
 
-namespace {
-Display &display()
-{
-    static Display d = [](const QString &msg) {
-        sys::prompts().inform(nullptr, msg, QApplication::applicationDisplayName(), sys::Prompts::Kind::Warning);
-    };
-    return d;
-}
-} // namespace
-
 const char *const kConnectionLost = "08006";
 
 bool isConnectionLost(const QString &sqlState)
@@ -91,11 +81,9 @@ QString messageFor(std::exception_ptr e)
 void handleCurrent()
 {
     const QString msg = messageFor(std::current_exception());
-    if (!msg.isNull() && display())
-        display()(msg);
+    if (!msg.isNull())
+        sys::prompts().inform(nullptr, msg, QApplication::applicationDisplayName(), sys::Prompts::Kind::Error);
 }
-
-void setDisplay(Display d) { display() = std::move(d); }
 
 } // namespace errors
 

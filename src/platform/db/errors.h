@@ -60,9 +60,6 @@ bool isConnectionLost(const QString &sqlState);
 QString messageFor(std::exception_ptr e);
 // Shows the message of the current exception (call inside a catch block).
 void handleCurrent();
-// Replaces how messages are shown (default: a warning message box). Tests record them instead.
-using Display = std::function<void(const QString &)>;
-void setDisplay(Display d);
 } // namespace errors
 
 // Runs fn; any exception goes to the general error handler instead of escaping. Returns false then.

@@ -42,6 +42,11 @@ QString digits(__int128 v)   // v >= 0
 
 } // namespace
 
+DecimalOverflow::DecimalOverflow()
+    : std::overflow_error("El número es demasiado grande para el reporte.")
+{
+}
+
 Decimal Decimal::fromInt(qint64 v)
 {
     Decimal d;
@@ -127,12 +132,34 @@ void Decimal::normalize()
     }
 }
 
+// The mantissa at `scale` decimals: scaled up when it fits (checked before multiplying), rounded
+// when the scale is below this one's.
+bool Decimal::mantissaAt(int scale, __int128 *m) const
+{
+    if (scale < s_) {
+        const Decimal r = rounded(scale);
+        return r.mantissaAt(scale, m);
+    }
+    static const __int128 limit = pow10(37);
+    const __int128 factor = pow10(scale - s_);   // at most 10^30
+    const __int128 a = m_ < 0 ? -m_ : m_;
+    if (a != 0 && a >= limit / factor)
+        return false;
+    *m = m_ * factor;
+    return true;
+}
+
+// Both mantissas at a common scale: the finer one's, or less (rounding its last decimals away)
+// when that would not fit; never below the coarser one's scale.
 bool Decimal::align(const Decimal &o, __int128 *a, __int128 *b, int *scale) const
 {
-    *scale = qMax(s_, o.s_);
-    *a = m_ * pow10(*scale - s_);
-    *b = o.m_ * pow10(*scale - o.s_);
-    return inRange(*a) && inRange(*b);
+    for (int s = qMax(s_, o.s_); s >= qMin(s_, o.s_); --s) {
+        if (mantissaAt(s, a) && o.mantissaAt(s, b)) {
+            *scale = s;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Decimal::add(const Decimal &o, Decimal *out) const
@@ -156,17 +183,47 @@ bool Decimal::sub(const Decimal &o, Decimal *out) const
 
 bool Decimal::mul(const Decimal &o, Decimal *out) const
 {
+    // Decimals of the finer factor go first when the product of the mantissas does not fit.
+    Decimal x = *this, y = o;
     __int128 r;
-    if (__builtin_mul_overflow(m_, o.m_, &r) || !inRange(r))
-        return false;
+    while (__builtin_mul_overflow(x.m_, y.m_, &r) || !inRange(r)) {
+        Decimal &finer = x.s_ >= y.s_ ? x : y;
+        if (finer.s_ == 0)
+            return false;
+        finer = finer.rounded(finer.s_ - 1);
+    }
     Decimal d;
     d.m_ = r;
-    d.s_ = s_ + o.s_;
+    d.s_ = x.s_ + y.s_;
     if (d.s_ > kMaxScale)
         d = d.rounded(kMaxScale);
     d.normalize();
     *out = d;
     return true;
+}
+
+Decimal Decimal::operator+(const Decimal &o) const
+{
+    Decimal r;
+    if (!add(o, &r))
+        throw DecimalOverflow();
+    return r;
+}
+
+Decimal Decimal::operator-(const Decimal &o) const
+{
+    Decimal r;
+    if (!sub(o, &r))
+        throw DecimalOverflow();
+    return r;
+}
+
+Decimal Decimal::operator*(const Decimal &o) const
+{
+    Decimal r;
+    if (!mul(o, &r))
+        throw DecimalOverflow();
+    return r;
 }
 
 Decimal Decimal::negated() const
@@ -215,23 +272,21 @@ double Decimal::toDouble() const
 QString Decimal::toFixed(int places) const
 {
     const Decimal r = rounded(places);
-    __int128 a = r.m_ < 0 ? -r.m_ : r.m_;
-    a *= pow10(places - r.s_);
-    QString s = digits(a);
+    QString s = digits(r.m_ < 0 ? -r.m_ : r.m_);
+    s.append(QString(places - r.s_, QLatin1Char('0')));
     if (places > 0) {
         if (s.size() <= places)
             s.prepend(QString(places - s.size() + 1, QLatin1Char('0')));
         s.insert(s.size() - places, QLatin1Char('.'));
     }
+    if (r.m_ < 0)
+        s.prepend(QLatin1Char('-'));
     return s;
 }
 
 QString Decimal::toString() const
 {
-    QString s = toFixed(s_);
-    if (m_ < 0)
-        s.prepend(QLatin1Char('-'));
-    return s;
+    return toFixed(s_);
 }
 
 } // namespace rpt

@@ -589,7 +589,13 @@ bool layoutReport(const EngineInput &in, PreparedReport *out, QString *error)
     PreparedReport result;
     Engine engine(in, &result);
     QString err;
-    if (!engine.run(&err)) {
+    bool ok = false;
+    try {
+        ok = engine.run(&err);
+    } catch (const DecimalOverflow &e) {
+        err = QString::fromUtf8(e.what());
+    }
+    if (!ok) {
         if (error)
             *error = err;
         return false;

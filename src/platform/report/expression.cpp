@@ -438,9 +438,11 @@ Value arith(Node::Op op, const Value &a0, const Value &b0)
     const Value a = numberOrZero(a0), b = numberOrZero(b0);
     if (op != Node::Div && a.exact && b.exact) {
         Decimal r;
-        bool ok = op == Node::Add ? a.dec.add(b.dec, &r) : op == Node::Sub ? a.dec.sub(b.dec, &r) : a.dec.mul(b.dec, &r);
-        if (ok)
-            return Value::number(r);
+        const bool ok =
+            op == Node::Add ? a.dec.add(b.dec, &r) : op == Node::Sub ? a.dec.sub(b.dec, &r) : a.dec.mul(b.dec, &r);
+        if (!ok)
+            throw DecimalOverflow();   // a double here would print a wrong amount
+        return Value::number(r);
     }
     const double x = a.exact ? a.dec.toDouble() : a.dbl;
     const double y = b.exact ? b.dec.toDouble() : b.dbl;
@@ -564,11 +566,8 @@ void accumulateNode(Node *n, const EvalContext &ctx)
     if (n->op == Node::Sum) {
         const Value v = numberOrZero(evalNode(n->kids[0].get(), ctx));
         if (n->sumExact && v.exact) {
-            Decimal r;
-            if (n->sum.add(v.dec, &r)) {
-                n->sum = r;
-                return;
-            }
+            n->sum = n->sum + v.dec;   // raises on overflow rather than going inexact
+            return;
         }
         if (n->sumExact) {
             n->sumExact = false;

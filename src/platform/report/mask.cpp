@@ -86,7 +86,7 @@ QString formatSection(const Value &num, const QString &section, bool minus)
     if (num.exact) {
         const Decimal r = num.dec.rounded(maxFrac);
         zero = r.isZero();
-        fixed = r.toFixed(maxFrac);
+        fixed = r.abs().toFixed(maxFrac);
     } else {
         const double a = num.dbl < 0 ? -num.dbl : num.dbl;
         fixed = QString::number(a, 'f', maxFrac);

@@ -3,9 +3,8 @@
 #include "platform/report/engine.h"
 #include "platform/report/source.h"
 #include "platform/sys/fonts.h"
+#include "platform/sys/prompts.h"
 
-#include <QMessageBox>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -145,7 +144,7 @@ const PreparedReport &Report::prepared() const
 bool Report::preview(QWidget *parent)
 {
     if (!prepare()) {
-        QMessageBox::critical(parent, QStringLiteral("Reporte"), error_);
+        sys::prompts().inform(parent, error_, QStringLiteral("Reporte"), sys::Prompts::Kind::Error);
         return false;
     }
     showPreview(printer_.get(), parent);
@@ -175,10 +174,7 @@ bool Report::printerSetup(QWidget *parent)
             chosen_->setPrinterName(name);
     }
     chosen_->setPageOrientation(page_.orientation);
-    QPrintDialog dlg(chosen_.get(), parent);
-    dlg.setMinMax(1, qMax(1, printer_->pageCount()));
-    dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    return dlg.exec() == QDialog::Accepted;
+    return sys::prompts().printDialog(parent, *chosen_, qMax(1, printer_->pageCount()));
 }
 
 } // namespace rpt

@@ -22,25 +22,23 @@ QStringList useFontStandIns()
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return {};
-    static bool done = false;
-    if (!done) {
-        done = true;
+    static const QStringList missing = [] {
         for (const FontStandIn &f : fontStandIns()) {
             QFont::removeSubstitutions(f.family);
             QFont::insertSubstitution(f.family, f.standIn);
         }
-    }
-    QStringList missing;
-    QStringList installed;
-    // A family found under two foundries reads "URW Bookman [urw]".
-    for (const QString &name : QFontDatabase::families())
-        installed << name.section(QStringLiteral(" ["), 0, 0);
-    for (const FontStandIn &f : fontStandIns()) {
-        const QString line =
-            QStringLiteral("Falta la fuente «%1»: instale el paquete %2.").arg(f.standIn, f.package);
-        if (!installed.contains(f.standIn, Qt::CaseInsensitive) && !missing.contains(line))
-            missing << line;
-    }
+        QStringList installed, lines;
+        // A family found under two foundries reads "URW Bookman [urw]".
+        for (const QString &name : QFontDatabase::families())
+            installed << name.section(QStringLiteral(" ["), 0, 0);
+        for (const FontStandIn &f : fontStandIns()) {
+            const QString line =
+                QStringLiteral("Falta la fuente «%1»: instale el paquete %2.").arg(f.standIn, f.package);
+            if (!installed.contains(f.standIn, Qt::CaseInsensitive) && !lines.contains(line))
+                lines << line;
+        }
+        return lines;
+    }();
     return missing;
 }
 

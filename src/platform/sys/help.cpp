@@ -16,12 +16,6 @@ QString &helpFileName()
     static QString name;
     return name;
 }
-
-Help::DisplayHook &displayHook()
-{
-    static Help::DisplayHook hook;
-    return hook;
-}
 } // namespace
 
 void Help::setHelpFile(const QString &file)
@@ -42,13 +36,7 @@ QString Help::messageFor(int context)
 
 void Help::showContext(int context, QWidget *parent)
 {
-    const QString title = QStringLiteral("Ayuda");
-    const QString text = messageFor(context);
-    if (displayHook()) {
-        displayHook()(parent, title, text);
-        return;
-    }
-    prompts().help(parent, title, text);
+    prompts().help(parent, QStringLiteral("Ayuda"), messageFor(context));
 }
 
 void Help::setContext(QWidget *widget, int context)
@@ -78,11 +66,6 @@ void Help::installF1(QWidget *window)
         const QWidget *from = (focus && window->isAncestorOf(focus)) ? focus : window;
         showContext(context(from), window);
     });
-}
-
-void Help::setDisplayHook(DisplayHook hook)
-{
-    displayHook() = std::move(hook);
 }
 
 } // namespace sys

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <functional>
-
 class QWidget;
 
 namespace sys {
@@ -13,12 +11,10 @@ namespace sys {
 class Help
 {
 public:
-    using DisplayHook = std::function<void(QWidget *parent, const QString &title, const QString &text)>;
-
     static void setHelpFile(const QString &file);
     static QString helpFile();
 
-    // Shows the help of one context (the message box, or the hook when one is set).
+    // Shows the help of one context through the prompts (prompts().help).
     static void showContext(int context, QWidget *parent = nullptr);
     static QString messageFor(int context);
 
@@ -29,9 +25,6 @@ public:
 
     // F1 in the window shows the help of the focused widget's context.
     static void installF1(QWidget *window);
-
-    // Replaces the message box (tests); an empty hook restores it.
-    static void setDisplayHook(DisplayHook hook);
 };
 
 } // namespace sys

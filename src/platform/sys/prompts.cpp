@@ -49,8 +49,8 @@ QString Prompts::chooseFile(QWidget *parent, FileRequest &request)
     dlg.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dlg.setDefaultSuffix(request.defaultSuffix);
-    // The overwrite question is the caller's.
-    dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    // The overwrite question is the caller's unless asked for.
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     if (!request.fileName.isEmpty())
         dlg.selectFile(request.fileName);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
@@ -59,9 +59,13 @@ QString Prompts::chooseFile(QWidget *parent, FileRequest &request)
     return QFileInfo(dlg.selectedFiles().constFirst()).absoluteFilePath();
 }
 
-bool Prompts::printDialog(QWidget *parent, QPrinter &printer)
+bool Prompts::printDialog(QWidget *parent, QPrinter &printer, int pageCount)
 {
     QPrintDialog dlg(&printer, owner(parent));
+    if (pageCount > 0) {
+        dlg.setMinMax(1, pageCount);
+        dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    }
     return dlg.exec() == QDialog::Accepted;
 }
 

@@ -19,6 +19,7 @@ struct FileRequest {
     QString fileName;        // proposed name
     QStringList filters;     // "Ficheros de salvas (*.slv)", ...
     QString defaultSuffix;   // added when the chosen name has none
+    bool confirmOverwrite = false; // save: the dialog itself asks before replacing a file
     int filterIndex = 0;
 };
 
@@ -36,7 +37,8 @@ public:
     // The chosen file's absolute path, empty when cancelled. The working folder never changes.
     virtual QString chooseFile(QWidget *parent, FileRequest &request);
     // The system's print dialog on `printer` (range and copies are set on it); true to print.
-    virtual bool printDialog(QWidget *parent, QPrinter &printer);
+    // With pageCount > 0 the range offered is 1..pageCount.
+    virtual bool printDialog(QWidget *parent, QPrinter &printer, int pageCount = 0);
     // A help text.
     virtual void help(QWidget *parent, const QString &title, const QString &text);
 };

@@ -114,6 +114,22 @@ private slots:
         QVERIFY2(!e.message().contains(english, Qt::CaseInsensitive), qPrintable(e.message()));
     }
 
+    // A COPY says on which line it stopped.
+    void copyRefusalSaysTheLine()
+    {
+        auto c = connect();
+        try {
+            c->copyInData(QStringLiteral("COPY hijo FROM STDIN"), QByteArray("2\t1\t1\n3\t1\t\xf1\n"));
+            QFAIL("bad bytes accepted");
+        } catch (const db::Error &e) {
+            QCOMPARE(e.sqlState(), QStringLiteral("22021"));
+            QVERIFY2(e.message().contains(QRegularExpression(QStringLiteral("^COPY hijo, .* 2"),
+                                                             QRegularExpression::MultilineOption)),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(count(), QStringLiteral("1"));
+    }
+
     // libpq's own texts follow the program's locale.
     void clientLibraryReadsSpanish()
     {

@@ -183,8 +183,18 @@ private slots:
         QCOMPARE(ds.value("id").toInt(), 4);
     }
 
+    // Each transition from a fresh table, so one failing does not hide the others.
+    void statesAndWriteBack_data()
+    {
+        QTest::addColumn<QString>("transition");
+        for (const char *t : {"cancelled insert", "insert posts assigned columns", "update by key",
+                              "delete aborted by its event", "delete", "row deleted by someone else",
+                              "delete while inserting"})
+            QTest::newRow(t) << QString::fromLatin1(t);
+    }
     void statesAndWriteBack()
     {
+        QFETCH(QString, transition);
         Dataset ds(conn_.get(), QStringLiteral("select * from cliente order by id"));
         QStringList events;
         ds.beforeInsert = [&](Dataset &) { events << "beforeInsert"; };
@@ -202,63 +212,74 @@ private slots:
         ds.open();
         QCOMPARE(ds.state(), Dataset::Browse);
         const int before = ds.recordCount();
+        const auto insertDiego = [&] {
+            ds.append();
+            ds.setValue("nombre", "Diego");
+            ds.post();
+        };
 
-        // Cancelled insert leaves nothing.
-        ds.append();
-        QCOMPARE(ds.state(), Dataset::Insert);
-        QCOMPARE(ds.value("id").toInt(), 6);
-        ds.cancel();
-        QCOMPARE(ds.state(), Dataset::Browse);
-        QCOMPARE(ds.recordCount(), before);
-        QCOMPARE(testdb::value(p_, "select count(*) from cliente"), QString::number(before));
-
-        // Post writes only assigned columns: the flag keeps its default and the text its default.
-        ds.append();
-        ds.setValue("nombre", "Diego");
-        ds.post();
-        QCOMPARE(ds.state(), Dataset::Browse);
-        QCOMPARE(ds.recordCount(), before + 1);
-        QCOMPARE(testdb::value(p_, "select activo::text || nota from cliente where id = 6"), QString("truex"));
-        QCOMPARE(ds.value("activo").toString(), QString("1"));   // default read back
-        QCOMPARE(ds.value("nota").toString(), QString("x"));
-
-        // Update by key.
-        QVERIFY(ds.locate("id", 2));
-        ds.edit();
-        QCOMPARE(ds.state(), Dataset::Edit);
-        ds.setValue("nombre", "Beto");
-        ds.post();
-        QCOMPARE(testdb::value(p_, "select nombre from cliente where id = 2"), QString("Beto"));
-
-        // Delete; Abort from the event stops it silently.
-        QVERIFY(ds.locate("id", 3));
-        QVERIFY_THROWS_EXCEPTION(db::Abort, ds.deleteRecord());
-        QCOMPARE(testdb::value(p_, "select count(*) from cliente where id = 3"), QString("1"));
-        QVERIFY(ds.locate("id", 6));
-        ds.deleteRecord();
-        QCOMPARE(testdb::value(p_, "select count(*) from cliente where id = 6"), QString("0"));
-        QCOMPARE(ds.recordCount(), before);
-
-        // A row deleted by someone else: the update and the delete report it.
-        QVERIFY(ds.locate("id", 5));
-        testdb::exec(p_, "insert into cliente (id, nombre) values (7, 'Temp')");
-        ds.refresh();
-        QVERIFY(ds.locate("id", 7));
-        testdb::exec(p_, "delete from cliente where id = 7");
-        ds.edit();
-        ds.setValue("nombre", "Otro");
-        QVERIFY_THROWS_EXCEPTION(db::Error, ds.post());
-        QCOMPARE(ds.state(), Dataset::Edit);
-        ds.cancel();
-        QVERIFY_THROWS_EXCEPTION(db::Error, ds.deleteRecord());
-
-        QCOMPARE(events.mid(0, 4), QStringList({"beforeInsert", "newRecord", "beforeInsert", "newRecord"}));
-        QVERIFY(events.contains("beforeEdit") && events.contains("beforePost"));
-
-        // Delete of a record being inserted cancels it.
-        ds.insert();
-        ds.deleteRecord();
-        QCOMPARE(ds.state(), Dataset::Browse);
+        if (transition == "cancelled insert") {
+            // Leaves nothing.
+            ds.append();
+            QCOMPARE(ds.state(), Dataset::Insert);
+            QCOMPARE(ds.value("id").toInt(), 6);
+            ds.cancel();
+            QCOMPARE(ds.state(), Dataset::Browse);
+            QCOMPARE(ds.recordCount(), before);
+            QCOMPARE(testdb::value(p_, "select count(*) from cliente"), QString::number(before));
+            QCOMPARE(events, QStringList({"beforeInsert", "newRecord"}));
+        } else if (transition == "insert posts assigned columns") {
+            // Only assigned columns are written: the flag keeps its default and the text its default.
+            insertDiego();
+            QCOMPARE(ds.state(), Dataset::Browse);
+            QCOMPARE(ds.recordCount(), before + 1);
+            QCOMPARE(testdb::value(p_, "select activo::text || nota from cliente where id = 6"), QString("truex"));
+            QCOMPARE(ds.value("activo").toString(), QString("1"));   // default read back
+            QCOMPARE(ds.value("nota").toString(), QString("x"));
+            QCOMPARE(events.mid(0, 2), QStringList({"beforeInsert", "newRecord"}));
+            QVERIFY(events.contains("beforePost"));
+        } else if (transition == "update by key") {
+            QVERIFY(ds.locate("id", 2));
+            ds.edit();
+            QCOMPARE(ds.state(), Dataset::Edit);
+            ds.setValue("nombre", "Beto");
+            ds.post();
+            QCOMPARE(testdb::value(p_, "select nombre from cliente where id = 2"), QString("Beto"));
+            QVERIFY(events.contains("beforeEdit") && events.contains("beforePost"));
+        } else if (transition == "delete aborted by its event") {
+            // Abort from the event stops it silently.
+            QVERIFY(ds.locate("id", 3));
+            QVERIFY_THROWS_EXCEPTION(db::Abort, ds.deleteRecord());
+            QCOMPARE(testdb::value(p_, "select count(*) from cliente where id = 3"), QString("1"));
+            QCOMPARE(events, QStringList{"beforeDelete"});
+        } else if (transition == "delete") {
+            insertDiego();
+            QVERIFY(ds.locate("id", 6));
+            ds.deleteRecord();
+            QCOMPARE(testdb::value(p_, "select count(*) from cliente where id = 6"), QString("0"));
+            QCOMPARE(ds.recordCount(), before);
+        } else if (transition == "row deleted by someone else") {
+            // The update and the delete report it.
+            QVERIFY(ds.locate("id", 5));
+            testdb::exec(p_, "insert into cliente (id, nombre) values (7, 'Temp')");
+            ds.refresh();
+            QVERIFY(ds.locate("id", 7));
+            testdb::exec(p_, "delete from cliente where id = 7");
+            ds.edit();
+            ds.setValue("nombre", "Otro");
+            QVERIFY_THROWS_EXCEPTION(db::Error, ds.post());
+            QCOMPARE(ds.state(), Dataset::Edit);
+            ds.cancel();
+            QVERIFY_THROWS_EXCEPTION(db::Error, ds.deleteRecord());
+        } else if (transition == "delete while inserting") {
+            // Cancels the insert.
+            ds.insert();
+            ds.deleteRecord();
+            QCOMPARE(ds.state(), Dataset::Browse);
+            QCOMPARE(ds.recordCount(), before);
+        } else {
+            QFAIL("unknown transition");
+        }
     }
 
     void flagsAsTexts()
@@ -513,6 +534,15 @@ private slots:
         QVERIFY(!ds.isFiltered());
         QCOMPARE(ds.recordCount(), 5);
         ds.refresh();
+        QCOMPARE(ds.recordCount(), 5);
+
+        // Opening with such a filter: refused, the filter off, the next opening lists every row.
+        ds.close();
+        ds.setFiltered(true);
+        QVERIFY_THROWS_EXCEPTION(db::Error, ds.open());
+        QVERIFY(!ds.isOpen());
+        QVERIFY(!ds.isFiltered());
+        ds.open();
         QCOMPARE(ds.recordCount(), 5);
     }
 

@@ -1,5 +1,6 @@
 // Data-aware controls and the general error handler.
 
+#include "fakeprompts.h"
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 #include "testconn.h"
@@ -8,13 +9,15 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <optional>
+
 class TstDbWidgets : public QObject
 {
     Q_OBJECT
 
 private:
     testdb::Params p_;
-    QStringList shown_;
+    std::optional<testdb::Recorder> rec_;   // one per test function
 
     void toTestDatabase(db::Connection &c) const
     {
@@ -27,10 +30,10 @@ private slots:
         p_ = testdb::fresh(QStringLiteral("tst_platform_db_widgets"), QStringLiteral("template1"));
         testdb::exec(p_, "CREATE TABLE lector (id int PRIMARY KEY, nombre varchar(35), fecha date);"
                          "INSERT INTO lector VALUES (1, 'ana', '2024-01-31'), (2, 'beto', null)");
-        db::errors::setDisplay([this](const QString &m) { shown_ << m; });
     }
 
-    void init() { shown_.clear(); }
+    void init() { rec_.emplace(); }
+    void cleanup() { rec_.reset(); }
 
     void typedTextIsPosted()
     {
@@ -66,7 +69,7 @@ private slots:
         date->setCursorPosition(0);
         QTest::keyClicks(date, "3112");
         QVERIFY(!db::guard([&] { ds.post(); }));
-        QCOMPARE(shown_, QStringList({"El campo no está correctamente escrito."}));
+        QCOMPARE(rec_->errors, QStringList({"El campo no está correctamente escrito."}));
         QCOMPARE(ds.state(), db::Dataset::Edit);
         QTest::keyClicks(date, "24");
         ds.post();
@@ -120,7 +123,7 @@ private slots:
         QVERIFY(!db::guard([] { throw db::Error("Fallo de prueba."); }));
         QVERIFY(!db::guard([] { throw db::Abort(); }));   // silent
         QVERIFY(!db::guard([] { throw std::runtime_error("otro"); }));
-        QCOMPARE(shown_, QStringList({"Fallo de prueba.", "otro"}));
+        QCOMPARE(rec_->errors, QStringList({"Fallo de prueba.", "otro"}));
 
         QPushButton b;
         int after = 0;
@@ -129,7 +132,7 @@ private slots:
         });
         QObject::connect(&b, &QPushButton::clicked, [&] { ++after; });
         b.click();
-        QCOMPARE(shown_.last(), QString("Desde un botón."));
+        QCOMPARE(rec_->errors.last(), QString("Desde un botón."));
         QCOMPARE(after, 1);   // the other slots still ran
     }
 

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QtTest>
 
+#include <limits>
+
 using namespace rpt;
 
 class TstExpression : public QObject {
@@ -221,7 +223,123 @@ private slots:
         QVERIFY(a.mul(b, &r));
         QCOMPARE(r.toString(), QString("-3.702"));
         QCOMPARE(r.rounded(2).toString(), QString("-3.7"));
-        QCOMPARE(r.toFixed(2), QString("3.70"));   // digits of the absolute value
+        QCOMPARE(r.toFixed(2), QString("-3.70"));
+    }
+
+    void decimalFixed_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("negative amount") << "-1234.5" << 2 << "-1234.50";
+        QTest::newRow("negative rounded up") << "-0.005" << 2 << "-0.01";
+        QTest::newRow("negative rounded to zero") << "-0.004" << 2 << "0.00";
+        QTest::newRow("negative whole") << "-7" << 0 << "-7";
+        QTest::newRow("positive") << "0.5" << 3 << "0.500";
+        QTest::newRow("large") << "340282366" << 2 << "340282366.00";
+    }
+    void decimalFixed()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, places);
+        QFETCH(QString, expected);
+        Decimal d;
+        QVERIFY(Decimal::parse(value, &d));
+        QCOMPARE(d.toFixed(places), expected);
+        QCOMPARE(applyMask(Value::number(d), "#,##0.00").startsWith(u'-'), expected.startsWith(u'-'));
+    }
+
+    // A double brings its shortest round-trip decimals, no residue digits beyond them.
+    void decimalFromDouble_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("1.005") << 1.005 << "1.005";
+        QTest::newRow("0.1 + 0.2") << 0.1 + 0.2 << "0.30000000000000004";
+        QTest::newRow("cents") << 340282366.0 << "340282366";
+        QTest::newRow("tiny") << 1e-7 << "0.0000001";
+        QTest::newRow("negative") << -2.75 << "-2.75";
+    }
+    void decimalFromDouble()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        Decimal d;
+        QVERIFY(Decimal::fromDouble(value, &d));
+        QCOMPARE(d.toString(), expected);
+        QCOMPARE(d.toDouble(), value);
+        QVERIFY(!Decimal::fromDouble(std::numeric_limits<double>::quiet_NaN(), &d));
+    }
+
+    // A floating leftover far below the cent next to a large amount: the common scale is lowered
+    // instead of scaling the amount past the range.
+    void decimalAlignsWithoutOverflow()
+    {
+        Decimal amount, leftover, r;
+        QVERIFY(Decimal::parse(u"340282366.00", &amount));
+        QVERIFY(Decimal::fromDouble(1.4210854715202004e-14, &leftover));
+        QVERIFY(amount.add(leftover, &r));
+        QCOMPARE(r.toFixed(2), QString("340282366.00"));
+        QVERIFY(leftover.sub(amount, &r));
+        QCOMPARE(r.toFixed(2), QString("-340282366.00"));
+        QCOMPARE(amount.compare(leftover), 1);
+        QVERIFY(amount.mul(leftover, &r));
+        QCOMPARE(r.toFixed(8), QString("0.00000484"));
+
+        TableSource t({"importe"});
+        t.addRow({340282366.00});
+        t.addRow({1.4210854715202004e-14});
+        Sources s;
+        s.mainName = "Q";
+        s.main = &t;
+        Expression e;
+        QString err;
+        QVERIFY2(e.parse("SUM(importe)", &err), qPrintable(err));
+        QVERIFY2(e.bind(s, &err), qPrintable(err));
+        EvalContext ctx;
+        for (t.first(); !t.eof(); t.next())
+            e.accumulate(ctx);
+        QCOMPARE(applyMask(e.evaluate(ctx), "#,##0.00"), QString("340,282,366.00"));
+    }
+
+    // Past the exact range the arithmetic raises; the bool forms say so and leave the result alone.
+    void decimalOverflowRaises()
+    {
+        Decimal big, r = Decimal::fromInt(7);
+        QVERIFY(Decimal::parse(u"9e36", &big));
+        QVERIFY(!big.add(big, &r));
+        QCOMPARE(r.toString(), QString("7"));
+        QVERIFY(!big.sub(big.negated(), &r));
+        QVERIFY(!big.mul(Decimal::fromInt(2), &r));
+        QVERIFY_THROWS_EXCEPTION(DecimalOverflow, big + big);
+        QVERIFY_THROWS_EXCEPTION(DecimalOverflow, big - big.negated());
+        QVERIFY_THROWS_EXCEPTION(DecimalOverflow, big * Decimal::fromInt(2));
+        QCOMPARE((big - big).toString(), QString("0"));
+        // Many decimals are no overflow: they are rounded away first.
+        Decimal fine;
+        QVERIFY(Decimal::parse(u"0.123456789012345678901234567", &fine));
+        QCOMPARE((fine * Decimal::fromInt(123456789012)).toFixed(2), QString("15241578753.20"));
+
+        // An aggregate past the range raises instead of printing a total.
+        TableSource t({"importe"});
+        t.addRow({QVariant::fromValue(big)});
+        t.addRow({QVariant::fromValue(big)});
+        Sources s;
+        s.mainName = "Q";
+        s.main = &t;
+        for (const char *expr : {"SUM(importe)", "importe + importe"}) {
+            Expression e;
+            QString err;
+            QVERIFY2(e.parse(expr, &err), qPrintable(err));
+            QVERIFY2(e.bind(s, &err), qPrintable(err));
+            EvalContext ctx;
+            QVERIFY_THROWS_EXCEPTION(DecimalOverflow, {
+                for (t.first(); !t.eof(); t.next()) {
+                    e.accumulate(ctx);
+                    e.evaluate(ctx);
+                }
+            });
+        }
     }
 };
 

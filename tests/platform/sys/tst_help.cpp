@@ -1,3 +1,4 @@
+#include "fakeprompts.h"
 #include "platform/sys/help.h"
 
 #include <QLineEdit>
@@ -5,17 +6,29 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <optional>
+
 class TstHelp : public QObject
 {
     Q_OBJECT
 
-    struct Shown
+    // The last help shown through the prompts, in force while it lives.
+    struct Shown : testdb::FakePrompts
     {
         QWidget *parent = nullptr;
         QString title;
         QString text;
         int count = 0;
-    } m_shown;
+        sys::ScopedPrompts guard{*this};
+        void help(QWidget *p, const QString &t, const QString &x) override
+        {
+            parent = p;
+            title = t;
+            text = x;
+            ++count;
+        }
+    };
+    std::optional<Shown> m_shown;   // one per test function
 
     // A window with two edits, `edit` then `own` in the tab order.
     struct TwoEdits
@@ -34,31 +47,22 @@ class TstHelp : public QObject
 private slots:
     void init()
     {
-        m_shown = Shown();
-        sys::Help::setDisplayHook([this](QWidget *parent, const QString &title, const QString &text) {
-            m_shown.parent = parent;
-            m_shown.title = title;
-            m_shown.text = text;
-            ++m_shown.count;
-        });
+        m_shown.emplace();
         sys::Help::setHelpFile(QStringLiteral("Tornak.hlp"));
     }
 
-    void cleanupTestCase()
-    {
-        sys::Help::setDisplayHook({});
-    }
+    void cleanup() { m_shown.reset(); }
 
     void showContextNamesFileAndContext()
     {
         QWidget window;
         sys::Help::showContext(1136, &window);
-        QCOMPARE(m_shown.count, 1);
-        QCOMPARE(m_shown.parent, &window);
-        QCOMPARE(m_shown.title, QStringLiteral("Ayuda"));
-        QVERIFY2(m_shown.text.contains(QStringLiteral("no está disponible")), qPrintable(m_shown.text));
-        QVERIFY(m_shown.text.contains(QLatin1String("Tornak.hlp")));
-        QVERIFY(m_shown.text.contains(QLatin1String("1136")));
+        QCOMPARE(m_shown->count, 1);
+        QCOMPARE(m_shown->parent, &window);
+        QCOMPARE(m_shown->title, QStringLiteral("Ayuda"));
+        QVERIFY2(m_shown->text.contains(QStringLiteral("no está disponible")), qPrintable(m_shown->text));
+        QVERIFY(m_shown->text.contains(QLatin1String("Tornak.hlp")));
+        QVERIFY(m_shown->text.contains(QLatin1String("1136")));
     }
 
     void contextIsInheritedFromTheWindow()
@@ -87,13 +91,13 @@ private slots:
 
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_F1);
-        QCOMPARE(m_shown.count, 1);
-        QVERIFY(m_shown.text.contains(QLatin1String("45")));
+        QCOMPARE(m_shown->count, 1);
+        QVERIFY(m_shown->text.contains(QLatin1String("45")));
 
         own->setFocus();
         QTest::keyClick(own, Qt::Key_F1);
-        QCOMPARE(m_shown.count, 2);
-        QVERIFY(m_shown.text.contains(QLatin1String("1088")));
+        QCOMPARE(m_shown->count, 2);
+        QVERIFY(m_shown->text.contains(QLatin1String("1088")));
     }
 };
 

@@ -1,7 +1,9 @@
 #include "platform/sys/spanish.h"
 #include "platform/sys/waitwindow.h"
 
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +30,13 @@ private slots:
         // A system whose own conventions are the opposite: "," decimals, month first.
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         QVERIFY(sys::installSpanish(*qobject_cast<QApplication *>(qApp)));
+    }
+
+    // The C library and libpq speak Spanish too.
+    void messagesOfTheSystemInSpanish()
+    {
+        QCOMPARE(QByteArray(setlocale(LC_MESSAGES, nullptr)), QByteArray("es_ES.UTF-8"));
+        QCOMPARE(QString::fromLocal8Bit(strerror(EISDIR)), QStringLiteral("Es un directorio"));
     }
 
     void messageBoxButtonsReadSpanish()

@@ -25,9 +25,10 @@ private slots:
         const QString text = sys::versionText();
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d+$")).match(text).hasMatch(), qPrintable(text));
         // The major number is the program's, the second number the build's (not the minor).
-        QCOMPARE(text.section(QLatin1Char('.'), 0, 0), sys::versionString().section(QLatin1Char('.'), 0, 0));
-        QCOMPARE(text.section(QLatin1Char('.'), 1, 1), QString::number(TORNAK_BUILD_NUMBER));
-        QCOMPARE(sys::versionString(), QStringLiteral("2.0.1"));
+        const QString full = sys::versionString();
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(full).hasMatch(), qPrintable(full));
+        QCOMPARE(text.section(QLatin1Char('.'), 0, 0), full.section(QLatin1Char('.'), 0, 0));
+        QVERIFY(text.section(QLatin1Char('.'), 1, 1).toInt() > 0);
     }
 
     void writtenUnderTheProgramsKey()

@@ -1,0 +1,174 @@
+#include "app/tfrmedusuario.h"
+
+#include "app/passwords.h"
+#include "data/datos.h"
+#include "forms/messages.h"
+#include "platform/db/dbwidgets.h"
+#include "platform/db/errors.h"
+#include "platform/db/transaction.h"
+#include "platform/sys/help.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+QString CompruebaCambioClave(db::Connection &conec, const CambioClave &c, bool *conHistoria)
+{
+    *conHistoria = false;
+    if (c.enEdicion && CodificaClave(c.anterior) != c.claveGuardada)
+        return QStringLiteral("La clave anterior no es correcta");
+    if (c.nueva != c.confirmacion)
+        return QStringLiteral("La clave nueva y la de confirmación no coinciden.");
+    if (!ClaveValida(c.usuario, c.nueva))
+        return QStringLiteral("La contraseña no cumple con los parámetros establecidos.");
+    if (c.nueva != c.anterior) {
+        const QString usada = conec.value(QStringLiteral("select Clave from Usuario_Claves where Clave = :clave"),
+                                          {{QStringLiteral("clave"), CodificaClave(c.nueva)}});
+        if (!usada.isNull())
+            return QStringLiteral("Ya fue utilizada esa clave. Debe escribir una diferente.");
+        *conHistoria = true;
+    } else if (c.cambioForzado) {
+        return QStringLiteral("La clave debe ser cambiada ya que ha caducado.");
+    }
+    return QString();
+}
+
+void GuardaClave(TfrmDatos &datos, const QString &usuario, const QString &nueva, bool conHistoria, const QDate &hoy,
+                 const std::function<void()> &post)
+{
+    db::Connection *conec = datos.Conec;
+    db::Dataset *u = datos.Usuario;
+    db::Transaction tx(*conec);
+    if (conHistoria) {
+        conec->exec(QStringLiteral("insert into usuario_claves (usuario, clave, fecha) values (:u, :c, :f)"),
+                    {{QStringLiteral("u"), usuario},
+                     {QStringLiteral("c"), CodificaClave(nueva)},
+                     {QStringLiteral("f"), hoy}});
+        u->setValue(QStringLiteral("FechaCambio"), hoy);
+    }
+    u->setValue(QStringLiteral("Clave"), CodificaClave(nueva));
+    post();
+    tx.commit();
+}
+
+TfrmEdUsuario::TfrmEdUsuario(QWidget *parent) : forms::TfrmBaseEdita(parent)
+{
+    setObjectName(QStringLiteral("frmEdUsuario"));
+    setWindowTitle(QStringLiteral("Usuario y Contraseña"));
+    sys::Help::setContext(this, 1038);
+    if (frmDatos)
+        DataSource1->setDataset(frmDatos->Usuario);
+
+    Usuario = new db::DBEdit(DataSource1, QStringLiteral("Usuario"), FirstControl);
+    Usuario->setObjectName(QStringLiteral("Usuario"));
+    TipoUsuario = new db::DBLookupComboBox(FirstControl);
+    TipoUsuario->setObjectName(QStringLiteral("TipoUsuario"));
+    if (frmDatos)
+        TipoUsuario->bind(DataSource1, QStringLiteral("IdTipo"), frmDatos->TipoUsuario, QStringLiteral("IdTipo"),
+                          QStringLiteral("Tipo"));
+    auto clave = [this](const char *name) {
+        auto *e = new QLineEdit(FirstControl);
+        e->setObjectName(QLatin1String(name));
+        e->setEchoMode(QLineEdit::Password);
+        return e;
+    };
+    ClaveA = clave("ClaveA");
+    Clave = clave("Clave");
+    CClave = clave("CClave");
+    CClave->setEnabled(false);
+    connect(Clave, &QLineEdit::textChanged, this, [this](const QString &t) { CClave->setEnabled(!t.isEmpty()); });
+
+    auto *grid = new QGridLayout(FirstControl);
+    const QList<QPair<QString, QWidget *>> filas = {{QStringLiteral("&Usuario"), Usuario},
+                                                    {QStringLiteral("&Tipo"), TipoUsuario},
+                                                    {QStringLiteral("Clave &anterior"), ClaveA},
+                                                    {QStringLiteral("Clave &nueva"), Clave},
+                                                    {QStringLiteral("Con&firmar clave"), CClave}};
+    for (int i = 0; i < filas.size(); ++i) {
+        auto *l = new QLabel(filas[i].first, FirstControl);
+        l->setBuddy(filas[i].second);
+        grid->addWidget(l, i, 0);
+        grid->addWidget(filas[i].second, i, 1);
+    }
+    auto *reglas = new QGroupBox(QStringLiteral(" Características de las claves "), FirstControl);
+    auto *rl = new QVBoxLayout(reglas);
+    for (const char *t : {"Debe contener más de 8 caracteres.", "No puede contener el nombre del Usuario.",
+                          "No puede contener series numéricas de más de 4 ",
+                          "caracteres (1234, 2345, etc) o más de 3 caracteres ", "repetidos (aaaa, 1111, etc)",
+                          "Debe combinar letras y números."})
+        rl->addWidget(new QLabel(QString::fromUtf8(t), reglas));
+    grid->addWidget(reglas, filas.size(), 0, 1, 2);
+
+    // The accept button checks the password first.
+    disconnect(BitBtn1, &QPushButton::clicked, this, nullptr);
+    db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
+}
+
+void TfrmEdUsuario::FormShow()
+{
+    forms::TfrmBaseEdita::FormShow();
+    Usuario->setEnabled(!CambioForzado);
+    TipoUsuario->setEnabled(!CambioForzado);
+    db::Dataset *ds = DataSource1->dataset();
+    ClaveA->setEnabled(ds && ds->state() == db::Dataset::Edit);
+    Clave->clear();
+}
+
+void TfrmEdUsuario::rechaza(const QString &mensaje, QLineEdit *foco)
+{
+    forms::inform(mensaje, this);
+    foco->selectAll();
+    foco->setFocus();
+}
+
+void TfrmEdUsuario::btnAceptarClick()
+{
+    db::Dataset *ds = DataSource1->dataset();
+    if (!ds || !ds->isEditing() || !frmDatos)
+        return;
+    Usuario->commit();
+    CambioClave c;
+    c.usuario = Usuario->text();
+    c.anterior = ClaveA->text();
+    c.nueva = Clave->text();
+    c.confirmacion = CClave->text();
+    c.claveGuardada = ds->value(QStringLiteral("Clave")).toString();
+    c.enEdicion = ds->state() == db::Dataset::Edit;
+    c.cambioForzado = CambioForzado;
+    bool conHistoria = false;
+    const QString rechazo = CompruebaCambioClave(*frmDatos->Conec, c, &conHistoria);
+    if (!rechazo.isEmpty()) {
+        QLineEdit *foco = rechazo.startsWith(QStringLiteral("La clave anterior")) ? ClaveA
+                          : rechazo.contains(QStringLiteral("confirmación"))      ? CClave
+                                                                                  : Clave;
+        rechaza(rechazo, foco);
+        return;
+    }
+    const bool insertando = ds->state() == db::Dataset::Insert;
+    try {
+        GuardaClave(*frmDatos, c.usuario, c.nueva, conHistoria, QDate::currentDate(), [ds] { ds->post(); });
+    } catch (...) {
+        forms::inform(QStringLiteral("Ocurrió un error a la hora de almacenar los datos."), this);
+        throw;
+    }
+    if (conHistoria)
+        CambioForzado = false;
+    ClaveA->clear();
+    Clave->clear();
+    CClave->clear();
+    if (insertando) {
+        ds->append();
+        EnfocaPrimerControl();
+    } else {
+        reject();
+    }
+    Clave->setFocus();
+}
+
+} // namespace app

@@ -1,0 +1,253 @@
+#include "billing/contracts/tfrmedofic.h"
+
+#include "billing/month/firstmonthcontrols.h"
+#include "billing/month/monthdata.h"
+#include "billing/month/monthinit.h"
+#include "billing/month/processui.h"
+#include "billing/rules/money.h"
+#include "data/datos.h"
+#include "forms/labels.h"
+#include "platform/db/dbwidgets.h"
+#include "platform/db/errors.h"
+#include "platform/sys/help.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace billing {
+
+namespace {
+
+using forms::label;
+
+// Money fields show and edit with two decimals whatever the locale.
+QString dosDecimales(const db::Field &f, bool)
+{
+    return f.isNull() ? QString() : formatMoney(f.asFloat());
+}
+
+} // namespace
+
+TfrmEdOfic::TfrmEdOfic(ProcessUi &ui, QWidget *parent) : forms::TfrmBaseEdita(parent), ui_(ui)
+{
+    Q_ASSERT(frmDatos);
+    setObjectName(QStringLiteral("frmEdOfic"));
+    setWindowTitle(QStringLiteral("Datos Generales de la Oficina"));
+    sys::Help::setContext(this, 11);
+    DataSource1->setDataset(frmDatos->Ofic);
+    for (const char *f : {"TarifaAcu", "TarifaAlc", "NormaConsumo", "TarifaXNorma"})
+        frmDatos->Ofic->define(QLatin1String(f)).setGetText(dosDecimales);
+
+    auto edit = [this](const char *field, QWidget *parent, int width) {
+        auto *e = new db::DBEdit(DataSource1, QLatin1String(field), parent);
+        if (width)
+            e->setFixedWidth(width);
+        return e;
+    };
+
+    auto *root = new QGridLayout(FirstControl);
+
+    // Oficina.
+    auto *gOfic = new QGroupBox(QStringLiteral("Oficina"), FirstControl);
+    auto *go = new QGridLayout(gOfic);
+    edIdOficina = edit("IdOficina", gOfic, 60);
+    go->addWidget(label(QStringLiteral("C&ódigo de Oficina"), gOfic, edIdOficina), 0, 0);
+    go->addWidget(edIdOficina, 0, 1, Qt::AlignLeft);
+    lblMesAno = new db::DBLabel(frmDatos->DSMaxIdMesAno, QStringLiteral("MesAno"), gOfic);
+    QFont bold = lblMesAno->font();
+    bold.setBold(true);
+    lblMesAno->setFont(bold);
+    lblMesAno->setMinimumWidth(120);
+    go->addWidget(label(QStringLiteral("Mes y Año de Trabajo"), gOfic), 1, 0);
+    go->addWidget(lblMesAno, 1, 1);
+    dbCodigo = new QLineEdit(gOfic);
+    dbCodigo->setFixedWidth(60);
+    dbCodigo->setEnabled(false);
+    go->addWidget(label(QStringLiteral("Código"), gOfic, dbCodigo), 2, 0);
+    go->addWidget(dbCodigo, 2, 1, Qt::AlignLeft);
+    dbLkCbMes = new QComboBox(gOfic);
+    lblMes = label(QStringLiteral("Mes"), gOfic, dbLkCbMes);
+    go->addWidget(lblMes, 3, 0);
+    go->addWidget(dbLkCbMes, 3, 1);
+    dbEAno = new QLineEdit(gOfic);
+    dbEAno->setMaxLength(4);
+    dbEAno->setFixedWidth(60);
+    lblAno = label(QStringLiteral("Ano"), gOfic, dbEAno);
+    go->addWidget(lblAno, 4, 0);
+    go->addWidget(dbEAno, 4, 1, Qt::AlignLeft);
+    BitBtn3 = new QPushButton(QStringLiteral("Inicializar Mes"), gOfic);
+    BitBtn3->setAutoDefault(false);
+    go->addWidget(BitBtn3, 0, 2, 2, 1);
+    root->addWidget(gOfic, 0, 0, 1, 2);
+
+    // Pertenece a.
+    auto *gPert = new QGroupBox(QStringLiteral("Pertenece a: "), FirstControl);
+    auto *gp = new QGridLayout(gPert);
+    gp->addWidget(label(QStringLiteral("Código"), gPert), 0, 1);
+    gp->addWidget(label(QStringLiteral("Nombre"), gPert), 0, 2);
+    struct Par {
+        const char *titulo, *id, *nombre;
+        db::DBEdit **eId, **eNombre;
+    };
+    const Par pares[] = {{"&Provincia", "IdProvincia", "Provincia", &edIdProvincia, &edProvincia},
+                         {"&Empresa", "idEmpresa", "Empresa", &edIdEmpresa, &edEmpresa},
+                         {"&UEB", "IdUEB", "UEB", &edIdUEB, &edUEB},
+                         {"&Municipio", "IdMunicipio", "Municipio", &edIdMunicipio, &edMunicipio}};
+    int row = 1;
+    for (const Par &p : pares) {
+        *p.eId = edit(p.id, gPert, 60);
+        *p.eNombre = edit(p.nombre, gPert, 0);
+        (*p.eNombre)->setUpperCase(true);
+        (*p.eNombre)->setMinimumWidth(320);
+        gp->addWidget(label(QString::fromUtf8(p.titulo), gPert, *p.eId), row, 0);
+        gp->addWidget(*p.eId, row, 1);
+        gp->addWidget(*p.eNombre, row++, 2);
+    }
+    root->addWidget(gPert, 1, 0, 1, 2);
+
+    // Tarifas.
+    auto *gTar = new QGroupBox(QStringLiteral("Tarifas "), FirstControl);
+    auto *gt = new QGridLayout(gTar);
+    edTarifaAcu = edit("TarifaAcu", gTar, 70);
+    edTarifaAlc = edit("TarifaAlc", gTar, 70);
+    edNormaConsumo = edit("NormaConsumo", gTar, 70);
+    edTarifaXNorma = edit("TarifaXNorma", gTar, 70);
+    gt->addWidget(label(QStringLiteral("Tarifas Fijas"), gTar), 0, 0, 1, 2);
+    gt->addWidget(label(QStringLiteral("Acue&ducto"), gTar, edTarifaAcu), 1, 0);
+    gt->addWidget(edTarifaAcu, 1, 1);
+    gt->addWidget(label(QStringLiteral("Alcan&tarillado"), gTar, edTarifaAlc), 2, 0);
+    gt->addWidget(edTarifaAlc, 2, 1);
+    gt->addWidget(label(QStringLiteral("Acueducto Metrado"), gTar), 0, 2, 1, 2);
+    gt->addWidget(label(QStringLiteral("&Norma de Consumo"), gTar, edNormaConsumo), 1, 2);
+    gt->addWidget(edNormaConsumo, 1, 3);
+    gt->addWidget(label(QStringLiteral("&Tarifa/m"), gTar, edTarifaXNorma), 2, 2);
+    gt->addWidget(edTarifaXNorma, 2, 3);
+    root->addWidget(gTar, 2, 0);
+
+    // Metro Roto.
+    auto *gRoto = new QGroupBox(QStringLiteral("Metro Roto"), FirstControl);
+    auto *gr = new QGridLayout(gRoto);
+    edMesesCalcPromedioConsumo = edit("MesesCalcPromedioConsumo", gRoto, 50);
+    edMesesMetroRoto = edit("MesesMetroRoto", gRoto, 50);
+    gr->addWidget(label(QStringLiteral("Cantidad de meses a tener en cuenta\nen el cálculo del Consumo Promedio:"),
+                        gRoto, edMesesCalcPromedioConsumo),
+                  0, 0);
+    gr->addWidget(edMesesCalcPromedioConsumo, 0, 1);
+    gr->addWidget(label(QStringLiteral("Cantidad de meses que se permite un Metro Roto"), gRoto, edMesesMetroRoto),
+                  1, 0);
+    gr->addWidget(edMesesMetroRoto, 1, 1);
+    root->addWidget(gRoto, 2, 1);
+
+    QWidget *order[] = {edIdOficina, dbCodigo, dbLkCbMes, dbEAno, BitBtn3, edIdProvincia, edProvincia,
+                        edIdEmpresa, edEmpresa, edIdUEB, edUEB, edIdMunicipio, edMunicipio, edTarifaAcu,
+                        edTarifaAlc, edNormaConsumo, edTarifaXNorma, edMesesCalcPromedioConsumo,
+                        edMesesMetroRoto, BitBtn1, BitBtn2};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    controlesMes().fillMonths(*frmDatos->Conec);
+    controlesMes().show(false);
+
+    // The base's buttons take this editor's handlers.
+    disconnect(BitBtn1, &QPushButton::clicked, this, nullptr);
+    disconnect(BitBtn2, &QPushButton::clicked, this, nullptr);
+    db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    db::connectGuarded(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    db::connectGuarded(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+}
+
+void TfrmEdOfic::Abrir(ProcessUi &ui, QWidget *parent)
+{
+    db::Dataset *ofic = frmDatos->Ofic;
+    ofic->close();
+    ofic->open();
+    TfrmEdOfic editor(ui, parent);
+    if (ofic->isEmpty())
+        ofic->append();
+    else
+        ofic->edit();
+    editor.exec();
+}
+
+FirstMonthControls TfrmEdOfic::controlesMes() const
+{
+    return {dbCodigo, lblMes, dbLkCbMes, lblAno, dbEAno};
+}
+
+void TfrmEdOfic::cargaMesTrabajo()
+{
+    const WorkMonth m = readWorkMonth(*frmDatos->Conec);
+    idEditado_ = m.id;
+    if (m.id <= 0) {
+        controlesMes().clear();
+        return;
+    }
+    controlesMes().load(m);
+}
+
+void TfrmEdOfic::reabreMeses()
+{
+    for (db::Dataset *ds : {frmDatos->MaxIdMesAno, frmDatos->MesAno}) {
+        ds->close();
+        ds->open();
+    }
+    frmDatos->MesAno->last();
+}
+
+void TfrmEdOfic::FormShow()
+{
+    forms::TfrmBaseEdita::FormShow();
+    db::guard([this] { MuestraMesInicial(); });
+}
+
+void TfrmEdOfic::MuestraMesInicial()
+{
+    cargaMesTrabajo();
+    const bool editable = firstMonthEditable(*frmDatos->Conec);
+    modoMes_ = editable ? ModoMes::Editar : ModoMes::Ninguno;
+    controlesMes().show(editable);
+    reabreMeses();
+}
+
+void TfrmEdOfic::BitBtn1Click()
+{
+    if (modoMes_ != ModoMes::Ninguno) {
+        if (!controlesMes().save(*frmDatos->Conec, ui_, modoMes_ == ModoMes::Editar, idEditado_))
+            return;
+        modoMes_ = ModoMes::Ninguno;
+        reabreMeses();
+    }
+    forms::TfrmBaseEdita::BitBtn1Click();
+    reject();
+}
+
+void TfrmEdOfic::BitBtn2Click()
+{
+    forms::TfrmBaseEdita::BitBtn2Click();
+    modoMes_ = ModoMes::Ninguno;
+}
+
+void TfrmEdOfic::BitBtn3Click()
+{
+    switch (MonthInit::run(*frmDatos->Conec, ui_, MonthInit::Origin::OfficeRecord)) {
+    case MonthInit::Result::FirstMonth:
+        modoMes_ = ModoMes::Insertar;
+        idEditado_ = 0;
+        controlesMes().startEntry();
+        break;
+    case MonthInit::Result::Done:
+    case MonthInit::Result::Failed:
+        // The initialisation wrote through its own statements; the office edits stay pending.
+        MuestraMesInicial();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace billing
