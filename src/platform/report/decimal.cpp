@@ -183,20 +183,29 @@ bool Decimal::sub(const Decimal &o, Decimal *out) const
 
 bool Decimal::mul(const Decimal &o, Decimal *out) const
 {
-    // Decimals of the finer factor go first when the product of the mantissas does not fit.
+    // When the mantissas' product does not fit 128 bits, the last decimals of the factor with more
+    // digits go first (an error far below its 19 significant digits); a factor whose decimals
+    // would carry weight is not rounded: that is an overflow.
     Decimal x = *this, y = o;
     __int128 r;
-    while (__builtin_mul_overflow(x.m_, y.m_, &r) || !inRange(r)) {
-        Decimal &finer = x.s_ >= y.s_ ? x : y;
-        if (finer.s_ == 0)
+    while (__builtin_mul_overflow(x.m_, y.m_, &r)) {
+        const __int128 ax = x.m_ < 0 ? -x.m_ : x.m_, ay = y.m_ < 0 ? -y.m_ : y.m_;
+        Decimal &longer = ax >= ay ? x : y;
+        Decimal &shorter = ax >= ay ? y : x;
+        static const __int128 safe = pow10(15);
+        Decimal &cut = longer.s_ > 0 ? longer : shorter;
+        if (cut.s_ == 0 || (&cut == &shorter && (ay < ax ? ay : ax) < safe))
             return false;
-        finer = finer.rounded(finer.s_ - 1);
+        cut = cut.rounded(cut.s_ - 1);
     }
+    // The exact product, rounded to fewer decimals while it is out of range.
     Decimal d;
     d.m_ = r;
     d.s_ = x.s_ + y.s_;
-    if (d.s_ > kMaxScale)
-        d = d.rounded(kMaxScale);
+    while (d.s_ > 0 && (d.s_ > kMaxScale || !inRange(d.m_)))
+        d = d.rounded(d.s_ - 1);
+    if (!inRange(d.m_))
+        return false;
     d.normalize();
     *out = d;
     return true;

@@ -315,6 +315,10 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DecimalOverflow, big - big.negated());
         QVERIFY_THROWS_EXCEPTION(DecimalOverflow, big * Decimal::fromInt(2));
         QCOMPARE((big - big).toString(), QString("0"));
+        // A product past the range in its mantissa but not in its value is exact.
+        Decimal half;
+        QVERIFY(Decimal::parse(u"0.5", &half));
+        QCOMPARE((big * half).toString(), QString("4500000000000000000000000000000000000"));
         // Many decimals are no overflow: they are rounded away first.
         Decimal fine;
         QVERIFY(Decimal::parse(u"0.123456789012345678901234567", &fine));
