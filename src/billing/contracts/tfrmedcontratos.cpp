@@ -166,6 +166,13 @@ void TfrmEdContratos::buildContractPage()
     TabSheet1 = new QWidget;
     PageControl1->addTab(TabSheet1, QStringLiteral("Contrato"));
     auto *p1 = new QGridLayout(TabSheet1);
+    p1->addWidget(buildHouseholdBox(), 0, 0);
+    p1->addWidget(buildAmountsBox(), 0, 1);
+    p1->addWidget(buildServicesBox(), 1, 0, 1, 2);
+}
+
+QGroupBox *TfrmEdContratos::buildHouseholdBox()
+{
     auto *nucleo = new QGroupBox(QStringLiteral(" Datos del Núcleo Familiar "), TabSheet1);
     auto *gn = new QGridLayout(nucleo);
     edNucleo = new db::DBEdit(dsCont_, QStringLiteral("Nucleo"), nucleo);
@@ -186,8 +193,12 @@ void TfrmEdContratos::buildContractPage()
     gn->addWidget(edNombre, 2, 1);
     gn->addWidget(label(QStringLiteral("&Dirección Particular"), nucleo, edDireccion), 3, 0);
     gn->addWidget(edDireccion, 3, 1);
-    p1->addWidget(nucleo, 0, 0);
+    return nucleo;
+}
 
+// The month's amounts of the contract.
+QGroupBox *TfrmEdContratos::buildAmountsBox()
+{
     auto *importes = new QGroupBox(TabSheet1);
     auto *gi = new QGridLayout(importes);
     LabelImpTar = new QLabel(QStringLiteral("0.00"), importes);
@@ -205,8 +216,12 @@ void TfrmEdContratos::buildContractPage()
         w->setMinimumWidth(70);
         gi->addWidget(w, row++, 1);
     }
-    p1->addWidget(importes, 0, 1);
+    return importes;
+}
 
+// Water and sewerage services and how the contract is billed.
+QGroupBox *TfrmEdContratos::buildServicesBox()
+{
     auto *servicios = new QGroupBox(QStringLiteral(" Servicios Contratados"), TabSheet1);
     auto *gs = new QGridLayout(servicios);
     ServAcu = new db::DBEdit(dsCont_, QStringLiteral("ServAcu"), servicios);
@@ -228,7 +243,7 @@ void TfrmEdContratos::buildContractPage()
     gs->addWidget(lblTipoFacturado, 0, 4);
     gs->addWidget(leyenda, 1, 0, 1, 5);
     gs->setColumnStretch(4, 1);
-    p1->addWidget(servicios, 1, 0, 1, 2);
+    return servicios;
 }
 
 // Page "Metro Contador": the meter, its readings and breakage, and its buttons.
@@ -243,6 +258,27 @@ void TfrmEdContratos::buildMeterPage()
     colour(hint, Qt::red);
     hint->setWordWrap(true);
     p2->addWidget(hint, 0, 0, 1, 2);
+    p2->addWidget(buildMeterBox(), 1, 0);
+    auto *botones = new QVBoxLayout;
+    BitBtn3 = new QPushButton(QStringLiteral("&Desinstalar el Metro"), TabSheet2);
+    BitBtn2 = new QPushButton(QStringLiteral("Eliminar &Metro"), TabSheet2);
+    BitBtn1 = new QPushButton(QStringLiteral("Histórico de lecturas"), TabSheet2);
+    botones->addWidget(BitBtn3);
+    botones->addWidget(BitBtn2);
+    botones->addWidget(BitBtn1);
+    botones->addStretch();
+    p2->addLayout(botones, 1, 1);
+    Memo1 = new QPlainTextEdit(TabSheet2);
+    Memo1->setReadOnly(true);
+    Memo1->setPlainText(QString::fromUtf8(kGuia));
+    Memo1->setFixedHeight(140);
+    Memo1->setFocusPolicy(Qt::NoFocus);
+    p2->addWidget(Memo1, 2, 0, 1, 2);
+}
+
+// The meter: model, serial, installation, readings, consumption and breakage.
+QGroupBox *TfrmEdContratos::buildMeterBox()
+{
     GB5 = new QGroupBox(TabSheet2);
     auto *gm = new QGridLayout(GB5);
     DBEidTipoMetro = new db::DBEdit(dsMetro_, QStringLiteral("idTipoMetro"), GB5);
@@ -294,22 +330,7 @@ void TfrmEdContratos::buildMeterPage()
     meses->addWidget(label(QStringLiteral("Meses Roto"), GB5));
     meses->addWidget(MesesRoto);
     gm->addLayout(meses, 5, 2);
-    p2->addWidget(GB5, 1, 0);
-    auto *botones = new QVBoxLayout;
-    BitBtn3 = new QPushButton(QStringLiteral("&Desinstalar el Metro"), TabSheet2);
-    BitBtn2 = new QPushButton(QStringLiteral("Eliminar &Metro"), TabSheet2);
-    BitBtn1 = new QPushButton(QStringLiteral("Histórico de lecturas"), TabSheet2);
-    botones->addWidget(BitBtn3);
-    botones->addWidget(BitBtn2);
-    botones->addWidget(BitBtn1);
-    botones->addStretch();
-    p2->addLayout(botones, 1, 1);
-    Memo1 = new QPlainTextEdit(TabSheet2);
-    Memo1->setReadOnly(true);
-    Memo1->setPlainText(QString::fromUtf8(kGuia));
-    Memo1->setFixedHeight(140);
-    Memo1->setFocusPolicy(Qt::NoFocus);
-    p2->addWidget(Memo1, 2, 0, 1, 2);
+    return GB5;
 }
 
 // Bottom line: navigator and the edit buttons.

@@ -99,7 +99,11 @@ private:
     QFrame *buildSearchLine();
     QFrame *buildRouteLine();
     void buildContractPage();
+    QGroupBox *buildHouseholdBox();
+    QGroupBox *buildAmountsBox();
+    QGroupBox *buildServicesBox();
     void buildMeterPage();
+    QGroupBox *buildMeterBox();
     QHBoxLayout *buildBottomLine();
     void setTabOrders();
     void wireSignals();
