@@ -57,49 +57,50 @@ QString textoCampo(db::Dataset *ds, const QString &campo)
     return f ? f->asString().trimmed() : QString();
 }
 
-// The actions: member, caption, help context, tool tip, hidden. The object name is the member's.
+// The actions: member, caption, help context, picture, tool tip, hidden. The object name is the member's.
 struct DefAccion {
     QAction *TfrmMain::*miembro;
     const char *nombre;
     const char *texto;
     int ayuda;
+    const char *icono = nullptr;   // tool-bar picture
     const char *consejo = nullptr;
     bool oculta = false;
 };
 
 #define ACC(m) &TfrmMain::m, #m
 const DefAccion kAcciones[] = {
-    {ACC(AccSalvar), "&Salvar Base de Datos", ayuda::Salvar},
-    {ACC(AccRestaurar), "&Restaurar Base de Datos", ayuda::Restaurar},
-    {ACC(AccExportarFoliar), "E&xportar para Foliar", ayuda::ExportarFoliar},
-    {ACC(AccExportarConsolidado), "Exportar Datos Consolidados", ayuda::ExportarConsolidado},
-    {ACC(AccExportarTodo), "Exportar Todo", ayuda::ExportarTodo},
+    {ACC(AccSalvar), "&Salvar Base de Datos", ayuda::Salvar, "document-save"},
+    {ACC(AccRestaurar), "&Restaurar Base de Datos", ayuda::Restaurar, "document-revert"},
+    {ACC(AccExportarFoliar), "E&xportar para Foliar", ayuda::ExportarFoliar, "document-send"},
+    {ACC(AccExportarConsolidado), "Exportar Datos Consolidados", ayuda::ExportarConsolidado, "x-office-spreadsheet"},
+    {ACC(AccExportarTodo), "Exportar Todo", ayuda::ExportarTodo, "package-x-generic"},
     {ACC(AccImportarLecturas), "Importar lecturas de los metros",
-     ayuda::Ninguno, "Importar lecturas de los metros contadores"},
-    {ACC(AccExportarLeer), "Exportar Contratos para leer Metros", ayuda::Ninguno},
-    {ACC(AccInicializaBD), "Inicializar Base de Datos", ayuda::InicializaBD},
-    {ACC(AccSalir), "&Salir del Programa", ayuda::Ninguno},
-    {ACC(AccDefUsuarios), "Definir &Usuarios", ayuda::Usuarios},
-    {ACC(AccOfic), "Datos Generales de la &Oficina", ayuda::Oficina},
+     ayuda::Ninguno, "document-open", "Importar lecturas de los metros contadores"},
+    {ACC(AccExportarLeer), "Exportar Contratos para leer Metros", ayuda::Ninguno, "pda"},
+    {ACC(AccInicializaBD), "Inicializar Base de Datos", ayuda::InicializaBD, "drive-harddisk"},
+    {ACC(AccSalir), "&Salir del Programa", ayuda::Ninguno, "application-exit"},
+    {ACC(AccDefUsuarios), "Definir &Usuarios", ayuda::Usuarios, "system-users"},
+    {ACC(AccOfic), "Datos Generales de la &Oficina", ayuda::Oficina, "preferences-system"},
     {ACC(AccMesAno), "Inicializar Mes de Trabajo", ayuda::Ninguno},
-    {ACC(AccRuta), "&Rutas de la Oficina", ayuda::Rutas},
-    {ACC(AccLector), "&Lectores Cobradores", ayuda::Lectores},
-    {ACC(AccTipoMetro), "&Tipos de Metro Contadores", ayuda::TiposMetro},
-    {ACC(AccDirectivo), "&Directivos de la Oficina", ayuda::Directivos},
-    {ACC(AccMetro_Tarifas), "&Tarifas Sistema Metrado", ayuda::Tarifas},
-    {ACC(AccMetroRotura), "Causas de Roturas de los Metro Contadores", ayuda::Ninguno},
+    {ACC(AccRuta), "&Rutas de la Oficina", ayuda::Rutas, "mark-location"},
+    {ACC(AccLector), "&Lectores Cobradores", ayuda::Lectores, "avatar-default"},
+    {ACC(AccTipoMetro), "&Tipos de Metro Contadores", ayuda::TiposMetro, "applications-engineering"},
+    {ACC(AccDirectivo), "&Directivos de la Oficina", ayuda::Directivos, "x-office-address-book"},
+    {ACC(AccMetro_Tarifas), "&Tarifas Sistema Metrado", ayuda::Tarifas, "accessories-calculator"},
+    {ACC(AccMetroRotura), "Causas de Roturas de los Metro Contadores", ayuda::Ninguno, "dialog-warning"},
     {ACC(AccLogo), "Logotipo para mostrar en reportes", ayuda::Ninguno},
-    {ACC(AccContrato), "&Modificaciones de los Contratos", ayuda::Contratos},
-    {ACC(AccPagoAdel), "&Pagos Adelantados", ayuda::PagosAdelantados},
-    {ACC(AccPreFoliar), "Pre &Foliar Recibos a Emitir", ayuda::PreFoliar},
-    {ACC(AccFoliar), "&Foliar Recibos de Cobro", ayuda::Foliar},
-    {ACC(AccEntrega), "&Entrega de Recibos de Cobro", ayuda::Entrega},
-    {ACC(AccPago), "Pa&go de Recibos de Cobro", ayuda::Pago},
-    {ACC(AccCancelacion), "C&ancelación de Recibos de Cobro", ayuda::Cancelacion},
+    {ACC(AccContrato), "&Modificaciones de los Contratos", ayuda::Contratos, "x-office-document"},
+    {ACC(AccPagoAdel), "&Pagos Adelantados", ayuda::PagosAdelantados, "appointment-soon"},
+    {ACC(AccPreFoliar), "Pre &Foliar Recibos a Emitir", ayuda::PreFoliar, "document-print-preview"},
+    {ACC(AccFoliar), "&Foliar Recibos de Cobro", ayuda::Foliar, "emblem-documents"},
+    {ACC(AccEntrega), "&Entrega de Recibos de Cobro", ayuda::Entrega, "mail-forward"},
+    {ACC(AccPago), "Pa&go de Recibos de Cobro", ayuda::Pago, "emblem-default"},
+    {ACC(AccCancelacion), "C&ancelación de Recibos de Cobro", ayuda::Cancelacion, "edit-delete"},
     {ACC(AccCambiaRuta), "Cambia ruta de los contratos seleccionados ",
-     ayuda::Ninguno, "Cambia ruta de los contratos"},
+     ayuda::Ninguno, "go-jump", "Cambia ruta de los contratos"},
     {ACC(AccPagoCaja), "Pago de Recibos de Cobro (Caja)", ayuda::Ninguno},
-    {ACC(AccPagoCajero), "Pago de Recibos de Cobro (Cajero)", ayuda::Ninguno, nullptr, true},
+    {ACC(AccPagoCajero), "Pago de Recibos de Cobro (Cajero)", ayuda::Ninguno, "input-dialpad", nullptr, true},
     {ACC(AccRpt2T), "R1.1 Recibos emitidos Tarifado", ayuda::RecibosTarifado},
     {ACC(AccRpt2Mm), "R1.2 Recibos emitidos Metrado", ayuda::RecibosMetrado},
     {ACC(AccRpt3), "R1.3 Resumen de recibos emitidos", ayuda::ResumenRecibos},
@@ -140,7 +141,7 @@ const DefAccion kAcciones[] = {
     {ACC(AccRptConsOfic), "R9.2 Consumos por oficina", ayuda::ConsumosOficina},
     {ACC(AccBitacora), "Bitácora de sucesos del sistema", ayuda::Ninguno},
     {ACC(AccActaChequeras), "Acta de entrega de chequeras", ayuda::Ninguno},
-    {ACC(AccAyuda), "A&yuda", ayuda::Contenido},
+    {ACC(AccAyuda), "A&yuda", ayuda::Contenido, "help-browser"},
     {ACC(AccAcercaDe), "A&cerca de Tornak ", ayuda::Ninguno},
     {ACC(AccChequera), "Acta de entrega de chequeras", ayuda::Ninguno},
     {ACC(AccScript), "Ejecutar Script", ayuda::Ninguno},
@@ -205,6 +206,21 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     sys::Help::setContext(this, ayuda::Contenido);
     sys::Help::installF1(this);
 
+    creaCentro();
+    creaAcciones();
+    creaMenus();
+    creaBarra();
+    // Wide enough for the whole tool bar, within the screen.
+    int ancho = qMax(900, ToolBar1->sizeHint().width() + 16);
+    if (const QScreen *pantalla = screen())
+        ancho = qMin(ancho, pantalla->availableGeometry().width());
+    resize(ancho, 620);
+    leeArchivos();
+}
+
+// The picture, the hidden logo and host holders, and the two status bars.
+void TfrmMain::creaCentro()
+{
     auto *central = new QWidget(this);
     auto *lay = new QVBoxLayout(central);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -240,16 +256,11 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     lay->addWidget(BarraEstado1);
     lay->addWidget(BarraEstado2);
     setCentralWidget(central);
+}
 
-    creaAcciones();
-    creaMenus();
-    creaBarra();
-    // Wide enough for the whole tool bar, within the screen.
-    int ancho = qMax(900, ToolBar1->sizeHint().width() + 16);
-    if (const QScreen *pantalla = screen())
-        ancho = qMin(ancho, pantalla->availableGeometry().width());
-    resize(ancho, 620);
-
+// Logo.bmp and Server.txt from the working folder.
+void TfrmMain::leeArchivos()
+{
     // Report logo; a missing or unreadable file leaves the reports without one.
     if (logo_.load(QStringLiteral("Logo.bmp")))
         Image3->setPixmap(logo_);
@@ -284,6 +295,8 @@ void TfrmMain::creaAcciones()
 {
     for (const DefAccion &d : kAcciones) {
         QAction *a = accion(QString::fromLatin1(d.nombre), QString::fromUtf8(d.texto), d.ayuda);
+        if (d.icono)
+            a->setIcon(icono(d.icono));
         if (d.consejo)
             a->setToolTip(QString::fromUtf8(d.consejo));
         if (d.oculta)
@@ -460,40 +473,6 @@ void TfrmMain::creaBarra()
     ToolBar1->setMovable(false);
     ToolBar1->setIconSize(QSize(28, 28));
 
-    const struct {
-        QAction *acc;
-        const char *icono;
-    } iconos[] = {
-        {AccSalvar, "document-save"},
-        {AccRestaurar, "document-revert"},
-        {AccExportarFoliar, "document-send"},
-        {AccExportarConsolidado, "x-office-spreadsheet"},
-        {AccExportarTodo, "package-x-generic"},
-        {AccImportarLecturas, "document-open"},
-        {AccExportarLeer, "pda"},
-        {AccInicializaBD, "drive-harddisk"},
-        {AccDefUsuarios, "system-users"},
-        {AccOfic, "preferences-system"},
-        {AccRuta, "mark-location"},
-        {AccLector, "avatar-default"},
-        {AccTipoMetro, "applications-engineering"},
-        {AccDirectivo, "x-office-address-book"},
-        {AccMetro_Tarifas, "accessories-calculator"},
-        {AccMetroRotura, "dialog-warning"},
-        {AccContrato, "x-office-document"},
-        {AccPagoAdel, "appointment-soon"},
-        {AccPreFoliar, "document-print-preview"},
-        {AccFoliar, "emblem-documents"},
-        {AccEntrega, "mail-forward"},
-        {AccPago, "emblem-default"},
-        {AccCancelacion, "edit-delete"},
-        {AccCambiaRuta, "go-jump"},
-        {AccPagoCajero, "input-dialpad"},
-        {AccAyuda, "help-browser"},
-        {AccSalir, "application-exit"},
-    };
-    for (const auto &i : iconos)
-        i.acc->setIcon(icono(i.icono));
 
     boton(AccSalvar);              // 0
     boton(AccRestaurar);           // 1

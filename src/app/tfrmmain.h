@@ -119,6 +119,8 @@ private:
     QAction *entrada(QMenu *menu, QAction *acc);
     void boton(QAction *acc);
     void divisor();
+    void creaCentro();
+    void leeArchivos();
     void creaAcciones();
     void creaChequeos();
     void creaManejadores();
