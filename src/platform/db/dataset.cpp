@@ -1,6 +1,8 @@
 #include "platform/db/dataset.h"
 
+#include "platform/db/cellvalue.h"
 #include "platform/db/errors.h"
+#include "platform/db/scopedvalue.h"
 #include "platform/db/transaction.h"
 
 #include <libpq-fe.h>
@@ -12,100 +14,9 @@
 
 namespace db {
 
+using namespace cell;
+
 namespace {
-
-// PostgreSQL type oids we map.
-enum : unsigned {
-    BOOLOID = 16, INT8OID = 20, INT2OID = 21, INT4OID = 23, TEXTOID = 25, OIDOID = 26, FLOAT4OID = 700,
-    FLOAT8OID = 701, BPCHAROID = 1042, VARCHAROID = 1043, DATEOID = 1082, TIMEOID = 1083, TIMESTAMPOID = 1114,
-    TIMESTAMPTZOID = 1184, NUMERICOID = 1700
-};
-
-FieldType typeOf(unsigned oid)
-{
-    switch (oid) {
-    case BOOLOID: return FieldType::Boolean;
-    case INT8OID: return FieldType::LargeInt;
-    case INT2OID:
-    case INT4OID:
-    case OIDOID: return FieldType::Integer;
-    case FLOAT4OID:
-    case FLOAT8OID: return FieldType::Float;
-    case NUMERICOID: return FieldType::Numeric;
-    case DATEOID: return FieldType::Date;
-    case TIMEOID: return FieldType::Time;
-    case TIMESTAMPOID:
-    case TIMESTAMPTZOID: return FieldType::DateTime;
-    case TEXTOID: return FieldType::Memo;
-    default: return FieldType::String;
-    }
-}
-
-// The value of a fetched cell in the field's stored form.
-QVariant fromText(const char *s, int len, FieldType t)
-{
-    switch (t) {
-    case FieldType::Boolean:
-        return QString(QLatin1Char(s[0] == 't' ? '1' : '0'));
-    case FieldType::Integer:
-        return QByteArray::fromRawData(s, len).toInt();
-    case FieldType::LargeInt:
-        return QByteArray::fromRawData(s, len).toLongLong();
-    case FieldType::Float:
-        return QByteArray::fromRawData(s, len).toDouble();
-    case FieldType::Numeric:
-        return QString::fromLatin1(s, len);
-    case FieldType::Date:
-        return QDate::fromString(QLatin1String(s, len), Qt::ISODate);
-    case FieldType::Time:
-        return QTime::fromString(QLatin1String(s, len), Qt::ISODateWithMs);
-    case FieldType::DateTime: {
-        QString x = QString::fromLatin1(s, len);
-        if (x.size() > 10 && x[10] == QLatin1Char(' '))
-            x[10] = QLatin1Char('T');
-        const int sign = std::max(x.lastIndexOf(QLatin1Char('+')), x.lastIndexOf(QLatin1Char('-')));
-        if (sign > 10 && x.size() - sign == 3)
-            x += QLatin1String(":00");
-        return QDateTime::fromString(x, Qt::ISODateWithMs);
-    }
-    default:
-        return QString::fromUtf8(s, len);
-    }
-}
-
-QStringList splitNames(const QString &names)
-{
-    QStringList out;
-    for (const QString &n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        if (!n.trimmed().isEmpty())
-            out << n.trimmed();
-    return out;
-}
-
-bool isStringType(FieldType t) { return t == FieldType::String || t == FieldType::Memo || t == FieldType::Boolean; }
-
-// Orders two non-null values of one field type.
-int compareValues(const QVariant &a, const QVariant &b, FieldType t, bool caseInsensitive = true)
-{
-    switch (t) {
-    case FieldType::Integer:
-    case FieldType::LargeInt: {
-        const qlonglong x = a.toLongLong(), y = b.toLongLong();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    case FieldType::Float:
-    case FieldType::Numeric: {
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::DateTime:
-        return QVariant::compare(a, b) == QPartialOrdering::Less ? -1 : (QVariant::compare(a, b) == QPartialOrdering::Greater ? 1 : 0);
-    default:
-        return a.toString().compare(b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
-    }
-}
 
 QString notEditing() { return QStringLiteral("El conjunto de datos no está en modo de edición o inserción."); }
 
@@ -471,23 +382,10 @@ QVariant Dataset::calcValue(int row, const Field &f) const
         QVector<QVariant> vals(int(fields_.size()));
         if (onCalcFields) {
             auto *self = const_cast<Dataset *>(this);
-            const State oldState = state_;
-            const int oldRow = calcRow_;
-            QVector<QVariant> *oldBuf = calcBuf_;
-            self->state_ = CalcFields;
-            self->calcRow_ = row;
-            self->calcBuf_ = &vals;
-            try {
-                onCalcFields(*self);
-            } catch (...) {
-                self->state_ = oldState;
-                self->calcRow_ = oldRow;
-                self->calcBuf_ = oldBuf;
-                throw;
-            }
-            self->state_ = oldState;
-            self->calcRow_ = oldRow;
-            self->calcBuf_ = oldBuf;
+            const ScopedValue<State> calcState(self->state_, CalcFields);
+            const ScopedValue<int> calcRow(self->calcRow_, row);
+            const ScopedValue<QVector<QVariant> *> calcBuf(self->calcBuf_, &vals);
+            onCalcFields(*self);
         }
         it = calcCache_.emplace(row, std::move(vals)).first;
     }
@@ -580,24 +478,13 @@ void Dataset::recalcBuffer()
 {
     if (!onCalcFields)
         return;
-    const State old = state_;
-    QVector<QVariant> *oldBuf = calcBuf_;
-    const int oldRow = calcRow_;
     QVector<QVariant> vals = buf_;
-    state_ = CalcFields;
-    calcBuf_ = &vals;
-    calcRow_ = -1;
-    try {
+    {
+        const ScopedValue<State> calcState(state_, CalcFields);
+        const ScopedValue<int> calcRow(calcRow_, -1);
+        const ScopedValue<QVector<QVariant> *> calcBuf(calcBuf_, &vals);
         onCalcFields(*this);
-    } catch (...) {
-        state_ = old;
-        calcBuf_ = oldBuf;
-        calcRow_ = oldRow;
-        throw;
     }
-    state_ = old;
-    calcBuf_ = oldBuf;
-    calcRow_ = oldRow;
     for (Field *f : fields_)
         if (f->kind_ == FieldKind::Calculated)
             buf_[f->index_] = vals[f->index_];
@@ -1122,18 +1009,9 @@ QString Dataset::viewText(int viewRow, const Field &f) const
     const Bookmark b = viewBookmark(viewRow);
     if (b < 0 || (state_ == Edit && b == bookmark()))
         return f.displayText();
-    const int old = peekRow_;
     const int row = rowOf(b);
-    peekRow_ = row;
-    QString t;
-    try {
-        t = f.hasGetText() ? f.displayText() : f.format(rowValue(row, f));
-    } catch (...) {
-        peekRow_ = old;
-        throw;
-    }
-    peekRow_ = old;
-    return t;
+    const ScopedValue<int> peek(peekRow_, row);
+    return f.hasGetText() ? f.displayText() : f.format(rowValue(row, f));
 }
 
 QString Dataset::viewEditText(int viewRow, const Field &f) const
@@ -1141,17 +1019,8 @@ QString Dataset::viewEditText(int viewRow, const Field &f) const
     const Bookmark b = viewBookmark(viewRow);
     if (b < 0 || (state_ == Edit && b == bookmark()))
         return f.editText();
-    const int old = peekRow_;
-    peekRow_ = rowOf(b);
-    QString t;
-    try {
-        t = f.editText();
-    } catch (...) {
-        peekRow_ = old;
-        throw;
-    }
-    peekRow_ = old;
-    return t;
+    const ScopedValue<int> peek(peekRow_, rowOf(b));
+    return f.editText();
 }
 
 void Dataset::addRecordUpdater(QObject *owner, std::function<void()> fn) { updaters_.emplace_back(owner, std::move(fn)); }
