@@ -2,6 +2,7 @@
 
 #include "platform/db/cellvalue.h"
 #include "platform/db/errors.h"
+#include "platform/db/rowview.h"
 #include "platform/db/scopedvalue.h"
 #include "platform/db/transaction.h"
 
@@ -22,7 +23,8 @@ QString notEditing() { return QStringLiteral("El conjunto de datos no está en m
 
 } // namespace
 
-Dataset::Dataset(Connection *conn, const QString &sql, QObject *parent) : QObject(parent), conn_(conn), sql_(sql)
+Dataset::Dataset(Connection *conn, const QString &sql, QObject *parent)
+    : QObject(parent), conn_(conn), sql_(sql), view_(std::make_unique<RowView>(*this))
 {
     if (conn_)
         conn_->attach(this);
@@ -121,33 +123,26 @@ void Dataset::open()
         throw Error(QStringLiteral("La sentencia no devuelve filas."));
     lastBound_ = p;
     readResult(res);
-    if (filtered_ && !filterText_.trimmed().isEmpty()) {
-        try {
-            filterExpr_ = std::make_unique<FilterExpr>(filterText_, [this](const QString &n) {
-                return static_cast<const Field *>(findField(n));
-            });
-        } catch (...) {
-            filtered_ = false;
-            filterExpr_.reset();
-            res_.reset();
-            rows_.clear();
-            throw;
-        }
+    try {
+        view_->compileFilter();
+    } catch (...) {
+        res_.reset();
+        rows_.clear();
+        throw;
     }
     state_ = Browse;
     try {
-        rebuildView();
+        view_->rebuild();
     } catch (...) {
         // A filter that fails on these rows is switched off; the dataset stays closed.
         state_ = Inactive;
-        filtered_ = false;
-        filterExpr_.reset();
+        view_->dropFilter();
         res_.reset();
         rows_.clear();
-        view_.clear();
+        view_->clear();
         throw;
     }
-    moveTo(view_.empty() ? -1 : 0, true, view_.empty());
+    moveTo(view_->empty() ? -1 : 0, true, view_->empty());
     if (afterOpen)
         afterOpen(*this);
     emit stateChanged();
@@ -159,7 +154,7 @@ void Dataset::readResult(const Result &res)
 {
     res_ = res;
     // Bookmarks of the rows read before find nothing among the new ones.
-    bmBase_ += int(rows_.size()) + 1;
+    view_->forgetBookmarks(int(rows_.size()));
     PGresult *r = res.get();
     nCols_ = PQnfields(r);
     const int nRows = PQntuples(r);
@@ -214,10 +209,9 @@ void Dataset::close()
         return;
     state_ = Inactive;
     res_.reset();
-    bmBase_ += int(rows_.size()) + 1;
+    view_->forgetBookmarks(int(rows_.size()));
     rows_.clear();
-    view_.clear();
-    viewPosValid_ = false;
+    view_->clear();
     pending_.clear();
     calcCache_.clear();
     buf_.clear();
@@ -262,17 +256,16 @@ void Dataset::refresh()
         readResult(res);
         state_ = Browse;
         try {
-            rebuildView();
+            view_->rebuild();
         } catch (const Error &) {
             // The filter fails on the rows read now: it is switched off, and the caller told.
             filterFailed = std::current_exception();
-            filtered_ = false;
-            filterExpr_.reset();
-            rebuildView();
+            view_->dropFilter();
+            view_->rebuild();
         }
-        moveTo(view_.empty() ? -1 : 0, true, view_.empty());
-        if (!(keyVals.size() && locate(keyNames, keyVals)) && oldRec > 0 && !view_.empty())
-            moveTo(std::min(oldRec, int(view_.size())) - 1, false, false);
+        moveTo(view_->empty() ? -1 : 0, true, view_->empty());
+        if (!(keyVals.size() && locate(keyNames, keyVals)) && oldRec > 0 && !view_->empty())
+            moveTo(std::min(oldRec, view_->size()) - 1, false, false);
     } catch (...) {
         enableControls();
         throw;
@@ -432,9 +425,9 @@ QVariant Dataset::currentValue(const Field &f) const
     case Browse:
         break;
     }
-    if (cur_ < 0 || cur_ >= int(view_.size()))
+    if (cur_ < 0 || cur_ >= view_->size())
         return QVariant();
-    return rowValue(view_[size_t(cur_)], f);
+    return rowValue(view_->row(cur_), f);
 }
 
 void Dataset::setFieldValue(Field &f, const QVariant &v)
@@ -492,224 +485,26 @@ void Dataset::recalcBuffer()
 
 bool Dataset::isModified() const { return isEditing() && std::find(assigned_.begin(), assigned_.end(), true) != assigned_.end(); }
 
-// ---- view, sort, filter ---------------------------------------------------------------------
+// ---- view, sort, filter (see RowView) -------------------------------------------------------
 
-std::vector<int> Dataset::visibleRows(const FilterExpr *expr) const
-{
-    std::vector<int> rows;
-    rows.reserve(rows_.size());
-    for (int i = 0; i < int(rows_.size()); ++i) {
-        if (rows_[size_t(i)].deleted)
-            continue;
-        if (!expr || expr->matches([this, i](const Field &f) { return rowValue(i, f); }))
-            rows.push_back(i);
-    }
-    return rows;
-}
-
-void Dataset::rebuildView()
-{
-    std::vector<int> rows = visibleRows(filtered_ ? filterExpr_.get() : nullptr);
-    view_.swap(rows);
-    applySort();
-    viewPosValid_ = false;
-}
-
-void Dataset::applySort()
-{
-    viewPosValid_ = false;
-    if (sortKeys_.empty() || view_.size() < 2)
-        return;
-    // Extract each key once, then order row positions.
-    const size_t n = view_.size();
-    std::vector<std::vector<QVariant>> keys(sortKeys_.size(), std::vector<QVariant>(n));
-    for (size_t k = 0; k < sortKeys_.size(); ++k) {
-        const bool decimal = sortKeys_[k].field->type_ == FieldType::Numeric;
-        for (size_t i = 0; i < n; ++i) {
-            keys[k][i] = rowValue(view_[i], *sortKeys_[k].field);
-            if (decimal && !keys[k][i].isNull())
-                keys[k][i] = keys[k][i].toDouble();   // convert decimal text once, not per comparison
-        }
-    }
-    std::vector<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        for (size_t k = 0; k < sortKeys_.size(); ++k) {
-            const QVariant &x = keys[k][size_t(a)], &y = keys[k][size_t(b)];
-            const bool xn = x.isNull(), yn = y.isNull();
-            int c;
-            if (xn || yn)
-                c = xn == yn ? 0 : (xn ? -1 : 1);
-            else
-                c = compareValues(x, y, sortKeys_[k].field->type_);
-            if (c != 0)
-                return sortKeys_[k].desc ? c > 0 : c < 0;
-        }
-        return false;
-    });
-    std::vector<int> sorted(n);
-    for (size_t i = 0; i < n; ++i)
-        sorted[i] = view_[size_t(order[i])];
-    view_.swap(sorted);
-}
-
-std::vector<Dataset::SortKey> Dataset::parseSort(const QString &text, bool indexNames) const
-{
-    std::vector<SortKey> keys;
-    const QStringList parts = indexNames ? splitNames(text) : text.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
-        QStringList w = part.simplified().split(QLatin1Char(' '));
-        bool desc = false;
-        if (!indexNames && w.size() > 1) {
-            const QString dir = w.last().toUpper();
-            if (dir == QLatin1String("DESC") || dir == QLatin1String("ASC")) {
-                desc = dir == QLatin1String("DESC");
-                w.removeLast();
-            }
-        }
-        const QString name = w.join(QLatin1Char(' '));
-        if (name.isEmpty())
-            continue;
-        const Field *f = findField(name);
-        if (!f)
-            throw Error(QStringLiteral("No se encuentra el campo '%1'.").arg(name));
-        if (f->kind_ != FieldKind::Data)
-            throw Error(QStringLiteral("El campo '%1' no admite ordenamiento.").arg(f->displayLabel()));
-        keys.push_back({f, desc});
-    }
-    return keys;
-}
-
-void Dataset::setIndexFieldNames(const QString &names)
-{
-    auto keys = parseSort(names, true);
-    checkBrowseMode();
-    const Bookmark bm = bookmark();
-    indexNames_ = names;
-    sortText_ = names;
-    sortKeys_ = std::move(keys);
-    if (!isOpen())
-        return;
-    applySort();
-    showReordered(bm);
-}
-
-void Dataset::setSort(const QString &sortText)
-{
-    auto keys = parseSort(sortText, false);
-    checkBrowseMode();
-    const Bookmark bm = bookmark();
-    sortText_ = sortText;
-    indexNames_.clear();
-    sortKeys_ = std::move(keys);
-    if (!isOpen())
-        return;
-    if (sortKeys_.empty())
-        rebuildView();
-    else
-        applySort();
-    showReordered(bm);
-}
-
-void Dataset::setFilter(const QString &text)
-{
-    if (filtered_ && isOpen()) {
-        auto expr = text.trimmed().isEmpty() ? nullptr
-                                             : std::make_unique<FilterExpr>(text, [this](const QString &n) {
-                                                   return static_cast<const Field *>(findField(n));
-                                               });
-        checkBrowseMode();
-        // A text that fails on the rows changes nothing.
-        std::vector<int> rows = visibleRows(expr.get());
-        const Bookmark bm = bookmark();
-        filterText_ = text;
-        filterExpr_ = std::move(expr);
-        showFiltered(std::move(rows), bm);
-        return;
-    }
-    filterText_ = text;
-    filterExpr_.reset();
-}
-
-void Dataset::setFiltered(bool on)
-{
-    if (on == filtered_ && (!on || filterExpr_ || filterText_.trimmed().isEmpty()))
-        return;
-    std::unique_ptr<FilterExpr> expr;
-    if (on && !filterText_.trimmed().isEmpty() && isOpen())
-        expr = std::make_unique<FilterExpr>(filterText_, [this](const QString &n) {
-            return static_cast<const Field *>(findField(n));
-        });
-    if (on && !filterText_.trimmed().isEmpty() && !isOpen()) {
-        // Checked again at open; remember the wish.
-        filtered_ = true;
-        return;
-    }
-    checkBrowseMode();
-    if (!isOpen()) {
-        filtered_ = on;
-        filterExpr_ = std::move(expr);
-        return;
-    }
-    // A filter that fails on the rows is not switched on.
-    std::vector<int> rows = visibleRows(expr.get());
-    const Bookmark bm = bookmark();
-    filtered_ = on;
-    filterExpr_ = std::move(expr);
-    showFiltered(std::move(rows), bm);
-}
-
-void Dataset::showFiltered(std::vector<int> rows, Bookmark bm)
-{
-    view_.swap(rows);
-    applySort();
-    viewPosValid_ = false;
-    showAt(bm);
-}
-
-void Dataset::rebuildKeeping(Bookmark bm)
-{
-    rebuildView();
-    showAt(bm);
-}
-
-void Dataset::showAt(Bookmark bm)
-{
-    const int at = viewIndexOf(rowOf(bm));
-    moveTo(at >= 0 ? at : (view_.empty() ? -1 : 0), at < 0, view_.empty());
-    notifyRows();
-    scrolled();
-}
-
-void Dataset::showReordered(Bookmark bm)
-{
-    const int at = viewIndexOf(rowOf(bm));
-    if (at >= 0)
-        moveTo(at, false, false);
-    notifyRows();
-    notifyCurrent();
-}
-
-int Dataset::viewIndexOf(int row) const
-{
-    if (!viewPosValid_) {
-        viewPos_.assign(rows_.size(), 0);
-        for (size_t i = 0; i < view_.size(); ++i)
-            viewPos_[size_t(view_[i])] = int(i) + 1;
-        viewPosValid_ = true;
-    }
-    if (row < 0 || row >= int(viewPos_.size()))
-        return -1;
-    return viewPos_[size_t(row)] - 1;
-}
+int Dataset::recordCount() const { return view_->size(); }
+bool Dataset::isEmpty() const { return view_->empty(); }
+void Dataset::setIndexFieldNames(const QString &names) { view_->setIndexFieldNames(names); }
+QString Dataset::indexFieldNames() const { return view_->indexFieldNames(); }
+void Dataset::setSort(const QString &sortText) { view_->setSort(sortText); }
+QString Dataset::sort() const { return view_->sortText(); }
+void Dataset::setFilter(const QString &text) { view_->setFilter(text); }
+QString Dataset::filter() const { return view_->filterText(); }
+void Dataset::setFiltered(bool on) { view_->setFiltered(on); }
+bool Dataset::isFiltered() const { return view_->isFiltered(); }
 
 // ---- navigation -----------------------------------------------------------------------------
 
 void Dataset::moveTo(int viewIdx, bool bofFlag, bool eofFlag)
 {
     cur_ = viewIdx;
-    bof_ = bofFlag || view_.empty();
-    eof_ = eofFlag || view_.empty();
+    bof_ = bofFlag || view_->empty();
+    eof_ = eofFlag || view_->empty();
 }
 
 void Dataset::scrolled()
@@ -724,7 +519,7 @@ void Dataset::first()
 {
     checkActive();
     checkBrowseMode();
-    moveTo(view_.empty() ? -1 : 0, true, false);
+    moveTo(view_->empty() ? -1 : 0, true, false);
     scrolled();
 }
 
@@ -732,7 +527,7 @@ void Dataset::last()
 {
     checkActive();
     checkBrowseMode();
-    moveTo(int(view_.size()) - 1, false, true);
+    moveTo(view_->size() - 1, false, true);
     scrolled();
 }
 
@@ -740,9 +535,9 @@ void Dataset::next()
 {
     checkActive();
     checkBrowseMode();
-    if (cur_ + 1 >= int(view_.size())) {
+    if (cur_ + 1 >= view_->size()) {
         eof_ = true;
-        bof_ = view_.empty();
+        bof_ = view_->empty();
         notifyCurrent();
         return;
     }
@@ -756,7 +551,7 @@ void Dataset::prior()
     checkBrowseMode();
     if (cur_ <= 0) {
         bof_ = true;
-        eof_ = view_.empty();
+        eof_ = view_->empty();
         notifyCurrent();
         return;
     }
@@ -766,7 +561,7 @@ void Dataset::prior()
 
 int Dataset::recNo() const
 {
-    if (state_ == Inactive || state_ == Insert || cur_ < 0 || cur_ >= int(view_.size()))
+    if (state_ == Inactive || state_ == Insert || cur_ < 0 || cur_ >= view_->size())
         return 0;
     return cur_ + 1;
 }
@@ -775,7 +570,7 @@ void Dataset::setRecNo(int n)
 {
     checkActive();
     checkBrowseMode();
-    if (n < 1 || n > int(view_.size()))
+    if (n < 1 || n > view_->size())
         return;
     moveTo(n - 1, false, false);
     scrolled();
@@ -813,10 +608,10 @@ bool Dataset::locate(const QString &fieldNames, const QVariantList &values, Loca
     for (const QString &n : names)
         fs.push_back(&fieldByName(n));
     const bool partial = options & PartialKey, ci = options & CaseInsensitive;
-    for (size_t i = 0; i < view_.size(); ++i) {
+    for (int i = 0; i < view_->size(); ++i) {
         bool ok = true;
         for (size_t k = 0; k < fs.size() && ok; ++k) {
-            const QVariant v = rowValue(view_[i], *fs[k]);
+            const QVariant v = rowValue(view_->row(i), *fs[k]);
             const QVariant &want = values[int(k)];
             if (v.isNull() || want.isNull() || !want.isValid()) {
                 ok = v.isNull() && (want.isNull() || !want.isValid());
@@ -841,7 +636,7 @@ bool Dataset::locate(const QString &fieldNames, const QVariantList &values, Loca
             }
         }
         if (ok) {
-            moveTo(int(i), false, false);
+            moveTo(i, false, false);
             scrolled();
             return true;
         }
@@ -886,21 +681,15 @@ QVariant Dataset::lookup(const QString &keyFields, const QVariantList &values, c
 
 Dataset::Bookmark Dataset::bookmark() const
 {
-    if (!isOpen() || cur_ < 0 || cur_ >= int(view_.size()))
+    if (!isOpen() || cur_ < 0 || cur_ >= view_->size())
         return -1;
-    return bmBase_ + view_[size_t(cur_)];
-}
-
-int Dataset::rowOf(Bookmark b) const
-{
-    const int row = b - bmBase_;
-    return b >= 0 && row >= 0 && row < int(rows_.size()) ? row : -1;
+    return view_->bookmarkOf(view_->row(cur_));
 }
 
 bool Dataset::bookmarkValid(Bookmark b) const
 {
-    const int row = rowOf(b);
-    return isOpen() && row >= 0 && !rows_[size_t(row)].deleted && viewIndexOf(row) >= 0;
+    const int row = view_->rowOf(b);
+    return isOpen() && row >= 0 && !rows_[size_t(row)].deleted && view_->indexOf(row) >= 0;
 }
 
 void Dataset::gotoBookmark(Bookmark b)
@@ -909,7 +698,7 @@ void Dataset::gotoBookmark(Bookmark b)
     checkBrowseMode();
     if (!bookmarkValid(b))
         throw Error(QStringLiteral("No se encuentra el registro."));
-    moveTo(viewIndexOf(rowOf(b)), false, false);
+    moveTo(view_->indexOf(view_->rowOf(b)), false, false);
     scrolled();
 }
 
@@ -971,57 +760,15 @@ void Dataset::masterMoved()
     open();
 }
 
-// ---- view access ----------------------------------------------------------------------------
+// ---- view access (see RowView) -------------------------------------------------------------
 
-int Dataset::viewCount() const { return int(view_.size()) + (state_ == Insert ? 1 : 0); }
-
-int Dataset::currentViewRow() const
-{
-    if (state_ == Insert)
-        return insertAt_;
-    return cur_;
-}
-
-QVariant Dataset::viewValue(int viewRow, const Field &f) const
-{
-    if (state_ == Insert && viewRow == insertAt_)
-        return currentValue(f);
-    if (state_ == Insert && viewRow > insertAt_)
-        --viewRow;
-    if (state_ == Edit && viewRow == cur_)
-        return currentValue(f);
-    if (viewRow < 0 || viewRow >= int(view_.size()))
-        return QVariant();
-    return rowValue(view_[size_t(viewRow)], f);
-}
-
-Dataset::Bookmark Dataset::viewBookmark(int viewRow) const
-{
-    if (state_ == Insert && viewRow == insertAt_)
-        return -1;
-    if (state_ == Insert && viewRow > insertAt_)
-        --viewRow;
-    return viewRow >= 0 && viewRow < int(view_.size()) ? bmBase_ + view_[size_t(viewRow)] : -1;
-}
-
-QString Dataset::viewText(int viewRow, const Field &f) const
-{
-    const Bookmark b = viewBookmark(viewRow);
-    if (b < 0 || (state_ == Edit && b == bookmark()))
-        return f.displayText();
-    const int row = rowOf(b);
-    const ScopedValue<int> peek(peekRow_, row);
-    return f.hasGetText() ? f.displayText() : f.format(rowValue(row, f));
-}
-
-QString Dataset::viewEditText(int viewRow, const Field &f) const
-{
-    const Bookmark b = viewBookmark(viewRow);
-    if (b < 0 || (state_ == Edit && b == bookmark()))
-        return f.editText();
-    const ScopedValue<int> peek(peekRow_, rowOf(b));
-    return f.editText();
-}
+int Dataset::viewCount() const { return view_->count(); }
+int Dataset::currentViewRow() const { return view_->currentRow(); }
+QVariant Dataset::viewValue(int viewRow, const Field &f) const { return view_->value(viewRow, f); }
+void Dataset::moveToViewRow(int viewRow) { view_->moveTo(viewRow); }
+Dataset::Bookmark Dataset::viewBookmark(int viewRow) const { return view_->bookmark(viewRow); }
+QString Dataset::viewText(int viewRow, const Field &f) const { return view_->text(viewRow, f); }
+QString Dataset::viewEditText(int viewRow, const Field &f) const { return view_->editText(viewRow, f); }
 
 void Dataset::addRecordUpdater(QObject *owner, std::function<void()> fn) { updaters_.emplace_back(owner, std::move(fn)); }
 
@@ -1030,23 +777,6 @@ void Dataset::updateRecord()
     for (size_t i = 0; i < updaters_.size(); ++i)
         if (updaters_[i].first)
             updaters_[i].second();
-}
-
-void Dataset::moveToViewRow(int viewRow)
-{
-    if (state_ == Insert && viewRow == insertAt_)
-        return;
-    if (state_ == Edit && viewRow == cur_)
-        return;
-    const Bookmark b = viewBookmark(viewRow);
-    if (b < 0)
-        return;
-    checkBrowseMode();
-    const int at = viewIndexOf(rowOf(b));
-    if (at >= 0 && at != cur_) {
-        moveTo(at, false, false);
-        scrolled();
-    }
 }
 
 // ---- editing --------------------------------------------------------------------------------
@@ -1092,7 +822,7 @@ void Dataset::startInsert(bool appendAtEnd)
         beforeInsert(*this);
     buf_ = QVector<QVariant>(int(fields_.size()));
     assigned_ = QVector<bool>(int(fields_.size()), false);
-    insertAt_ = appendAtEnd || cur_ < 0 ? int(view_.size()) : cur_;
+    insertAt_ = appendAtEnd || cur_ < 0 ? view_->size() : cur_;
     state_ = Insert;
     try {
         if (onNewRecord)
@@ -1120,7 +850,7 @@ void Dataset::edit()
     checkActive();
     if (isEditing())
         return;
-    if (view_.empty()) {
+    if (view_->empty()) {
         insert();
         return;
     }
@@ -1128,7 +858,7 @@ void Dataset::edit()
         throw Error(QStringLiteral("No se pueden modificar estos datos."));
     if (beforeEdit)
         beforeEdit(*this);
-    const int row = view_[size_t(cur_)];
+    const int row = view_->row(cur_);
     buf_ = QVector<QVariant>(int(fields_.size()));
     for (Field *f : fields_)
         if (f->kind_ != FieldKind::Lookup)
@@ -1181,12 +911,11 @@ void Dataset::post()
             takeReturned(row, ret);
         if (batch)
             pending_[row] = Pending{Change::Inserted, {}, assigned, ++seq_};
-        view_.insert(view_.begin() + std::min<size_t>(size_t(insertAt_), view_.size()), row);
-        viewPosValid_ = false;
-        cur_ = std::min(insertAt_, int(view_.size()) - 1);
+        view_->insert(insertAt_, row);
+        cur_ = std::min(insertAt_, view_->size() - 1);
         bof_ = eof_ = false;
     } else {
-        const int row = view_[size_t(cur_)];
+        const int row = view_->row(cur_);
         const QVector<QVariant> orig = rowValues(row);
         if (batch) {
             auto it = pending_.find(row);
@@ -1223,14 +952,14 @@ void Dataset::deleteRecord()
     }
     if (state_ == Edit)
         cancel();
-    if (view_.empty() || cur_ < 0)
+    if (view_->empty() || cur_ < 0)
         throw Error(QStringLiteral("No hay ningún registro que eliminar."));
     checkDetails();
     if (!canModify())
         throw Error(QStringLiteral("No se pueden modificar estos datos."));
     if (beforeDelete)
         beforeDelete(*this);
-    const int row = view_[size_t(cur_)];
+    const int row = view_->row(cur_);
     if (lockType_ == BatchOptimistic) {
         auto it = pending_.find(row);
         if (it != pending_.end() && it->second.change == Change::Inserted)
@@ -1243,11 +972,10 @@ void Dataset::deleteRecord()
         writeDelete(rowValues(row));
     }
     rows_[size_t(row)].deleted = true;
-    view_.erase(view_.begin() + cur_);
-    viewPosValid_ = false;
-    if (cur_ >= int(view_.size()))
-        cur_ = int(view_.size()) - 1;
-    bof_ = eof_ = view_.empty();
+    view_->erase(cur_);
+    if (cur_ >= view_->size())
+        cur_ = view_->size() - 1;
+    bof_ = eof_ = view_->empty();
     notifyRows();
     if (afterDelete)
         afterDelete(*this);
@@ -1484,7 +1212,8 @@ void Dataset::cancelBatch()
         }
     }
     pending_.clear();
-    rebuildKeeping(bm);
+    view_->rebuild();
+    view_->showAt(bm);
 }
 
 } // namespace db

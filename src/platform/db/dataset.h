@@ -18,6 +18,8 @@
 
 namespace db {
 
+class RowView;
+
 class Dataset : public QObject
 {
     Q_OBJECT
@@ -77,8 +79,8 @@ public:
     bool bof() const { return bof_; }
     int recNo() const;                                   // 1-based; 0 without a current row
     void setRecNo(int n);
-    int recordCount() const { return int(view_.size()); }
-    bool isEmpty() const { return view_.empty(); }
+    int recordCount() const;
+    bool isEmpty() const;
 
     // Editing.
     void edit();                                         // on an empty dataset: insert
@@ -103,15 +105,15 @@ public:
 
     // Client-side order: "f1;f2" ascending, or sort text "f1 DESC, f2 ASC". sort() gives back the text set.
     void setIndexFieldNames(const QString &names);
-    QString indexFieldNames() const { return indexNames_; }
+    QString indexFieldNames() const;
     void setSort(const QString &sortText);
-    QString sort() const { return sortText_; }
+    QString sort() const;
 
     // Client-side filter (see FilterExpr). An invalid text raises db::Error and changes nothing.
     void setFilter(const QString &text);
-    QString filter() const { return filterText_; }
+    QString filter() const;
     void setFiltered(bool on);
-    bool isFiltered() const { return filtered_; }
+    bool isFiltered() const;
 
     // Bookmarks stay valid across sort and filter changes until the rows are read again (close, refresh).
     Bookmark bookmark() const;
@@ -160,6 +162,7 @@ signals:
 private:
     friend class Field;
     friend class Connection;
+    friend class RowView;
 
     struct Row {
         int src = -1;              // row of the fetched result while the values are untouched
@@ -173,10 +176,6 @@ private:
         QVector<bool> assigned;       // columns to write
         long seq = 0;
     };
-    struct SortKey {
-        const Field *field;
-        bool desc;
-    };
 
     void checkActive() const;
     void checkBrowseMode();
@@ -189,21 +188,6 @@ private:
     QVariant calcValue(int row, const Field &f) const;
     QVariant lookupValue(const Field &f, const std::function<QVariant(const Field &)> &get) const;
     void recalcBuffer();
-    // The rows that pass `expr` (all without one), in fetched order; raises when it fails on a row.
-    std::vector<int> visibleRows(const FilterExpr *expr) const;
-    void rebuildView();
-    // The view made of `rows` (a new filter's), back on the row `bm` (the first row when it is gone).
-    void showFiltered(std::vector<int> rows, Bookmark bm);
-    // The view rebuilt (filter changed, updates cancelled), back on the row `bm` (the first row when
-    // it is gone).
-    void rebuildKeeping(Bookmark bm);
-    void showAt(Bookmark bm);
-    void applySort();
-    // After a sort change: back on the row `bm`, the views told.
-    void showReordered(Bookmark bm);
-    std::vector<SortKey> parseSort(const QString &text, bool indexNames) const;
-    int viewIndexOf(int row) const;
-    int rowOf(Bookmark b) const;          // -1 when the bookmark names no row read now
     void moveTo(int viewIdx, bool bofFlag, bool eofFlag);
     void scrolled();
     void notifyRows();
@@ -242,12 +226,9 @@ private:
     std::vector<std::unique_ptr<Field>> all_;
     std::vector<Field *> fields_;
     std::vector<Row> rows_;
-    std::vector<int> view_;
-    mutable std::vector<int> viewPos_;   // row -> view index (+1), rebuilt lazily
-    mutable bool viewPosValid_ = false;
-    int cur_ = -1;
+    std::unique_ptr<RowView> view_;      // visible rows, order, filter, bookmarks
+    int cur_ = -1;               // view index of the current row
     bool eof_ = true, bof_ = true;
-    int bmBase_ = 0;             // bookmark of row 0; moves past all earlier ones when rows are read again
 
     QVector<QVariant> buf_;      // current record while editing (all fields)
     QVector<bool> assigned_;
@@ -257,12 +238,6 @@ private:
     int calcRow_ = -1;           // row whose calculated fields are being computed
     QVector<QVariant> *calcBuf_ = nullptr;
     mutable std::map<int, QVector<QVariant>> calcCache_;
-
-    QString indexNames_, sortText_;
-    std::vector<SortKey> sortKeys_;
-    QString filterText_;
-    bool filtered_ = false;
-    std::unique_ptr<FilterExpr> filterExpr_;
 
     int disabled_ = 0;
     bool rowsDirty_ = false, currentDirty_ = false, detailsDirty_ = false;
