@@ -1,17 +1,15 @@
 #include "platform/db/dataset.h"
 
 #include "platform/db/cellvalue.h"
+#include "platform/db/datasetwriter.h"
 #include "platform/db/errors.h"
 #include "platform/db/rowview.h"
 #include "platform/db/scopedvalue.h"
-#include "platform/db/transaction.h"
 
 #include <libpq-fe.h>
 
 #include <algorithm>
 #include <exception>
-#include <numeric>
-#include <optional>
 
 namespace db {
 
@@ -24,7 +22,8 @@ QString notEditing() { return QStringLiteral("El conjunto de datos no está en m
 } // namespace
 
 Dataset::Dataset(Connection *conn, const QString &sql, QObject *parent)
-    : QObject(parent), conn_(conn), sql_(sql), view_(std::make_unique<RowView>(*this))
+    : QObject(parent), conn_(conn), sql_(sql), view_(std::make_unique<RowView>(*this)),
+      writer_(std::make_unique<DatasetWriter>(*this))
 {
     if (conn_)
         conn_->attach(this);
@@ -199,7 +198,7 @@ void Dataset::readResult(const Result &res)
     rows_.assign(size_t(nRows), Row());
     for (int i = 0; i < nRows; ++i)
         rows_[size_t(i)].src = i;
-    pending_.clear();
+    writer_->clearPending();
     calcCache_.clear();
 }
 
@@ -212,7 +211,7 @@ void Dataset::close()
     view_->forgetBookmarks(int(rows_.size()));
     rows_.clear();
     view_->clear();
-    pending_.clear();
+    writer_->clearPending();
     calcCache_.clear();
     buf_.clear();
     assigned_.clear();
@@ -236,8 +235,8 @@ void Dataset::refresh()
     QString keyNames;
     QList<Field *> keys;
     try {
-        if (!keyNames_.isEmpty() || canModify())
-            keys = keyFieldList();
+        if (writer_->hasKeyFields() || canModify())
+            keys = writer_->keyFields();
     } catch (const Error &) {
         keys.clear();
     }
@@ -786,30 +785,10 @@ bool Dataset::canModify()
     if (readOnly_ || !isOpen())
         return false;
     try {
-        return targetTable() != 0;
+        return writer_->targetTable() != 0;
     } catch (const Error &) {
         return false;
     }
-}
-
-unsigned Dataset::targetTable()
-{
-    if (updOid_)
-        return updOid_;
-    if (!updateTable_.isEmpty()) {
-        updOid_ = conn_->tableOid(updateTable_);
-        return updOid_;
-    }
-    unsigned oid = 0;
-    for (Field *f : fields_) {
-        if (f->kind_ != FieldKind::Data)
-            continue;
-        if (f->tableOid_ == 0 || (oid && f->tableOid_ != oid))
-            return 0;
-        oid = f->tableOid_;
-    }
-    updOid_ = oid;
-    return oid;
 }
 
 void Dataset::startInsert(bool appendAtEnd)
@@ -902,15 +881,15 @@ void Dataset::post()
     if (state_ == Insert) {
         Result ret;
         if (!batch)
-            ret = writeInsert(vals, assigned);
+            ret = writer_->insert(vals, assigned);
         Row r;
         r.vals = vals;
         rows_.push_back(std::move(r));
         const int row = int(rows_.size()) - 1;
         if (ret)
-            takeReturned(row, ret);
+            writer_->takeReturned(row, ret);
         if (batch)
-            pending_[row] = Pending{Change::Inserted, {}, assigned, ++seq_};
+            writer_->pendInsert(row, assigned);
         view_->insert(insertAt_, row);
         cur_ = std::min(insertAt_, view_->size() - 1);
         bof_ = eof_ = false;
@@ -918,16 +897,11 @@ void Dataset::post()
         const int row = view_->row(cur_);
         const QVector<QVariant> orig = rowValues(row);
         if (batch) {
-            auto it = pending_.find(row);
-            if (it == pending_.end())
-                pending_[row] = Pending{Change::Modified, orig, assigned, ++seq_};
-            else
-                for (int c = 0; c < nCols_; ++c)
-                    it->second.assigned[c] = it->second.assigned[c] || assigned[c];
+            writer_->pendUpdate(row, orig, assigned);
         } else if (std::find(assigned.begin(), assigned.end(), true) != assigned.end()) {
-            Result ret = writeUpdate(orig, vals, assigned);
+            Result ret = writer_->update(orig, vals, assigned);
             rows_[size_t(row)].vals = vals;
-            takeReturned(row, ret);
+            writer_->takeReturned(row, ret);
         }
         if (batch)
             rows_[size_t(row)].vals = vals;
@@ -960,17 +934,10 @@ void Dataset::deleteRecord()
     if (beforeDelete)
         beforeDelete(*this);
     const int row = view_->row(cur_);
-    if (lockType_ == BatchOptimistic) {
-        auto it = pending_.find(row);
-        if (it != pending_.end() && it->second.change == Change::Inserted)
-            pending_.erase(it);
-        else if (it != pending_.end())
-            it->second.change = Change::Deleted;
-        else
-            pending_[row] = Pending{Change::Deleted, rowValues(row), {}, ++seq_};
-    } else {
-        writeDelete(rowValues(row));
-    }
+    if (lockType_ == BatchOptimistic)
+        writer_->pendDelete(row);
+    else
+        writer_->remove(rowValues(row));
     rows_[size_t(row)].deleted = true;
     view_->erase(cur_);
     if (cur_ >= view_->size())
@@ -982,207 +949,17 @@ void Dataset::deleteRecord()
     scrolled();
 }
 
-// ---- writing --------------------------------------------------------------------------------
+// ---- batch (see DatasetWriter) -------------------------------------------------------------
 
-QList<Field *> Dataset::keyFieldList()
-{
-    QList<Field *> keys;
-    if (!keyNames_.isEmpty()) {
-        for (const QString &n : splitNames(keyNames_))
-            keys << &fieldByName(n);
-        return keys;
-    }
-    const unsigned oid = targetTable();
-    if (!oid)
-        throw Error(QStringLiteral("No se pueden modificar estos datos."));
-    const QStringList pk = conn_->primaryKey(oid);
-    for (const QString &k : pk) {
-        Field *match = nullptr;
-        for (Field *f : fields_)
-            if (f->kind_ == FieldKind::Data && f->tableOid_ == oid &&
-                conn_->columnName(oid, f->tableCol_) == k)
-                match = f;
-        if (!match)
-            throw Error(QStringLiteral("La consulta no incluye la columna clave %1 de %2.")
-                            .arg(k, conn_->tableName(oid)));
-        keys << match;
-    }
-    if (keys.isEmpty())
-        throw Error(QStringLiteral("La tabla %1 no tiene clave primaria: no se puede actualizar ni eliminar.")
-                        .arg(conn_->tableName(oid)));
-    return keys;
-}
-
-// Column of the target table behind a field, or an empty text when it is not one of its columns.
-static QString columnOf(Connection *c, unsigned oid, const Field &f, unsigned fieldOid, int tableCol)
-{
-    if (fieldOid != oid || tableCol <= 0)
-        return QString();
-    (void)f;
-    return c->columnName(oid, tableCol);
-}
-
-QString Dataset::whereKey(const QVector<QVariant> &orig)
-{
-    const unsigned oid = targetTable();
-    QStringList parts;
-    for (Field *k : keyFieldList()) {
-        QString col = columnOf(conn_, oid, *k, k->tableOid_, k->tableCol_);
-        if (col.isEmpty())
-            col = k->name();
-        const QVariant v = orig.value(k->col_);
-        QVariant lit = v;
-        if (k->type_ == FieldType::Boolean && !v.isNull())
-            lit = v.toString() == QLatin1String("1");
-        parts << (v.isNull() ? sql::ident(col) + QStringLiteral(" IS NULL")
-                             : sql::ident(col) + QStringLiteral(" = ") + sql::literal(lit));
-    }
-    return parts.join(QStringLiteral(" AND "));
-}
-
-QString Dataset::returningList()
-{
-    const unsigned oid = targetTable();
-    QStringList cols;
-    for (Field *f : fields_) {
-        if (f->kind_ != FieldKind::Data)
-            continue;
-        const QString col = columnOf(conn_, oid, *f, f->tableOid_, f->tableCol_);
-        cols << (col.isEmpty() ? QStringLiteral("NULL") : sql::ident(col));
-    }
-    return cols.join(QStringLiteral(", "));
-}
-
-static QVariant writable(const Field &f, const QVariant &v)
-{
-    if (f.type() == FieldType::Boolean && !v.isNull())
-        return v.toString() == QLatin1String("1");
-    return v;
-}
-
-void Dataset::forEachWritten(unsigned oid, const QVector<QVariant> &vals, const QVector<bool> &assigned,
-                             const std::function<void(const QString &, const QString &)> &fn)
-{
-    for (Field *f : fields_) {
-        if (f->kind_ != FieldKind::Data || !assigned[f->col_])
-            continue;
-        const QString col = columnOf(conn_, oid, *f, f->tableOid_, f->tableCol_);
-        if (col.isEmpty())
-            continue;
-        fn(sql::ident(col), sql::literal(writable(*f, vals[f->col_])));
-    }
-}
-
-Result Dataset::writeInsert(const QVector<QVariant> &vals, const QVector<bool> &assigned)
-{
-    const unsigned oid = targetTable();
-    if (!oid)
-        throw Error(QStringLiteral("No se pueden modificar estos datos."));
-    QStringList cols, lits;
-    forEachWritten(oid, vals, assigned, [&](const QString &col, const QString &lit) {
-        cols << col;
-        lits << lit;
-    });
-    const QString text = cols.isEmpty()
-                             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2")
-                                   .arg(conn_->tableName(oid), returningList())
-                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                                   .arg(conn_->tableName(oid), cols.join(QStringLiteral(", ")),
-                                        lits.join(QStringLiteral(", ")), returningList());
-    return conn_->run(text);
-}
-
-Result Dataset::writeUpdate(const QVector<QVariant> &orig, const QVector<QVariant> &vals,
-                            const QVector<bool> &assigned)
-{
-    const unsigned oid = targetTable();
-    QStringList sets;
-    forEachWritten(oid, vals, assigned, [&](const QString &col, const QString &lit) {
-        sets << col + QStringLiteral(" = ") + lit;
-    });
-    if (sets.isEmpty())
-        return Result();
-    const QString text = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
-                             .arg(conn_->tableName(oid), sets.join(QStringLiteral(", ")), whereKey(orig),
-                                  returningList());
-    Result r = conn_->run(text);
-    if (PQntuples(r.get()) == 0)
-        throw Error(QStringLiteral("No se encontró el registro para actualizarlo: otro usuario lo cambió o lo "
-                                   "eliminó."));
-    return r;
-}
-
-void Dataset::writeDelete(const QVector<QVariant> &orig)
-{
-    const unsigned oid = targetTable();
-    Result r = conn_->run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(conn_->tableName(oid), whereKey(orig)));
-    if (QByteArray(PQcmdTuples(r.get())).toInt() == 0)
-        throw Error(QStringLiteral("No se encontró el registro para eliminarlo: otro usuario lo cambió o lo "
-                                   "eliminó."));
-}
-
-void Dataset::takeReturned(int row, const Result &r)
-{
-    if (!r || PQntuples(r.get()) < 1)
-        return;
-    Row &target = rows_[size_t(row)];
-    if (target.vals.isEmpty())
-        target.vals = rowValues(row);
-    const unsigned oid = targetTable();
-    for (Field *f : fields_) {
-        if (f->kind_ != FieldKind::Data || f->tableOid_ != oid || f->tableCol_ <= 0)
-            continue;
-        const int c = f->col_;
-        target.vals[c] = PQgetisnull(r.get(), 0, c)
-                             ? QVariant()
-                             : fromText(PQgetvalue(r.get(), 0, c), PQgetlength(r.get(), 0, c), f->type_);
-    }
-    calcCache_.erase(row);
-}
+void Dataset::setUpdateTable(const QString &table) { writer_->setUpdateTable(table); }
+void Dataset::setKeyFields(const QString &fieldNames) { writer_->setKeyFields(fieldNames); }
+bool Dataset::hasPendingChanges() const { return writer_->hasPending(); }
 
 void Dataset::updateBatch()
 {
     checkActive();
     checkBrowseMode();
-    if (pending_.empty())
-        return;
-    std::vector<std::pair<int, Pending>> ops(pending_.begin(), pending_.end());
-    std::sort(ops.begin(), ops.end(), [](const auto &a, const auto &b) { return a.second.seq < b.second.seq; });
-    // Joins the caller's transaction when there is one.
-    const bool own = !conn_->inTransaction();
-    std::optional<Transaction> tx;
-    if (own)
-        tx.emplace(*conn_);
-    std::vector<std::pair<int, Result>> returned;
-    for (const auto &[row, p] : ops) {
-        const QVector<QVariant> vals = rowValues(row);
-        if (p.change == Change::Inserted)
-            returned.emplace_back(row, writeInsert(vals, p.assigned));
-        else if (p.change == Change::Modified)
-            returned.emplace_back(row, writeUpdate(p.original, vals, p.assigned));
-        else if (p.change == Change::Deleted)
-            writeDelete(p.original);
-    }
-    if (own)
-        tx->commit();
-    auto finish = [this, sent = pending_, returned](bool committed) {
-        if (!committed)
-            return;
-        for (const auto &[row, p] : sent) {
-            auto it = pending_.find(row);
-            if (it != pending_.end() && it->second.seq == p.seq)
-                pending_.erase(it);
-        }
-        if (isOpen())
-            for (const auto &[row, r] : returned)
-                if (row < int(rows_.size()))
-                    takeReturned(row, r);
-        notifyRows();
-    };
-    if (own)
-        finish(true);
-    else
-        conn_->onTransactionEnd(this, finish);
+    writer_->send();
 }
 
 void Dataset::cancelBatch()
@@ -1190,28 +967,10 @@ void Dataset::cancelBatch()
     checkActive();
     if (isEditing())
         cancel();
-    if (pending_.empty())
+    if (!writer_->hasPending())
         return;
     const Bookmark bm = bookmark();
-    for (auto &[row, p] : pending_) {
-        Row &r = rows_[size_t(row)];
-        switch (p.change) {
-        case Change::Inserted:
-            r.deleted = true;
-            break;
-        case Change::Modified:
-            r.vals = p.original;
-            break;
-        case Change::Deleted:
-            r.deleted = false;
-            if (!p.original.isEmpty())
-                r.vals = p.original;
-            break;
-        case Change::None:
-            break;
-        }
-    }
-    pending_.clear();
+    writer_->restore();
     view_->rebuild();
     view_->showAt(bm);
 }

@@ -18,6 +18,7 @@
 
 namespace db {
 
+class DatasetWriter;
 class RowView;
 
 class Dataset : public QObject
@@ -127,8 +128,8 @@ public:
 
     // Writing. Single-table queries write to their table; name it for joins. Keys default to the
     // table's primary key.
-    void setUpdateTable(const QString &table) { updateTable_ = table; updOid_ = 0; }
-    void setKeyFields(const QString &fieldNames) { keyNames_ = fieldNames; }
+    void setUpdateTable(const QString &table);
+    void setKeyFields(const QString &fieldNames);
     void setReadOnly(bool r) { readOnly_ = r; }
     bool isReadOnly() const { return readOnly_; }
     bool canModify();
@@ -138,7 +139,7 @@ public:
     // caller's, where they stay pending until it commits); cancelBatch drops them.
     void updateBatch();
     void cancelBatch();
-    bool hasPendingChanges() const { return !pending_.empty(); }
+    bool hasPendingChanges() const;
 
     // Row access for views, without moving the cursor. View rows include a record being inserted.
     int viewCount() const;
@@ -163,18 +164,12 @@ private:
     friend class Field;
     friend class Connection;
     friend class RowView;
+    friend class DatasetWriter;
 
     struct Row {
         int src = -1;              // row of the fetched result while the values are untouched
         bool deleted = false;
         QVector<QVariant> vals;    // own values (data fields only) once written
-    };
-    enum class Change { None, Modified, Inserted, Deleted };
-    struct Pending {
-        Change change = Change::None;
-        QVector<QVariant> original;   // values as last read from the database
-        QVector<bool> assigned;       // columns to write
-        long seq = 0;
     };
 
     void checkActive() const;
@@ -198,20 +193,6 @@ private:
     void checkDetails();
     Params boundParams() const;
     void startInsert(bool append);
-
-    // Writing
-    unsigned targetTable();
-    QList<Field *> keyFieldList();
-    // Each assigned data field that has a column of table `oid`: its quoted column and value.
-    void forEachWritten(unsigned oid, const QVector<QVariant> &vals, const QVector<bool> &assigned,
-                        const std::function<void(const QString &, const QString &)> &fn);
-    Result writeInsert(const QVector<QVariant> &vals, const QVector<bool> &assigned);
-    Result writeUpdate(const QVector<QVariant> &orig, const QVector<QVariant> &vals, const QVector<bool> &assigned);
-    void writeDelete(const QVector<QVariant> &orig);
-    QString whereKey(const QVector<QVariant> &orig);
-    QString returningList();
-    void takeReturned(int row, const Result &r);
-    void finishBatch(const std::map<int, Pending> &sent, bool committed);
 
     QPointer<Connection> conn_;
     QString sql_;
@@ -242,12 +223,9 @@ private:
     int disabled_ = 0;
     bool rowsDirty_ = false, currentDirty_ = false, detailsDirty_ = false;
 
-    QString updateTable_, keyNames_;
-    unsigned updOid_ = 0;
+    std::unique_ptr<DatasetWriter> writer_;   // write-back, pending batch changes
     bool readOnly_ = false;
     LockType lockType_ = Optimistic;
-    std::map<int, Pending> pending_;
-    long seq_ = 0;
 };
 
 } // namespace db
