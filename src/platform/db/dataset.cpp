@@ -606,41 +606,12 @@ bool Dataset::locate(const QString &fieldNames, const QVariantList &values, Loca
     std::vector<const Field *> fs;
     for (const QString &n : names)
         fs.push_back(&fieldByName(n));
-    const bool partial = options & PartialKey, ci = options & CaseInsensitive;
-    for (int i = 0; i < view_->size(); ++i) {
-        bool ok = true;
-        for (size_t k = 0; k < fs.size() && ok; ++k) {
-            const QVariant v = rowValue(view_->row(i), *fs[k]);
-            const QVariant &want = values[int(k)];
-            if (v.isNull() || want.isNull() || !want.isValid()) {
-                ok = v.isNull() && (want.isNull() || !want.isValid());
-                continue;
-            }
-            const bool textual = isStringType(fs[k]->type_) || partial;
-            if (textual) {
-                const QString have = fs[k]->type_ == FieldType::Float ? fs[k]->format(v) : fs[k]->format(v);
-                const QString w = want.toString();
-                const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
-                const QString plain = isStringType(fs[k]->type_) ? v.toString() : have;
-                ok = partial ? plain.startsWith(w, cs) : plain.compare(w, cs) == 0;
-            } else {
-                QVariant wc;
-                try {
-                    wc = fs[k]->convert(want);
-                } catch (const Error &) {
-                    ok = false;
-                    continue;
-                }
-                ok = compareValues(v, wc, fs[k]->type_) == 0;
-            }
-        }
-        if (ok) {
-            moveTo(i, false, false);
-            scrolled();
-            return true;
-        }
-    }
-    return false;
+    const int at = view_->find(fs, values, options & PartialKey, options & CaseInsensitive);
+    if (at < 0)
+        return false;
+    moveTo(at, false, false);
+    scrolled();
+    return true;
 }
 
 QVariant Dataset::lookup(const QString &keyFields, const QVariantList &values, const QString &resultField)
@@ -651,29 +622,8 @@ QVariant Dataset::lookup(const QString &keyFields, const QVariantList &values, c
     for (const QString &n : names)
         fs.push_back(&fieldByName(n));
     const Field &res = fieldByName(resultField);
-    for (int i = 0; i < int(rows_.size()); ++i) {
-        if (rows_[size_t(i)].deleted)
-            continue;
-        bool ok = fs.size() == size_t(values.size());
-        for (size_t k = 0; k < fs.size() && ok; ++k) {
-            const QVariant v = rowValue(i, *fs[k]);
-            const QVariant &w = values[int(k)];
-            if (v.isNull() || w.isNull())
-                ok = v.isNull() && w.isNull();
-            else if (isStringType(fs[k]->type_))
-                ok = v.toString() == w.toString();
-            else {
-                try {
-                    ok = compareValues(v, fs[k]->convert(w), fs[k]->type_) == 0;
-                } catch (const Error &) {
-                    ok = false;
-                }
-            }
-        }
-        if (ok)
-            return rowValue(i, res);
-    }
-    return QVariant();
+    const int row = view_->findRow(fs, values);
+    return row < 0 ? QVariant() : rowValue(row, res);
 }
 
 // ---- bookmarks and controls -----------------------------------------------------------------
@@ -879,32 +829,12 @@ void Dataset::post()
         }
     const bool batch = lockType_ == BatchOptimistic;
     if (state_ == Insert) {
-        Result ret;
-        if (!batch)
-            ret = writer_->insert(vals, assigned);
-        Row r;
-        r.vals = vals;
-        rows_.push_back(std::move(r));
-        const int row = int(rows_.size()) - 1;
-        if (ret)
-            writer_->takeReturned(row, ret);
-        if (batch)
-            writer_->pendInsert(row, assigned);
+        const int row = writer_->postInserted(vals, assigned, batch);
         view_->insert(insertAt_, row);
         cur_ = std::min(insertAt_, view_->size() - 1);
         bof_ = eof_ = false;
     } else {
-        const int row = view_->row(cur_);
-        const QVector<QVariant> orig = rowValues(row);
-        if (batch) {
-            writer_->pendUpdate(row, orig, assigned);
-        } else if (std::find(assigned.begin(), assigned.end(), true) != assigned.end()) {
-            Result ret = writer_->update(orig, vals, assigned);
-            rows_[size_t(row)].vals = vals;
-            writer_->takeReturned(row, ret);
-        }
-        if (batch)
-            rows_[size_t(row)].vals = vals;
+        writer_->postEdited(view_->row(cur_), vals, assigned, batch);
     }
     state_ = Browse;
     buf_.clear();
@@ -934,10 +864,7 @@ void Dataset::deleteRecord()
     if (beforeDelete)
         beforeDelete(*this);
     const int row = view_->row(cur_);
-    if (lockType_ == BatchOptimistic)
-        writer_->pendDelete(row);
-    else
-        writer_->remove(rowValues(row));
+    writer_->postDeleted(row, lockType_ == BatchOptimistic);
     rows_[size_t(row)].deleted = true;
     view_->erase(cur_);
     if (cur_ >= view_->size())

@@ -91,6 +91,45 @@ QList<Field *> DatasetWriter::keyFields()
     return keys;
 }
 
+// ---- posting --------------------------------------------------------------------------------
+
+int DatasetWriter::postInserted(const QVector<QVariant> &vals, const QVector<bool> &assigned, bool batch)
+{
+    Result ret;
+    if (!batch)
+        ret = insert(vals, assigned);
+    Dataset::Row r;
+    r.vals = vals;
+    ds_.rows_.push_back(std::move(r));
+    const int row = int(ds_.rows_.size()) - 1;
+    if (ret)
+        takeReturned(row, ret);
+    if (batch)
+        pendInsert(row, assigned);
+    return row;
+}
+
+void DatasetWriter::postEdited(int row, const QVector<QVariant> &vals, const QVector<bool> &assigned, bool batch)
+{
+    const QVector<QVariant> orig = ds_.rowValues(row);
+    if (batch) {
+        pendUpdate(row, orig, assigned);
+        ds_.rows_[size_t(row)].vals = vals;
+    } else if (std::find(assigned.begin(), assigned.end(), true) != assigned.end()) {
+        Result ret = update(orig, vals, assigned);
+        ds_.rows_[size_t(row)].vals = vals;
+        takeReturned(row, ret);
+    }
+}
+
+void DatasetWriter::postDeleted(int row, bool batch)
+{
+    if (batch)
+        pendDelete(row);
+    else
+        remove(ds_.rowValues(row));
+}
+
 // ---- statements -----------------------------------------------------------------------------
 
 QString DatasetWriter::whereKey(const QVector<QVariant> &orig)

@@ -29,19 +29,16 @@ public:
     unsigned targetTable();            // 0 when the rows do not come from one table
     QList<Field *> keyFields();        // raises when the rows cannot be told apart
 
-    // Immediate writes: values and assigned columns in the order of the fetched columns.
-    Result insert(const QVector<QVariant> &vals, const QVector<bool> &assigned);
-    Result update(const QVector<QVariant> &orig, const QVector<QVariant> &vals, const QVector<bool> &assigned);
-    void remove(const QVector<QVariant> &orig);
-    // The row's values as the server gave them back (defaults, triggers).
-    void takeReturned(int row, const Result &r);
+    // A posted or deleted record: written now and its row given the values the server returns
+    // (defaults, triggers), or in batch mode kept pending. Values and assigned columns in the order
+    // of the fetched columns. postInserted adds the row and returns it.
+    int postInserted(const QVector<QVariant> &vals, const QVector<bool> &assigned, bool batch);
+    void postEdited(int row, const QVector<QVariant> &vals, const QVector<bool> &assigned, bool batch);
+    void postDeleted(int row, bool batch);
 
     // Batch mode: posted changes of rows wait until send() or restore().
     bool hasPending() const { return !pending_.empty(); }
     void clearPending() { pending_.clear(); }
-    void pendInsert(int row, const QVector<bool> &assigned);
-    void pendUpdate(int row, const QVector<QVariant> &orig, const QVector<bool> &assigned);
-    void pendDelete(int row);
     // Sends the changes in one transaction, or in the caller's, where they stay pending until it
     // commits.
     void send();
@@ -57,6 +54,13 @@ private:
         long seq = 0;
     };
 
+    Result insert(const QVector<QVariant> &vals, const QVector<bool> &assigned);
+    Result update(const QVector<QVariant> &orig, const QVector<QVariant> &vals, const QVector<bool> &assigned);
+    void remove(const QVector<QVariant> &orig);
+    void takeReturned(int row, const Result &r);
+    void pendInsert(int row, const QVector<bool> &assigned);
+    void pendUpdate(int row, const QVector<QVariant> &orig, const QVector<bool> &assigned);
+    void pendDelete(int row);
     // Each assigned data field that has a column of table `oid`: its quoted column and value.
     void forEachWritten(unsigned oid, const QVector<QVariant> &vals, const QVector<bool> &assigned,
                         const std::function<void(const QString &, const QString &)> &fn);

@@ -271,6 +271,71 @@ void RowView::showAt(Bookmark bm)
     ds_.scrolled();
 }
 
+// ---- searches ------------------------------------------------------------------------------
+
+int RowView::find(const std::vector<const Field *> &fields, const QVariantList &values, bool partial,
+                  bool caseInsensitive) const
+{
+    for (int i = 0; i < size(); ++i) {
+        bool ok = true;
+        for (size_t k = 0; k < fields.size() && ok; ++k) {
+            const Field &f = *fields[k];
+            const QVariant v = ds_.rowValue(row(i), f);
+            const QVariant &want = values[int(k)];
+            if (v.isNull() || want.isNull() || !want.isValid()) {
+                ok = v.isNull() && (want.isNull() || !want.isValid());
+                continue;
+            }
+            if (isStringType(f.type()) || partial) {
+                const QString w = want.toString();
+                const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+                const QString plain = isStringType(f.type()) ? v.toString() : f.format(v);
+                ok = partial ? plain.startsWith(w, cs) : plain.compare(w, cs) == 0;
+            } else {
+                QVariant wc;
+                try {
+                    wc = f.convert(want);
+                } catch (const Error &) {
+                    ok = false;
+                    continue;
+                }
+                ok = compareValues(v, wc, f.type()) == 0;
+            }
+        }
+        if (ok)
+            return i;
+    }
+    return -1;
+}
+
+int RowView::findRow(const std::vector<const Field *> &fields, const QVariantList &values) const
+{
+    for (int i = 0; i < int(ds_.rows_.size()); ++i) {
+        if (ds_.rows_[size_t(i)].deleted)
+            continue;
+        bool ok = fields.size() == size_t(values.size());
+        for (size_t k = 0; k < fields.size() && ok; ++k) {
+            const Field &f = *fields[k];
+            const QVariant v = ds_.rowValue(i, f);
+            const QVariant &w = values[int(k)];
+            if (v.isNull() || w.isNull())
+                ok = v.isNull() && w.isNull();
+            else if (isStringType(f.type()))
+                ok = v.toString() == w.toString();
+            else {
+                try {
+                    ok = compareValues(v, f.convert(w), f.type()) == 0;
+                } catch (const Error &) {
+                    ok = false;
+                }
+            }
+        }
+        if (ok)
+            return i;
+    }
+    return -1;
+}
+
 // ---- row access for views -------------------------------------------------------------------
 
 int RowView::count() const { return size() + (ds_.state_ == Dataset::Insert ? 1 : 0); }

@@ -54,6 +54,13 @@ public:
     // Back on the row `bm` after the rows changed (the first row when it is gone).
     void showAt(Bookmark bm);
 
+    // Searches. The view index of the first visible row whose fields match the values (partial:
+    // their text starts with the value's); the first row read, visible or not, whose fields equal
+    // them. -1 when there is none.
+    int find(const std::vector<const Field *> &fields, const QVariantList &values, bool partial,
+             bool caseInsensitive) const;
+    int findRow(const std::vector<const Field *> &fields, const QVariantList &values) const;
+
     // Row access for views (see Dataset).
     int count() const;
     int currentRow() const;
