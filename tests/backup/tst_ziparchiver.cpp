@@ -400,7 +400,7 @@ private slots:
         QTest::addColumn<bool>("unattended");
         QTest::addColumn<unsigned>("options");
         QTest::addColumn<int>("id");
-        QTest::newRow("no file specifications") << false << true << false << 0u << 10301;
+        QTest::newRow("no file names") << false << true << false << 0u << 10301;
         QTest::newRow("no archive name") << true << false << false << 0u << 10102;
         QTest::newRow("unattended encrypted without password") << true << true << true << unsigned(AddEncrypt) << 10302;
         QTest::newRow("spanned with freshen") << true << true << false << unsigned(AddDiskSpan | AddFreshen) << 10303;
