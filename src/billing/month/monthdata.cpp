@@ -1,18 +1,17 @@
 #include "billing/month/monthdata.h"
 
 #include "billing/month/processui.h"
+#include "data/office.h"
 #include "platform/db/connection.h"
 
 namespace billing {
 
 MonthState readMonthState(db::Connection &conn)
 {
-    db::Result r = conn.query(QStringLiteral("SELECT prefoliada, foliada FROM oficina"));
+    const data::Office o = data::readOffice(conn);
     MonthState s;
-    if (r.rows() > 0) {
-        s.preFolioed = r.flag(0, 0);
-        s.folioed = r.flag(0, 1);
-    }
+    s.preFolioed = o.preFoliada;
+    s.folioed = o.foliada;
     return s;
 }
 
@@ -27,6 +26,15 @@ WorkMonth readWorkMonth(db::Connection &conn)
         m.year = r.text(0, 2).trimmed().toInt();
     }
     return m;
+}
+
+QVector<TariffBlock> readTariff(db::Connection &conn)
+{
+    const db::Result r = conn.query(QStringLiteral("SELECT desde, hasta, tarifa FROM metro_tarifas ORDER BY desde, id"));
+    QVector<TariffBlock> blocks;
+    for (int i = 0; i < r.rows(); ++i)
+        blocks.append({r.number(i, 0), r.number(i, 1), r.number(i, 2)});
+    return blocks;
 }
 
 QString documentKindText(DocumentKind kind)
