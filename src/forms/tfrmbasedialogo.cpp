@@ -1,5 +1,6 @@
 #include "forms/tfrmbasedialogo.h"
 
+#include "forms/formparts.h"
 #include "forms/formkeys.h"
 
 #include <QFrame>
@@ -16,20 +17,11 @@ TfrmBaseDialogo::TfrmBaseDialogo(QWidget *parent) : QDialog(parent)
     lay->setSizeConstraint(QLayout::SetFixedSize);
     cuerpo = new QWidget(this);
     lay->addWidget(cuerpo, 1);
-    Panel1 = new QFrame(this);
-    Panel1->setFrameShape(QFrame::StyledPanel);
-    auto *bar = new QHBoxLayout(Panel1);
-    bar->addStretch();
-    Panel4 = new QWidget(Panel1);
-    auto *p4 = new QHBoxLayout(Panel4);
-    p4->setContentsMargins(0, 0, 0, 0);
-    BitBtn1 = new QPushButton(QStringLiteral("&Aceptar"), Panel4);
-    BitBtn2 = new QPushButton(QStringLiteral("&Cerrar"), Panel4);
-    for (QPushButton *b : {BitBtn1, BitBtn2}) {
-        b->setAutoDefault(false);
-        p4->addWidget(b);
-    }
-    bar->addWidget(Panel4);
+    const ButtonBar buttons = makeButtonBar(this, QStringLiteral("&Cerrar"));
+    Panel1 = buttons.panel;
+    Panel4 = buttons.buttons;
+    BitBtn1 = buttons.accept;
+    BitBtn2 = buttons.other;
     lay->addWidget(Panel1);
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmBaseDialogo::BitBtn2Click);
     preview_ = forms::previewKeyPresses(this, [this](QKeyEvent *e, QWidget *focus) { FormKeyDown(e, focus); });

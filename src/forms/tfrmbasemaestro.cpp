@@ -1,6 +1,7 @@
 #include "forms/tfrmbasemaestro.h"
 
 #include "forms/formkeys.h"
+#include "forms/formparts.h"
 #include "forms/messages.h"
 #include "platform/db/errors.h"
 #include "platform/db/transaction.h"
@@ -194,10 +195,7 @@ void TfrmBaseMaestro::btEliminarClick()
 
 void TfrmBaseMaestro::editarEnGrid(bool on)
 {
-    DBGrid1->setEditing(on);
-    DBGrid1->setRowSelect(!on);
-    DBGrid1->setMultiSelect(!on);
-    DBGrid1->setTabKeyNavigation(on);
+    editInGrid(DBGrid1, on);
 }
 
 void TfrmBaseMaestro::FormKeyDown(QKeyEvent *e, QWidget *focus)

@@ -1,6 +1,7 @@
 #include "forms/tfrmbasemostrar.h"
 
 #include "forms/formkeys.h"
+#include "forms/formparts.h"
 #include "forms/formrules.h"
 #include "forms/messages.h"
 #include "forms/reportedinamico.h"
@@ -598,10 +599,7 @@ void TfrmBaseMostrar::pasoEditor(bool insertando)
 
 void TfrmBaseMostrar::editarEnGrid(bool on)
 {
-    DBGrid1->setEditing(on);
-    DBGrid1->setRowSelect(!on);
-    DBGrid1->setMultiSelect(!on);
-    DBGrid1->setTabKeyNavigation(on);
+    editInGrid(DBGrid1, on);
 }
 
 // ---- Closing -------------------------------------------------------------------------------------------
