@@ -1,4 +1,4 @@
-// Route change: marks in contrato.selec, the move of the marked contracts, and the window.
+// Route change: marks of one connection, the move of the marked contracts, and the window.
 
 #include "billing/routechange/routechange.h"
 #include "billing/routechange/tcruta.h"
@@ -34,7 +34,9 @@ const char *kOffice =
 // "contract:route:consecutivo" of every contract.
 const char *kRoutes = "select string_agg(contrato || ':' || idruta || ':' || consecutivo, ' ' order by contrato) "
                       "from contrato";
-const char *kMarked = "select coalesce(string_agg(contrato::text, ' ' order by contrato), '') from contrato where selec";
+// The contracts marked on the clerk's connection.
+const char *kMarked = "select coalesce(string_agg(contrato::text, ' ' order by contrato), '') "
+                      "from pg_temp.contrato_marca";
 
 QList<int> listed(db::Dataset *ds)
 {
@@ -72,6 +74,7 @@ private slots:
     void window();
     void windowMessageKeepsMarks();
     void onlyClickedTitleBold();
+    void twoClerks();
 
 private:
     testdb::Params p_;
@@ -107,11 +110,11 @@ void TstRouteChange::moveMarked()
     rc.mark({401, 403, 404}, true);
     rc.mark({502, 503}, true);
     rc.mark({404}, false);
-    QCOMPARE(testdb::value(p_, QString::fromLatin1(kMarked)), QStringLiteral("401 403 502 503"));
+    QCOMPARE(conn_->value(QString::fromLatin1(kMarked)), QStringLiteral("401 403 502 503"));
     QCOMPARE(rc.moveMarked(QStringLiteral(" 9 ")), 4);
     QCOMPARE(testdb::value(p_, QString::fromLatin1(kRoutes)),
              QStringLiteral("401:9:1 402:4:2 403:9:3 404:4:4 501:5:1 502:9:2 503:9:3"));
-    QCOMPARE(testdb::value(p_, QString::fromLatin1(kMarked)), QString());
+    QCOMPARE(conn_->value(QString::fromLatin1(kMarked)), QString());
     QCOMPARE(rc.routes(), (QList<int>{4, 5, 7, 9}));
 }
 
@@ -141,23 +144,24 @@ void TstRouteChange::refusedTarget()
     }
     QCOMPARE(testdb::value(p_, QString::fromLatin1(kRoutes)),
              QStringLiteral("401:4:1 402:4:2 403:4:3 404:4:4 501:5:1 502:5:2 503:5:3"));
-    QCOMPARE(testdb::value(p_, QString::fromLatin1(kMarked)), QStringLiteral("401 402"));
+    QCOMPARE(conn_->value(QString::fromLatin1(kMarked)), QStringLiteral("401 402"));
 }
 
-// Showing the window many times never uses up the table's columns: selec is added once, cleared after.
+// Showing the window many times never changes the table contrato (no column added or dropped):
+// marks are emptied, nothing else.
 void TstRouteChange::columnCreatedOnce()
 {
     const QString attrs = QStringLiteral("select count(*) from pg_attribute where attrelid = 'contrato'::regclass "
                                          "and attnum > 0");
+    const QString after = testdb::value(p_, attrs);
     RouteChange rc(*conn_);
     rc.start();
-    const QString after = testdb::value(p_, attrs);
     for (int i = 0; i < 50; ++i) {
         rc.mark({401}, true);
         rc.start();
     }
     QCOMPARE(testdb::value(p_, attrs), after);
-    QCOMPARE(testdb::value(p_, QString::fromLatin1(kMarked)), QString());
+    QCOMPARE(conn_->value(QString::fromLatin1(kMarked)), QString());
 }
 
 void TstRouteChange::sortText_data()
@@ -165,12 +169,13 @@ void TstRouteChange::sortText_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("direction");
     QTest::addColumn<QString>("left");
-    QTest::newRow("default") << "contrato" << " ASC"
-                             << "select * from contrato where not selec and idruta=:idruta order by \"contrato\" ASC";
-    QTest::newRow("name desc") << "Nombre" << " DESC"
-                               << "select * from contrato where not selec and idruta=:idruta order by \"nombre\" DESC";
-    QTest::newRow("odd direction") << "idruta" << "; delete" 
-                                   << "select * from contrato where not selec and idruta=:idruta order by \"idruta\" ASC";
+    const QString left = QStringLiteral("select c.*, false as selec from contrato c where not exists "
+                                        "(select 1 from pg_temp.contrato_marca m where m.contrato = c.contrato) "
+                                        "and c.idruta=:idruta order by ");
+    QTest::newRow("default") << "contrato" << " ASC" << left + "\"contrato\" ASC";
+    QTest::newRow("name desc") << "Nombre" << " DESC" << left + "\"nombre\" DESC";
+    QTest::newRow("odd direction") << "idruta" << "; delete" << left + "\"idruta\" ASC";
+    QTest::newRow("quote in field") << "a\"b" << " ASC" << left + "\"a\"\"b\" ASC";
 }
 
 void TstRouteChange::sortText()
@@ -191,7 +196,7 @@ void TstRouteChange::window()
                                     "UPDATE contrato SET selec = true WHERE contrato = 501"));
     TCRuta w(*conn_);
     w.show();
-    QCOMPARE(testdb::value(p_, QString::fromLatin1(kMarked)), QString());
+    QCOMPARE(conn_->value(QString::fromLatin1(kMarked)), QString());
     QCOMPARE(w.ComboRuta->count(), 4);
     QCOMPARE(w.ComboRuta->currentText(), QStringLiteral("4"));
     QCOMPARE(listed(w.ContratoNoSel), (QList<int>{401, 402, 403, 404}));
@@ -207,6 +212,16 @@ void TstRouteChange::window()
 
     w.ComboRuta->setCurrentIndex(1); // route 5
     QCOMPARE(listed(w.ContratoNoSel), (QList<int>{501, 502, 503}));
+    // The old shared column (501 still true there) is left out: selec is this clerk's mark.
+    w.ContratoNoSel->first();
+    QCOMPARE(w.ContratoNoSel->value(QStringLiteral("selec")).toBool(), false);
+    w.ContratoSel->first();
+    QCOMPARE(w.ContratoSel->value(QStringLiteral("selec")).toBool(), true);
+    const int columns = testdb::value(p_, QStringLiteral("select count(*) from pg_attribute where attrelid = "
+                                                         "'contrato'::regclass and attnum > 0 and not attisdropped"))
+                            .toInt();
+    QCOMPARE(w.ContratoNoSel->fieldCount(), columns);
+    QCOMPARE(w.ContratoSel->fieldCount(), columns);
     emit w.DBGrid1->titleClicked(1); // "Contrato": descending
     QCOMPARE(listed(w.ContratoNoSel), (QList<int>{503, 502, 501}));
     emit w.DBGrid1->titleClicked(1);
@@ -230,17 +245,17 @@ void TstRouteChange::window()
     w.ComboRuta->setCurrentIndex(0);
     w.Button2->click();
     w.Button4->click();
-    QCOMPARE(testdb::value(p_, QString::fromLatin1(kMarked)), QStringLiteral("402 404"));
+    QCOMPARE(conn_->value(QString::fromLatin1(kMarked)), QStringLiteral("402 404"));
     w.hide();
     w.show();
-    QCOMPARE(testdb::value(p_, QString::fromLatin1(kMarked)), QString());
+    QCOMPARE(conn_->value(QString::fromLatin1(kMarked)), QString());
     QCOMPARE(listed(w.ContratoSel), QList<int>{});
 
     // "Cancelar": no marks, window closed.
     w.Button2->click();
     w.Button4->click();
     w.Button9->click();
-    QCOMPARE(testdb::value(p_, QString::fromLatin1(kMarked)), QString());
+    QCOMPARE(conn_->value(QString::fromLatin1(kMarked)), QString());
     QVERIFY(!w.isVisible());
 }
 
@@ -257,14 +272,14 @@ void TstRouteChange::windowMessageKeepsMarks()
     QEvent deactivate(QEvent::WindowDeactivate), activate(QEvent::WindowActivate);
     QApplication::sendEvent(&w, &deactivate);
     QApplication::sendEvent(&w, &activate);
-    QCOMPARE(testdb::value(p_, QString::fromLatin1(kMarked)), QStringLiteral("402 403"));
+    QCOMPARE(conn_->value(QString::fromLatin1(kMarked)), QStringLiteral("402 403"));
     QCOMPARE(listed(w.ContratoSel), (QList<int>{402, 403}));
 
     rec_->clear();
     w.ComboRuta2->setCurrentText(QStringLiteral("8"));
     w.Button8->click();
     QCOMPARE(rec_->log, QStringList{QStringLiteral("La ruta de destino no existe.")});
-    QCOMPARE(testdb::value(p_, QString::fromLatin1(kMarked)), QStringLiteral("402 403"));
+    QCOMPARE(conn_->value(QString::fromLatin1(kMarked)), QStringLiteral("402 403"));
 
     w.ComboRuta2->setCurrentText(QStringLiteral("7"));
     w.Button8->click();
@@ -297,6 +312,50 @@ void TstRouteChange::onlyClickedTitleBold()
     // What the header draws.
     QVERIFY(w.DBGrid1->model()->headerData(1, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
     QVERIFY(!w.DBGrid1->model()->headerData(2, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+}
+
+// Two clerks on one office: each one's marks are his own. Showing, "Cancelar" and "Aceptar" of
+// one clerk leave the other's marks alone, and each moves exactly what he marked.
+void TstRouteChange::twoClerks()
+{
+    db::Connection connB;
+    testdb::configure(connB, p_);
+    TCRuta a(*conn_), b(connB);
+    a.show();
+    select(a.DBGrid1, a.ContratoNoSel, {401, 402});
+    a.Button4->click();
+    QCOMPARE(listed(a.ContratoSel), (QList<int>{401, 402}));
+
+    b.show();
+    QCOMPARE(listed(b.ContratoNoSel), (QList<int>{401, 402, 403, 404}));
+    QCOMPARE(listed(b.ContratoSel), QList<int>{});
+    select(b.DBGrid1, b.ContratoNoSel, {403});
+    b.Button4->click();
+    b.Button9->click(); // "Cancelar"
+    b.show();
+    b.ComboRuta->setCurrentIndex(1); // route 5
+    select(b.DBGrid1, b.ContratoNoSel, {501});
+    b.Button4->click();
+    QCOMPARE(listed(b.ContratoSel), QList<int>{501});
+
+    a.Button1->click(); // "Ver contratos"
+    QCOMPARE(listed(a.ContratoNoSel), (QList<int>{403, 404}));
+    QCOMPARE(listed(a.ContratoSel), (QList<int>{401, 402}));
+    a.ComboRuta2->setCurrentText(QStringLiteral("9"));
+    a.Button8->click();
+    QVERIFY2(rec_->log.isEmpty(), qPrintable(rec_->log.join(QLatin1Char('|'))));
+    QCOMPARE(testdb::value(p_, QString::fromLatin1(kRoutes)),
+             QStringLiteral("401:9:1 402:9:2 403:4:3 404:4:4 501:5:1 502:5:2 503:5:3"));
+    QCOMPARE(listed(a.ContratoSel), QList<int>{});
+
+    b.Button1->click();
+    QCOMPARE(listed(b.ContratoSel), QList<int>{501});
+    b.ComboRuta2->setCurrentText(QStringLiteral("7"));
+    b.Button8->click();
+    QVERIFY2(rec_->log.isEmpty(), qPrintable(rec_->log.join(QLatin1Char('|'))));
+    QCOMPARE(testdb::value(p_, QString::fromLatin1(kRoutes)),
+             QStringLiteral("401:9:1 402:9:2 403:4:3 404:4:4 501:7:1 502:5:2 503:5:3"));
+    connB.close();
 }
 
 QTEST_MAIN(TstRouteChange)

@@ -121,6 +121,7 @@ private slots:
     void monthInitWhileTheFirstCloses();
     void monthInitDocumentOpenedMeanwhile();
     void routeGoneWhileWaiting();
+    void routeChangeMovesItsOwnMarks();
 
 private:
     QString q(const QString &sql) { return testdb::value(p_, sql); }
@@ -157,9 +158,7 @@ void TstTwoClerks::eachProcessWaitsForTheLock_data()
     QTest::newRow("recomputation") << QString::fromLatin1(tariff) + ";UPDATE metro SET importe = 99 WHERE idmetro = 1"
                                    << "recompute"
                                    << "SELECT (importe <> 99)::text FROM metro WHERE idmetro = 1";
-    QTest::newRow("route change") << "ALTER TABLE contrato ADD COLUMN selec boolean NOT NULL DEFAULT false;"
-                                     "UPDATE contrato SET selec = true WHERE contrato = 101"
-                                  << "route" << "SELECT (idruta = 4)::text FROM contrato WHERE contrato = 101";
+    QTest::newRow("route change") << "" << "route" << "SELECT (idruta = 4)::text FROM contrato WHERE contrato = 101";
 }
 
 void TstTwoClerks::eachProcessWaitsForTheLock()
@@ -189,8 +188,12 @@ void TstTwoClerks::eachProcessWaitsForTheLock()
             billing::importReadings(c, readings);
         else if (process == QLatin1String("recompute"))
             billing::recomputeAllMeters(c);
-        else
-            billing::RouteChange(c).moveMarked(QStringLiteral("4"));
+        else {
+            billing::RouteChange rc(c);
+            rc.start();
+            rc.mark({101}, true);
+            rc.moveMarked(QStringLiteral("4"));
+        }
     });
     QVERIFY(second->waitsForLock());
     QCOMPARE(q(done), QStringLiteral("false"));
@@ -413,25 +416,76 @@ void TstTwoClerks::monthInitDocumentOpenedMeanwhile()
     QCOMPARE(snapshot(p_, tables), before);
 }
 
-// The target route removed while the clerk waited: refused, nothing moves.
+namespace {
+// The marked contracts of one connection, as its right-hand list shows them.
+QString markedOf(db::Connection &c)
+{
+    const db::Result r = c.query(billing::markedContractsSql());
+    QStringList out;
+    for (int i = 0; i < r.rows(); ++i)
+        out << r.text(i, r.column(QStringLiteral("contrato"))) + QLatin1Char(':')
+                   + r.text(i, r.column(QStringLiteral("idruta")));
+    return out.join(QLatin1Char(' '));
+}
+} // namespace
+
+// The target route removed while the clerk waited: refused, nothing moves, the marks stay.
 void TstTwoClerks::routeGoneWhileWaiting()
 {
-    billing::RouteChange(conn_).start();
-    billing::RouteChange(conn_).mark({101, 102}, true);
+    QString marks;
     std::unique_ptr<OtherClerk> second;
     {
         data::OfficeTransaction first(conn_);
         conn_.exec(QStringLiteral("DELETE FROM ruta WHERE idruta = 4"));
-        second = std::make_unique<OtherClerk>(
-            p_, [](db::Connection &c, RecordingUi &) { billing::RouteChange(c).moveMarked(QStringLiteral("4")); });
+        second = std::make_unique<OtherClerk>(p_, [&marks](db::Connection &c, RecordingUi &) {
+            billing::RouteChange rc(c);
+            rc.start();
+            rc.mark({101, 102}, true);
+            try {
+                rc.moveMarked(QStringLiteral("4"));
+            } catch (const db::Error &) {
+                marks = markedOf(c);
+                throw;
+            }
+        });
         QVERIFY(second->waitsForLock());
         first.commit();
     }
     second->finish();
     QCOMPARE(second->error, QStringLiteral("La ruta de destino no existe."));
+    QCOMPARE(marks, QStringLiteral("101:1 102:1"));
     QCOMPARE(q(QStringLiteral("SELECT string_agg(contrato || ':' || idruta, ' ' ORDER BY contrato) FROM contrato "
-                              "WHERE selec")),
+                              "WHERE contrato IN (101, 102)")),
              QStringLiteral("101:1 102:1"));
+}
+
+// Each clerk marks on his own connection: one opening the window clears none of the other's
+// marks, and a move that waited for the office lock takes exactly its own clerk's contracts.
+void TstTwoClerks::routeChangeMovesItsOwnMarks()
+{
+    billing::RouteChange mine(conn_);
+    mine.start();
+    mine.mark({102, 109}, true);
+    std::unique_ptr<OtherClerk> second;
+    {
+        data::OfficeTransaction first(conn_);
+        second = std::make_unique<OtherClerk>(p_, [](db::Connection &c, RecordingUi &) {
+            billing::RouteChange rc(c);
+            rc.start();
+            rc.mark({101}, true);
+            rc.moveMarked(QStringLiteral("3"));
+        });
+        QVERIFY(second->waitsForLock());
+        first.commit();
+    }
+    second->finish();
+    QCOMPARE(second->error, QString());
+    QCOMPARE(markedOf(conn_), QStringLiteral("102:1 109:1"));
+    QCOMPARE(mine.moveMarked(QStringLiteral("4")), 2);
+    QCOMPARE(q(QStringLiteral("SELECT string_agg(contrato || ':' || idruta, ' ' ORDER BY contrato) FROM contrato "
+                              "WHERE contrato IN (101, 102, 105, 109)")),
+             QStringLiteral("101:3 102:4 105:1 109:4"));
+    QCOMPARE(markedOf(conn_), QString());
 }
 
 QTEST_GUILESS_MAIN(TstTwoClerks)

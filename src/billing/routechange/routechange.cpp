@@ -24,15 +24,21 @@ QString orderBy(const QString &field, const QString &direction)
 }
 } // namespace
 
-QString unmarkedContractsSql(const QString &field, const QString &direction)
+QString unmarkedContractsSql(const QString &field, const QString &direction, const QString &columns)
 {
-    return QStringLiteral("select * from contrato where not selec and idruta=:idruta order by ")
+    return QStringLiteral("select %1, false as selec from contrato c where not exists "
+                          "(select 1 from pg_temp.contrato_marca m where m.contrato = c.contrato) "
+                          "and c.idruta=:idruta order by ")
+               .arg(columns)
            + orderBy(field, direction);
 }
 
-QString markedContractsSql(const QString &field, const QString &direction)
+QString markedContractsSql(const QString &field, const QString &direction, const QString &columns)
 {
-    return QStringLiteral("select * from contrato where selec order by ") + orderBy(field, direction);
+    return QStringLiteral("select %1, true as selec from contrato c where exists "
+                          "(select 1 from pg_temp.contrato_marca m where m.contrato = c.contrato) order by ")
+               .arg(columns)
+           + orderBy(field, direction);
 }
 
 QString toggledDirection(const QString &direction)
@@ -42,27 +48,45 @@ QString toggledDirection(const QString &direction)
 
 void RouteChange::start()
 {
-    const QString has = conn_.value(QStringLiteral(
-        "select 1 from pg_attribute where attrelid = 'contrato'::regclass and attname = 'selec' "
-        "and not attisdropped"));
-    if (has.isEmpty())
-        conn_.exec(QStringLiteral(
-            "ALTER TABLE contrato ADD COLUMN IF NOT EXISTS selec boolean NOT NULL DEFAULT false"));
+    ensureMarks();
     clearMarks();
+    // A database the window ran on before may still carry the shared column selec: leave it out,
+    // the lists compute their own.
+    columns_ = conn_.value(QStringLiteral(
+        "select string_agg('c.' || quote_ident(attname), ', ' order by attnum) from pg_attribute "
+        "where attrelid = 'contrato'::regclass and attnum > 0 and not attisdropped and attname <> 'selec'"));
+    if (columns_.isEmpty())
+        columns_ = QStringLiteral("c.*");
 }
 
-void RouteChange::clearMarks() { conn_.exec(QStringLiteral("update contrato set selec=false where selec")); }
+void RouteChange::ensureMarks()
+{
+    if (conn_.value(QStringLiteral("select 1 where to_regclass('pg_temp.contrato_marca') is not null")).isEmpty())
+        conn_.exec(QStringLiteral("create temporary table contrato_marca (contrato integer primary key)"));
+}
+
+void RouteChange::clearMarks()
+{
+    ensureMarks();
+    conn_.exec(QStringLiteral("delete from pg_temp.contrato_marca"));
+}
 
 void RouteChange::mark(const QList<int> &contracts, bool marked)
 {
     if (contracts.isEmpty())
         return;
+    ensureMarks();
     QStringList ids;
     for (const int c : contracts)
         ids << QString::number(c);
-    conn_.exec(QStringLiteral("update contrato set selec=:selec where contrato = any(cast(:ids as integer[]))"),
-               {{QStringLiteral("selec"), marked},
-                {QStringLiteral("ids"), QStringLiteral("{%1}").arg(ids.join(QLatin1Char(',')))}});
+    const db::Params params{{QStringLiteral("ids"), QStringLiteral("{%1}").arg(ids.join(QLatin1Char(',')))}};
+    if (marked)
+        conn_.exec(QStringLiteral("insert into pg_temp.contrato_marca (contrato) select contrato from contrato "
+                                  "where contrato = any(cast(:ids as integer[])) on conflict do nothing"),
+                   params);
+    else
+        conn_.exec(QStringLiteral("delete from pg_temp.contrato_marca where contrato = any(cast(:ids as integer[]))"),
+                   params);
 }
 
 QList<int> RouteChange::routes()
@@ -97,9 +121,11 @@ int RouteChange::moveMarked(const QString &target)
     refusal = moveRefusal(target);
     if (!refusal.isEmpty())
         throw db::Error(refusal);
-    const int moved = conn_.exec(QStringLiteral("update contrato set idruta=:idruta where selec"),
+    // Only this connection's marks: no other clerk's contract moves. Marks of a failed move stay.
+    const int moved = conn_.exec(QStringLiteral("update contrato set idruta=:idruta where contrato in "
+                                                "(select contrato from pg_temp.contrato_marca)"),
                                  {{QStringLiteral("idruta"), target.trimmed().toInt()}});
-    clearMarks();
+    conn_.exec(QStringLiteral("delete from pg_temp.contrato_marca"));
     tx.commit();
     return moved;
 }

@@ -144,8 +144,8 @@ TCRuta::TCRuta(db::Connection &conn, QWidget *parent) : QDialog(parent), conn_(c
                        [this](int c) { titleClick(DBGrid2, sortRight_, false, c); });
 }
 
-// Every showing starts with no contract marked and the routes as they are now. A message box
-// closing only re-activates the window: marks stay.
+// Every showing starts with none of this clerk's contracts marked (other clerks' marks are their
+// own) and the routes as they are now. A message box closing only re-activates the window: marks stay.
 void TCRuta::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
@@ -155,8 +155,9 @@ void TCRuta::showEvent(QShowEvent *e)
         sortRight_ = SortState();
         boldTitles(DBGrid1);
         boldTitles(DBGrid2);
-        ContratoNoSel->setSql(unmarkedContractsSql());
-        ContratoSel->setSql(markedContractsSql());
+        const QString columns = process_.contractColumns();
+        ContratoNoSel->setSql(unmarkedContractsSql(sortLeft_.field, sortLeft_.direction, columns));
+        ContratoSel->setSql(markedContractsSql(sortRight_.field, sortRight_.direction, columns));
         const QString source = ComboRuta->currentText();
         const QString target = ComboRuta2->currentText();
         {
@@ -178,6 +179,7 @@ void TCRuta::showEvent(QShowEvent *e)
 
 void TCRuta::readLists()
 {
+    process_.ensureMarks();
     for (db::Dataset *ds : {ContratoNoSel, ContratoSel}) {
         ds->close();
         ds->open();
@@ -256,8 +258,8 @@ void TCRuta::titleClick(db::DBGrid *grid, SortState &state, bool left, int colum
         state.direction = QStringLiteral(" ASC");
     }
     db::Dataset *ds = left ? ContratoNoSel : ContratoSel;
-    ds->setSql(left ? unmarkedContractsSql(state.field, state.direction)
-                    : markedContractsSql(state.field, state.direction));
+    ds->setSql(left ? unmarkedContractsSql(state.field, state.direction, process_.contractColumns())
+                    : markedContractsSql(state.field, state.direction, process_.contractColumns()));
     ds->open();
 }
 
