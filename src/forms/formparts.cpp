@@ -8,27 +8,32 @@
 
 namespace forms {
 
-ButtonBar makeButtonBar(QWidget *parent, const QString &otherCaption)
+std::tuple<QFrame *, QWidget *, QPushButton *, QPushButton *> makeButtonBar(QWidget *parent,
+                                                                            const QString &otherCaption)
 {
-    ButtonBar b;
-    b.panel = new QFrame(parent);
-    b.panel->setObjectName(QStringLiteral("Panel1"));
-    b.panel->setFrameShape(QFrame::StyledPanel);
-    auto *bar = new QHBoxLayout(b.panel);
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto *bar = new QHBoxLayout(panel);
     bar->addStretch();
-    b.buttons = new QWidget(b.panel);
-    auto *row = new QHBoxLayout(b.buttons);
+    auto *buttons = new QWidget(panel);
+    auto *row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
-    b.accept = new QPushButton(QStringLiteral("&Aceptar"), b.buttons);
-    b.accept->setObjectName(QStringLiteral("BitBtn1"));
-    b.other = new QPushButton(otherCaption, b.buttons);
-    b.other->setObjectName(QStringLiteral("BitBtn2"));
-    for (QPushButton *p : {b.accept, b.other}) {
-        p->setAutoDefault(false);
-        row->addWidget(p);
+    auto *accept = new QPushButton(QStringLiteral("&Aceptar"), buttons);
+    accept->setObjectName(QStringLiteral("BitBtn1"));
+    auto *other = new QPushButton(otherCaption, buttons);
+    other->setObjectName(QStringLiteral("BitBtn2"));
+    addButtons(row, {accept, other});
+    bar->addWidget(buttons);
+    return {panel, buttons, accept, other};
+}
+
+void addButtons(QBoxLayout *row, std::initializer_list<QPushButton *> buttons)
+{
+    for (QPushButton *b : buttons) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
     }
-    bar->addWidget(b.buttons);
-    return b;
 }
 
 void editInGrid(db::DBGrid *grid, bool on)

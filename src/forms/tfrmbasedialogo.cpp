@@ -1,7 +1,7 @@
 #include "forms/tfrmbasedialogo.h"
 
-#include "forms/formparts.h"
 #include "forms/formkeys.h"
+#include "forms/formparts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,11 +17,7 @@ TfrmBaseDialogo::TfrmBaseDialogo(QWidget *parent) : QDialog(parent)
     lay->setSizeConstraint(QLayout::SetFixedSize);
     cuerpo = new QWidget(this);
     lay->addWidget(cuerpo, 1);
-    const ButtonBar buttons = makeButtonBar(this, QStringLiteral("&Cerrar"));
-    Panel1 = buttons.panel;
-    Panel4 = buttons.buttons;
-    BitBtn1 = buttons.accept;
-    BitBtn2 = buttons.other;
+    std::tie(Panel1, Panel4, BitBtn1, BitBtn2) = makeButtonBar(this, QStringLiteral("&Cerrar"));
     lay->addWidget(Panel1);
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmBaseDialogo::BitBtn2Click);
     preview_ = forms::previewKeyPresses(this, [this](QKeyEvent *e, QWidget *focus) { FormKeyDown(e, focus); });

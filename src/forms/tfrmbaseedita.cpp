@@ -1,7 +1,7 @@
 #include "forms/tfrmbaseedita.h"
 
-#include "forms/formparts.h"
 #include "forms/formkeys.h"
+#include "forms/formparts.h"
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 
@@ -27,11 +27,7 @@ TfrmBaseEdita::TfrmBaseEdita(QWidget *parent) : QDialog(parent)
     FirstControl->setFrameShape(QFrame::NoFrame);
     lay->addWidget(FirstControl, 1);
 
-    const ButtonBar buttons = makeButtonBar(this, QStringLiteral("&Cancelar y Cerrar"));
-    Panel1 = buttons.panel;
-    Panel4 = buttons.buttons;
-    BitBtn1 = buttons.accept;
-    BitBtn2 = buttons.other;
+    std::tie(Panel1, Panel4, BitBtn1, BitBtn2) = makeButtonBar(this, QStringLiteral("&Cancelar y Cerrar"));
     lay->addWidget(Panel1);
 
     DataSource1 = new db::DataSource(nullptr, this);

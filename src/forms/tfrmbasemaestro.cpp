@@ -46,10 +46,7 @@ TfrmBaseMaestro::TfrmBaseMaestro(QWidget *parent) : QDialog(parent)
     btEditar = new QPushButton(QStringLiteral("&Editar"), pn3);
     btEditar->setObjectName(QStringLiteral("btEditar"));
     btEliminar = new QPushButton(QStringLiteral("E&liminar"), pn3);
-    for (QPushButton *b : {btAgregar, btEditar, btEliminar}) {
-        b->setAutoDefault(false);
-        l3->addWidget(b);
-    }
+    addButtons(l3, {btAgregar, btEditar, btEliminar});
     l3->addStretch();
     centro->addWidget(pn3);
     lay->addLayout(centro, 1);
@@ -59,10 +56,7 @@ TfrmBaseMaestro::TfrmBaseMaestro(QWidget *parent) : QDialog(parent)
     l4->addStretch();
     btAceptar = new QPushButton(QStringLiteral("&Aceptar"), pn4);
     btCancelar = new QPushButton(QStringLiteral("&Cancelar"), pn4);
-    for (QPushButton *b : {btAceptar, btCancelar}) {
-        b->setAutoDefault(false);
-        l4->addWidget(b);
-    }
+    addButtons(l4, {btAceptar, btCancelar});
     lay->addWidget(pn4);
 
     using db::connectGuarded;

@@ -185,10 +185,7 @@ TfrmBaseMostrar::TfrmBaseMostrar(QWidget *parent) : QDialog(parent)
     panel3->addStretch();
     BitBtn1 = new QPushButton(QStringLiteral("&Cerrar"), this);
     Btayuda = new QPushButton(QStringLiteral("&Ayuda"), this);
-    for (QPushButton *b : {BitBtn1, Btayuda}) {
-        b->setAutoDefault(false);
-        panel3->addWidget(b);
-    }
+    addButtons(panel3, {BitBtn1, Btayuda});
     lay->addLayout(panel3);
 
     PopupMenu2 = new QMenu(this);

@@ -2,6 +2,7 @@
 
 #include "billing/contracts/tfrmselecmesesanoscont1.h"
 #include "data/datos.h"
+#include "forms/formparts.h"
 #include "forms/labels.h"
 #include "forms/messages.h"
 #include "forms/tfrmbasemostrar.h"
@@ -293,10 +294,7 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
     Cerrar = new QPushButton(QStringLiteral("Cancelar y &Cerrar"), this);
     bottom->addWidget(Navegador);
     bottom->addStretch();
-    for (QPushButton *b : {Editar, Aceptar, Cancelar, Cerrar}) {
-        b->setAutoDefault(false);
-        bottom->addWidget(b);
-    }
+    forms::addButtons(bottom, {Editar, Aceptar, Cancelar, Cerrar});
     root->addLayout(bottom);
     for (QPushButton *b : {Nuevo, Eliminar, CerrarContrato, SpeedButton1, BitBtn1, BitBtn2, BitBtn3})
         b->setAutoDefault(false);
