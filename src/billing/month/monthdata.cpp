@@ -37,40 +37,41 @@ QVector<TariffBlock> readTariff(db::Connection &conn)
     return blocks;
 }
 
+namespace {
+
+// Each kind of collection document: how the messages name it, and its table.
+struct DocumentKindRow {
+    DocumentKind kind;
+    const char *text;
+    const char *table;
+};
+
+constexpr DocumentKindRow kDocumentKinds[] = {
+    {DocumentKind::AdvancePayments, "Pagos Adelantados", "pagoadel"},
+    {DocumentKind::Deliveries, "Entregas de Recibos", "recibo_entrega"},
+    {DocumentKind::Payments, "Pagos de Recibos", "recibo_pago"},
+    {DocumentKind::Cancellations, "Cancelaciones de Recibos", "recibo_cancelacion"},
+};
+
+const DocumentKindRow &rowOf(DocumentKind kind)
+{
+    for (const DocumentKindRow &r : kDocumentKinds)
+        if (r.kind == kind)
+            return r;
+    return kDocumentKinds[0];
+}
+
+} // namespace
+
 QString documentKindText(DocumentKind kind)
 {
-    switch (kind) {
-    case DocumentKind::AdvancePayments:
-        return QStringLiteral("Pagos Adelantados");
-    case DocumentKind::Deliveries:
-        return QStringLiteral("Entregas de Recibos");
-    case DocumentKind::Payments:
-        return QStringLiteral("Pagos de Recibos");
-    case DocumentKind::Cancellations:
-        return QStringLiteral("Cancelaciones de Recibos");
-    }
-    return QString();
+    return QString::fromUtf8(rowOf(kind).text);
 }
 
 int documentsInProcess(db::Connection &conn, DocumentKind kind)
 {
-    const char *table = "pagoadel";
-    switch (kind) {
-    case DocumentKind::AdvancePayments:
-        table = "pagoadel";
-        break;
-    case DocumentKind::Deliveries:
-        table = "recibo_entrega";
-        break;
-    case DocumentKind::Payments:
-        table = "recibo_pago";
-        break;
-    case DocumentKind::Cancellations:
-        table = "recibo_cancelacion";
-        break;
-    }
     return conn.value(QStringLiteral("SELECT count(*) AS cuenta FROM %1 WHERE enproceso")
-                          .arg(QLatin1String(table)))
+                          .arg(QLatin1String(rowOf(kind).table)))
         .toInt();
 }
 
