@@ -329,6 +329,8 @@ int main(int argc, char **argv)
                 db::Connection conn;
                 configure(conn, QString::fromLatin1(kRunDb));
                 conn.exec(QStringLiteral("SET client_min_messages = error"));
+                // The floors' reads get the memory the processes give themselves.
+                conn.exec(QStringLiteral("SET work_mem = '128MB'"));
                 for (size_t i = 0; i < n; ++i) {
                     steps[i].prepare(conn);
                     // Days pass between the steps of a month: the tables come vacuumed and analysed.

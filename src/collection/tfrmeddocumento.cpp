@@ -1,6 +1,7 @@
 #include "collection/tfrmeddocumento.h"
 
 #include "collection/documentos.h"
+#include "data/datos.h"
 #include "forms/messages.h"
 #include "forms/tfrmbasemostrar.h"
 #include "platform/db/dbwidgets.h"
@@ -40,7 +41,7 @@ db::DBEdit *TfrmEdDocumento::campo(const QString &etiqueta, const QString &nombr
 db::DBEdit *TfrmEdDocumento::campoFecha(const QString &etiqueta, const QString &nombre)
 {
     if (db::Dataset *ds = DataSource1->dataset())
-        ds->define(nombre).setEditMask(QStringLiteral("!99/99/00;1;_")).setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+        ds->define(nombre).setEditMask(MascaraFecha).setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
     db::DBEdit *e = campo(etiqueta, nombre);
     bindDateEdit(e);
     fecha(e);

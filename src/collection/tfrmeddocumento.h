@@ -31,7 +31,7 @@ public:
 protected:
     TfrmEdDocumento(db::Dataset *ds, const QString &caption, QWidget *parent);
     db::DBEdit *campo(const QString &etiqueta, const QString &nombre);
-    // The date edit: mask "!99/99/00;1;_", shown "dd/mm/yyyy".
+    // The date edit: four-digit years, shown "dd/mm/yyyy".
     db::DBEdit *campoFecha(const QString &etiqueta, const QString &nombre);
     // An id edit with the picker button (hint `pista`) and the calculated name `campoNombre`; the
     // picker lists `lista` with `editor` under `titulo`.

@@ -24,7 +24,7 @@ TfrmEdPagoAdelM::TfrmEdPagoAdelM(TfrmDatos &datos, QWidget *parent) : forms::Tfr
     DSMaestro->setDataset(datos.PagoAdel);
     DSDetalle->setDataset(datos.PagoAdelCont);
     datos.PagoAdel->define(QStringLiteral("Fecha"))
-        .setEditMask(QStringLiteral("!99/99/00;1;_"))
+        .setEditMask(MascaraFecha)
         .setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
 
     auto *g = new QGridLayout(pn1);

@@ -168,7 +168,7 @@ db::DataSource *TfrmDatos::fuente(db::Dataset *ds, const QString &name)
 void TfrmDatos::defineCampos()
 {
     const QString dinero = QStringLiteral("0.00");
-    const QString mascaraFecha = QStringLiteral("!99/99/0000;1;_");   // four-digit years
+    const QString &mascaraFecha = MascaraFecha;
 
     for (const char *f : {"TarifaAcu", "TarifaAlc", "NormaConsumo", "TarifaXNorma"})
         Ofic->define(QLatin1String(f)).setDisplayFormat(dinero);

@@ -28,6 +28,9 @@ Q_DECLARE_METATYPE(TInteger)
 // The id carried by entry `index` of a combo filled by LlenaCombo (0 when it carries none).
 int IdDeCombo(const QComboBox *combo, int index);
 
+// The edit mask of every date field: four-digit years.
+inline const QString MascaraFecha = QStringLiteral("!99/99/0000;1;_");
+
 // Writes an audit row on `conn` (server time and database user); action and detail are cut to their
 // columns and travel as parameters.
 void InsertaBitacora(db::Connection &conn, const QString &accion, const QString &detalles);

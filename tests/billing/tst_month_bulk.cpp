@@ -103,18 +103,21 @@ UPDATE metro SET idmesanofin = %1 FROM contrato, oficina
    AND metro.mesesroto >= oficina.mesesmetroroto;
 )SQL";
 
-// Every foreign key of the database with its definition and whether it is validated.
-const char *const kForeignKeys =
-    "SELECT conrelid::regclass || ' ' || conname || ' ' || pg_get_constraintdef(oid) || ' ' || convalidated "
-    "FROM pg_constraint WHERE contype = 'f' ORDER BY 1";
+// Every key of the database (primary, unique, foreign) with its definition and whether it is
+// validated, and the indexes that stand for them.
+const char *const kKeys =
+    "SELECT c.conrelid::regclass || ' ' || c.conname || ' ' || pg_get_constraintdef(c.oid) || ' ' || c.convalidated "
+    "|| ' ' || coalesce(pg_get_indexdef(c.conindid), '') FROM pg_constraint c WHERE c.contype IN ('p', 'u', 'f') "
+    "ORDER BY 1";
 
-// A trigger that points one new row of `table` at a parent that does not exist.
-QString breakingTrigger(const QString &table, const QString &column, const QString &when)
+// A trigger that sets `column` of one new row of `table` to `value`.
+QString breakingTrigger(const QString &table, const QString &column, const QString &when, int value = -1)
 {
     return QStringLiteral("CREATE FUNCTION rompe() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                          "NEW.%2 := -1; RETURN NEW; END $$;"
+                          "NEW.%2 := %4; RETURN NEW; END $$;"
                           "CREATE TRIGGER rompe BEFORE INSERT ON %1 FOR EACH ROW WHEN (%3) EXECUTE FUNCTION rompe();")
-        .arg(table, column, when);
+        .arg(table, column, when)
+        .arg(value);
 }
 
 } // namespace
@@ -221,16 +224,23 @@ void TstMonthBulk::brokenKeyRefused_data()
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("message");
-    QTest::newRow("pre-folio") << "prefolio" << breakingTrigger("prefoliar", "contrato", "NEW.contrato = 108") << ""
-                               << "Error Insertando Folios Metrado";
+    QTest::addColumn<QString>("error");
+    const QString foreign = QStringLiteral("llave foránea");
+    QTest::newRow("pre-folio, no contract")
+        << "prefolio" << breakingTrigger("prefoliar", "contrato", "NEW.contrato = 108") << ""
+        << "Error Insertando Folios Metrado" << foreign;
+    QTest::newRow("pre-folio, a contract twice")
+        << "prefolio" << breakingTrigger("prefoliar", "contrato", "NEW.contrato = 108", 106) << ""
+        << "Error Insertando Folios Metrado" << "duplicada";
     QTest::newRow("folio") << "folio" << breakingTrigger("recibo", "contrato", "NEW.contrato = 106")
-                           << "UPDATE oficina SET prefoliada = true" << "Error copiando en la tabla recibos.";
+                           << "UPDATE oficina SET prefoliada = true" << "Error copiando en la tabla recibos." << foreign;
     QTest::newRow("month initialisation")
         << "monthinit" << breakingTrigger("metro_consumo", "idmetro", "NEW.idmetro = 3")
-        << "UPDATE oficina SET prefoliada = true, foliada = true" << "Error Insertando en la tabla MetroConsumo.";
+        << "UPDATE oficina SET prefoliada = true, foliada = true" << "Error Insertando en la tabla MetroConsumo."
+        << foreign;
 }
 
-// A row pointing at no parent is refused as before: the process fails, nothing of it is written
+// A row pointing at no parent, or a second bill of a contract, is refused as before: the process fails, nothing of it is written
 // and the keys are as they were.
 void TstMonthBulk::brokenKeyRefused()
 {
@@ -238,6 +248,7 @@ void TstMonthBulk::brokenKeyRefused()
     QFETCH(QString, trigger);
     QFETCH(QString, setup);
     QFETCH(QString, message);
+    QFETCH(QString, error);
     const testdb::Params p = testdb::fresh(QStringLiteral("tst_month_bulk"));
     testdb::exec(p, QString::fromUtf8(officeSql()));
     if (!setup.isEmpty())
@@ -248,14 +259,14 @@ void TstMonthBulk::brokenKeyRefused()
     const QStringList tables{"prefoliar", "recibo", "metro", "metro_consumo", "contrato", "pagoadel_credito",
                              "pagoadel_descuentos", "ruta_mes", "mesano", "oficina"};
     const QString before = snapshot(p, tables);
-    const QStringList keys = testdb::column(p, QString::fromLatin1(kForeignKeys));
+    const QStringList keys = testdb::column(p, QString::fromLatin1(kKeys));
 
     db::Connection conn;
     connectTo(conn, p);
     RecordingUi ui;
     QTemporaryDir folder;
     bool refused = false;
-    QString error;
+    QString raised;
     try {
         if (process == QLatin1String("prefolio"))
             billing::PreFolio::run(conn, ui);
@@ -265,22 +276,21 @@ void TstMonthBulk::brokenKeyRefused()
             billing::MonthInit::run(conn, ui, billing::MonthInit::Origin::WorkMonthDialog);
     } catch (const db::Error &e) {
         refused = true;
-        error = e.message();
+        raised = e.message();
     }
     QVERIFY(refused);
-    QVERIFY2(error.contains(QStringLiteral("llave foránea")) || error.contains(QStringLiteral("foreign key")),
-             qPrintable(error));
+    QVERIFY2(raised.contains(error), qPrintable(raised));
     QCOMPARE(ui.messages, QStringList{message});
     QVERIFY(!conn.inTransaction());
     QCOMPARE(snapshot(p, tables), before);
-    QCOMPARE(testdb::column(p, QString::fromLatin1(kForeignKeys)), keys);
+    QCOMPARE(testdb::column(p, QString::fromLatin1(kKeys)), keys);
 }
 
 // The demo office through a whole month: every key back and validated, every row within them.
 void TstMonthBulk::keysBackAfterTheMonth()
 {
     const testdb::Params p = testdb::freshDemo(QStringLiteral("tst_month_bulk"));
-    const QStringList keys = testdb::column(p, QString::fromLatin1(kForeignKeys));
+    const QStringList keys = testdb::column(p, QString::fromLatin1(kKeys));
     QVERIFY(keys.size() > 5);
     testdb::exec(p, QStringLiteral("UPDATE ruta SET procesado = true; UPDATE pagoadel SET enproceso = false;"
                                    "UPDATE recibo_entrega SET enproceso = false; UPDATE recibo_pago SET enproceso = false;"
@@ -291,7 +301,7 @@ void TstMonthBulk::keysBackAfterTheMonth()
     connectTo(conn, p);
     RecordingUi ui;
     QCOMPARE(billing::PreFolio::run(conn, ui), billing::PreFolio::Result::Done);
-    QCOMPARE(testdb::column(p, QString::fromLatin1(kForeignKeys)), keys);
+    QCOMPARE(testdb::column(p, QString::fromLatin1(kKeys)), keys);
     const qint64 bills = testdb::value(p, QStringLiteral("SELECT count(*) FROM prefoliar")).toLongLong();
     QVERIFY(bills > 100);
     const QString billed = testdb::value(p, QStringLiteral("SELECT sum(round(importeacu::numeric, 2)) || ' ' || "
@@ -301,7 +311,7 @@ void TstMonthBulk::keysBackAfterTheMonth()
     const QString last = QStringLiteral("KM%1").arg(bills, 6, 10, QLatin1Char('0'));
     QCOMPARE(billing::FolioProcess::run(conn, ui, QStringLiteral("KM000001"), last, folder.path()),
              billing::FolioProcess::Result::Done);
-    QCOMPARE(testdb::column(p, QString::fromLatin1(kForeignKeys)), keys);
+    QCOMPARE(testdb::column(p, QString::fromLatin1(kKeys)), keys);
     const QString month = QStringLiteral("(SELECT max(idmesano) FROM mesano)");
     QCOMPARE(testdb::value(p, QStringLiteral("SELECT sum(importeacu) || ' ' || sum(importealc) FROM recibo "
                                              "WHERE idmesano = %1").arg(month)),
@@ -309,7 +319,7 @@ void TstMonthBulk::keysBackAfterTheMonth()
 
     QCOMPARE(billing::MonthInit::run(conn, ui, billing::MonthInit::Origin::WorkMonthDialog),
              billing::MonthInit::Result::Done);
-    QCOMPARE(testdb::column(p, QString::fromLatin1(kForeignKeys)), keys);
+    QCOMPARE(testdb::column(p, QString::fromLatin1(kKeys)), keys);
     QCOMPARE(testdb::value(p, QStringLiteral("SELECT count(*) FROM metro_consumo h "
                                              "WHERE NOT EXISTS (SELECT 1 FROM metro m WHERE m.idmetro = h.idmetro)")),
              QStringLiteral("0"));
@@ -321,7 +331,7 @@ void TstMonthBulk::keysOfALongTableStay()
 {
     const testdb::Params p = testdb::freshDemo(QStringLiteral("tst_month_bulk"));
     testdb::exec(p, QStringLiteral("ANALYZE recibo"));
-    const QStringList keys = testdb::column(p, QString::fromLatin1(kForeignKeys));
+    const QStringList keys = testdb::column(p, QString::fromLatin1(kKeys));
     db::Connection conn;
     connectTo(conn, p);
     QVERIFY_THROWS_EXCEPTION(db::Error, billing::KeysCheckedOnce(conn, QStringLiteral("recibo"), 1e6));
@@ -337,7 +347,7 @@ void TstMonthBulk::keysOfALongTableStay()
              QStringLiteral("0"));
     dropped.restore();
     tx.commit();
-    QCOMPARE(testdb::column(p, QString::fromLatin1(kForeignKeys)), keys);
+    QCOMPARE(testdb::column(p, QString::fromLatin1(kKeys)), keys);
 }
 
 QTEST_GUILESS_MAIN(TstMonthBulk)

@@ -126,7 +126,7 @@ private slots:
 
         ed.Fecha->setFocus();
         ed.Fecha->setCursorPosition(0);
-        QTest::keyClicks(ed.Fecha, QStringLiteral("150110"));
+        QTest::keyClicks(ed.Fecha, QStringLiteral("15012010"));
         ed.FormaDetalle = &linea;
         doctest::retrato(ed, QStringLiteral("edpagoadelm"));
         // The line editor opens modally on "Ag&regar": type there while it shows.

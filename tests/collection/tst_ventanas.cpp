@@ -249,6 +249,24 @@ private slots:
         QTest::newRow("entrega") << "entrega" << "" << false << "";
     }
 
+    // A date typed with its four-digit year is stored as typed.
+    void fechaDeCuatroCifras()
+    {
+        collection::TfrmEdEntrega ed(*datos);
+        datos->Entrega->open();
+        datos->Entrega->append();
+        ed.show();
+        QCoreApplication::processEvents();
+        ed.Fecha->setFocus();
+        ed.Fecha->selectAll();
+        QTest::keyClicks(ed.Fecha, QStringLiteral("05032024"));
+        ed.BitBtn1->click();
+        QVERIFY2(fake.messages.isEmpty(), qPrintable(fake.messages.join('|')));
+        QCOMPARE(q(QStringLiteral("select count(*) from recibo_entrega where fecha = '2024-03-05'")),
+                 QStringLiteral("1"));
+        ed.close();
+    }
+
     void revisionDeCabeceras()
     {
         QFETCH(QString, editor);

@@ -3,6 +3,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
 
+#include <algorithm>
+
 namespace billing {
 
 void setBulkMemory(db::Connection &conn)
@@ -17,7 +19,8 @@ double estimatedRows(db::Connection &conn, const QString &table)
                          .toDouble());
 }
 
-KeysCheckedOnce::KeysCheckedOnce(db::Connection &conn, const QString &table, double loading) : conn_(conn)
+KeysCheckedOnce::KeysCheckedOnce(db::Connection &conn, const QString &table, double loading, Keys keys)
+    : conn_(conn)
 {
     if (!conn.inTransaction())
         throw db::Error(QStringLiteral("Las claves de %1 sólo se suspenden dentro de una transacción.").arg(table));
@@ -27,9 +30,10 @@ KeysCheckedOnce::KeysCheckedOnce(db::Connection &conn, const QString &table, dou
         QStringLiteral("SELECT format('ALTER TABLE %s DROP CONSTRAINT %I', c.conrelid::regclass, c.conname), "
                        "format('ALTER TABLE %s ADD CONSTRAINT %I %s', c.conrelid::regclass, c.conname, "
                        "pg_get_constraintdef(c.oid)) "
-                       "FROM pg_constraint c WHERE c.conrelid = to_regclass(:t) AND c.contype = 'f' "
-                       "ORDER BY c.conname"),
-        {{QStringLiteral("t"), table}});
+                       "FROM pg_constraint c WHERE c.conrelid = to_regclass(:t) "
+                       "AND (c.contype = 'f' OR :all = 1 AND c.contype IN ('p', 'u')) "
+                       "ORDER BY c.contype = 'f', c.conname"),
+        {{QStringLiteral("t"), table}, {QStringLiteral("all"), keys == Keys::All ? 1 : 0}});
     QStringList drop, add;
     for (int i = 0; i < r.rows(); ++i) {
         drop << r.text(i, 0);
@@ -37,6 +41,8 @@ KeysCheckedOnce::KeysCheckedOnce(db::Connection &conn, const QString &table, dou
     }
     if (drop.isEmpty())
         return;
+    // Foreign keys first, then the keys they might stand on; restored the other way round.
+    std::reverse(drop.begin(), drop.end());
     conn.exec(drop.join(QLatin1Char(';')));
     restore_ = add.join(QLatin1Char(';'));
 }

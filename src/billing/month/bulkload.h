@@ -19,10 +19,13 @@ double estimatedRows(db::Connection &conn, const QString &table);
 // office of 300000 contracts without spilling to disk.
 void setBulkMemory(db::Connection &conn);
 
-// The foreign keys of `table` (those it holds, not those pointing at it), dropped on construction
-// and re-created by restore(), which validates every row in one pass and throws on a row that
-// breaks one. Must run inside a transaction: a rollback brings the keys back as they were. Until
-// the transaction ends the table and the tables it references are locked ACCESS EXCLUSIVE.
+// The foreign keys of `table` (those it holds, not those pointing at it), with Keys::All also its
+// primary and unique keys (a work table no other table points at), dropped on construction and
+// re-created by restore(), which validates every row in one pass (building the keys' indexes
+// anew) and throws on a row that breaks one. Must run inside a transaction: a rollback brings
+// the keys back as they were. Until the transaction ends the table and the tables it references
+// are locked ACCESS EXCLUSIVE: the process holds the office lock and is short, but every other
+// reader of those tables waits for it.
 //
 // A pass over the whole table costs per row about a thirtieth of a check per loaded row: when the
 // table already holds more than kMaxRowsPerLoaded rows per row about to be loaded (`loading`, an
@@ -31,7 +34,8 @@ class KeysCheckedOnce
 {
 public:
     static constexpr double kMaxRowsPerLoaded = 24;
-    KeysCheckedOnce(db::Connection &conn, const QString &table, double loading);
+    enum class Keys { Foreign, All };
+    KeysCheckedOnce(db::Connection &conn, const QString &table, double loading, Keys keys = Keys::Foreign);
     bool dropped() const { return !restore_.isEmpty(); }
     KeysCheckedOnce(const KeysCheckedOnce &) = delete;
     KeysCheckedOnce &operator=(const KeysCheckedOnce &) = delete;

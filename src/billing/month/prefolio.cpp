@@ -228,8 +228,10 @@ PreFolio::Result PreFolio::run(db::Connection &conn, ProcessUi &ui)
             const int month = readWorkMonth(conn).id;
             setBulkMemory(conn);
             conn.exec(QStringLiteral("delete from PreFoliar"));
-            // The bills come from the contracts themselves; their key is checked once for all.
-            KeysCheckedOnce keys(conn, QStringLiteral("prefoliar"), estimatedRows(conn, QStringLiteral("contrato")));
+            // The bills come from the contracts themselves, one per contract: the work table's keys
+            // are checked once for all of them.
+            KeysCheckedOnce keys(conn, QStringLiteral("prefoliar"), estimatedRows(conn, QStringLiteral("contrato")),
+                                 KeysCheckedOnce::Keys::All);
             step = stepFlatRate();
             insertFlatRate(conn, month);
             step = stepMetered();
