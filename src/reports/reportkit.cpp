@@ -262,17 +262,22 @@ double Table::totals(rpt::Band &band, double y, const QString &totalsLabel)
     return y + lineH;
 }
 
+void catalogPage(rpt::Report &r)
+{
+    r.page().size = QPageSize(QPageSize::Letter);
+    r.page().orientation = QPageLayout::Portrait;
+    r.page().marginsMm = QMarginsF(10, 10, 10, 10);
+    r.setFont(arial(10));
+    r.setPrintFirstPageHeader(true);
+    r.setPrintLastPageFooter(true);
+    r.setPrintIfEmpty(true);
+}
+
 // --- ReportWindow --------------------------------------------------------------------------
 
 ReportWindow::ReportWindow(db::Connection *conec) : conec_(conec), queries_(rep_), office_(rep_)
 {
-    rep_.page().size = QPageSize(QPageSize::Letter);
-    rep_.page().orientation = QPageLayout::Portrait;
-    rep_.page().marginsMm = QMarginsF(10, 10, 10, 10);
-    rep_.setFont(arial(10));
-    rep_.setPrintFirstPageHeader(true);
-    rep_.setPrintLastPageFooter(true);
-    rep_.setPrintIfEmpty(true);
+    catalogPage(rep_);
 }
 
 ReportWindow::~ReportWindow() = default;
