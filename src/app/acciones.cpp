@@ -57,6 +57,7 @@
 #include "reports/tfrmselecruta.h"
 #include "reports/tfrmselecrutamesano1.h"
 #include "reports/tfrmselruta.h"
+#include "platform/sys/helpcontexts.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>
@@ -138,23 +139,23 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
         };
     };
     auto rutas = browse(rutas_, [] { return new forms::TfrmEdRuta; }, datos.Ruta,
-                        QStringLiteral("Rutas de la Oficina"), 13);
+                        QStringLiteral("Rutas de la Oficina"), sys::ayuda::Rutas);
     principal.setManejador(principal.AccRuta, [this, rutas] {
         rutas();
         datos_.Ruta->close();
     });
     principal.setManejador(principal.AccLector,
                            browse(lectores_, [] { return new forms::TfrmEdLector; }, datos.Lector,
-                                  QStringLiteral("Lectores Cobradores de la Oficina"), 14));
+                                  QStringLiteral("Lectores Cobradores de la Oficina"), sys::ayuda::Lectores));
     principal.setManejador(principal.AccTipoMetro,
                            browse(tiposMetro_, [] { return new forms::TfrmEdTipoMetro; }, datos.TipoMetro,
-                                  QStringLiteral("Tipos de Metro Contadores."), 15));
+                                  QStringLiteral("Tipos de Metro Contadores."), sys::ayuda::TiposMetro));
     principal.setManejador(principal.AccDirectivo,
                            browse(directivos_, [] { return new forms::TfrmEdDirectivo; }, datos.Directivo,
-                                  QStringLiteral("Directivos de la Oficina"), 16));
+                                  QStringLiteral("Directivos de la Oficina"), sys::ayuda::Directivos));
     principal.setManejador(principal.AccMetro_Tarifas,
                            browse(tarifas_, [] { return new forms::TfrmEdMetro_Tarifas; }, datos.Metro_Tarifas,
-                                  QStringLiteral("Tarifas Sistema Metrado"), 17));
+                                  QStringLiteral("Tarifas Sistema Metrado"), sys::ayuda::Tarifas));
     principal.setManejador(principal.AccMetroRotura, [this] { muestraModal<forms::TCausas>(&principal_, datos_.Conec); });
     principal.setManejador(principal.AccLogo, [this] { muestraModal<forms::TfrmLogo>(&principal_); });
     principal.setManejador(principal.AccContrato, [this] {
@@ -221,14 +222,14 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
     };
     principal.setManejador(principal.AccEntrega,
                            documentos(entregas_, collection::Clase::Entrega, [this] { return new collection::TfrmEdEntrega(datos_); },
-                                      datos.Entrega, QStringLiteral("Entrega de Recibos"), 22));
+                                      datos.Entrega, QStringLiteral("Entrega de Recibos"), sys::ayuda::Entrega));
     principal.setManejador(principal.AccPago,
                            documentos(pagos_, collection::Clase::Pago, [this] { return new collection::TfrmEdPago(datos_); },
-                                      datos.Pago, QStringLiteral("Pago de Recibos de Cobro"), 23));
+                                      datos.Pago, QStringLiteral("Pago de Recibos de Cobro"), sys::ayuda::Pago));
     principal.setManejador(principal.AccCancelacion,
                            documentos(cancelaciones_, collection::Clase::Cancelacion,
                                       [this] { return new collection::TfrmEdCancel(datos_); }, datos.Cancel,
-                                      QStringLiteral("Cancelación de Recibos de Cobro"), 24));
+                                      QStringLiteral("Cancelación de Recibos de Cobro"), sys::ayuda::Cancelacion));
 
     // Advance payments: the list is made for the action, the voucher and line editors stay.
     principal.setManejador(principal.AccPagoAdel, [this] {

@@ -6,6 +6,7 @@
 #include "forms/messages.h"
 #include "platform/db/errors.h"
 #include "platform/sys/help.h"
+#include "platform/sys/helpcontexts.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -31,7 +32,7 @@ TfrmAcceso::TfrmAcceso(TfrmDatos *datos, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmAcceso"));
     setWindowTitle(QStringLiteral("Control de Accesos"));
-    sys::Help::setContext(this, 1136);
+    sys::Help::setContext(this, sys::ayuda::Acceso);
 
     cbUsuario = new QComboBox(this);
     cbUsuario->setObjectName(QStringLiteral("cbUsuario"));

@@ -7,6 +7,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/transaction.h"
 #include "platform/sys/help.h"
+#include "platform/sys/helpcontexts.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -61,7 +62,7 @@ TfrmEdUsuario::TfrmEdUsuario(QWidget *parent) : forms::TfrmBaseEdita(parent)
 {
     setObjectName(QStringLiteral("frmEdUsuario"));
     setWindowTitle(QStringLiteral("Usuario y Contraseña"));
-    sys::Help::setContext(this, 1038);
+    sys::Help::setContext(this, sys::ayuda::EdUsuario);
     if (frmDatos)
         DataSource1->setDataset(frmDatos->Usuario);
 

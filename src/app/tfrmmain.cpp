@@ -10,6 +10,7 @@
 #include "forms/tfrmbasemostrar.h"
 #include "platform/db/errors.h"
 #include "platform/sys/help.h"
+#include "platform/sys/helpcontexts.h"
 #include "platform/sys/settings.h"
 
 #include <QAction>
@@ -37,6 +38,8 @@ static void registraIconos()
 
 namespace app {
 
+namespace ayuda = sys::ayuda;
+
 namespace {
 
 const QString kSoloAdmin = QStringLiteral("Para ejecutar esta operación debe ser Administrador del Sistema.");
@@ -54,6 +57,99 @@ QString textoCampo(db::Dataset *ds, const QString &campo)
     db::Field *f = ds->findField(campo);
     return f ? f->asString().trimmed() : QString();
 }
+
+// The actions: member, caption, help context, picture, tool tip, hidden. The object name is the member's.
+struct DefAccion {
+    QAction *TfrmMain::*miembro;
+    const char *nombre;
+    const char *texto;
+    int ayuda;
+    const char *icono = nullptr;   // tool-bar picture
+    const char *consejo = nullptr;
+    bool oculta = false;
+};
+
+#define ACC(m) &TfrmMain::m, #m
+const DefAccion kAcciones[] = {
+    {ACC(AccSalvar), "&Salvar Base de Datos", ayuda::Salvar, "document-save"},
+    {ACC(AccRestaurar), "&Restaurar Base de Datos", ayuda::Restaurar, "document-revert"},
+    {ACC(AccExportarFoliar), "E&xportar para Foliar", ayuda::ExportarFoliar, "document-send"},
+    {ACC(AccExportarConsolidado), "Exportar Datos Consolidados", ayuda::ExportarConsolidado, "x-office-spreadsheet"},
+    {ACC(AccExportarTodo), "Exportar Todo", ayuda::ExportarTodo, "package-x-generic"},
+    {ACC(AccImportarLecturas), "Importar lecturas de los metros",
+     ayuda::Ninguno, "document-open", "Importar lecturas de los metros contadores"},
+    {ACC(AccExportarLeer), "Exportar Contratos para leer Metros", ayuda::Ninguno, "pda"},
+    {ACC(AccInicializaBD), "Inicializar Base de Datos", ayuda::InicializaBD, "drive-harddisk"},
+    {ACC(AccSalir), "&Salir del Programa", ayuda::Ninguno, "application-exit"},
+    {ACC(AccDefUsuarios), "Definir &Usuarios", ayuda::Usuarios, "system-users"},
+    {ACC(AccOfic), "Datos Generales de la &Oficina", ayuda::Oficina, "preferences-system"},
+    {ACC(AccMesAno), "Inicializar Mes de Trabajo", ayuda::Ninguno},
+    {ACC(AccRuta), "&Rutas de la Oficina", ayuda::Rutas, "mark-location"},
+    {ACC(AccLector), "&Lectores Cobradores", ayuda::Lectores, "avatar-default"},
+    {ACC(AccTipoMetro), "&Tipos de Metro Contadores", ayuda::TiposMetro, "applications-engineering"},
+    {ACC(AccDirectivo), "&Directivos de la Oficina", ayuda::Directivos, "x-office-address-book"},
+    {ACC(AccMetro_Tarifas), "&Tarifas Sistema Metrado", ayuda::Tarifas, "accessories-calculator"},
+    {ACC(AccMetroRotura), "Causas de Roturas de los Metro Contadores", ayuda::Ninguno, "dialog-warning"},
+    {ACC(AccLogo), "Logotipo para mostrar en reportes", ayuda::Ninguno},
+    {ACC(AccContrato), "&Modificaciones de los Contratos", ayuda::Contratos, "x-office-document"},
+    {ACC(AccPagoAdel), "&Pagos Adelantados", ayuda::PagosAdelantados, "appointment-soon"},
+    {ACC(AccPreFoliar), "Pre &Foliar Recibos a Emitir", ayuda::PreFoliar, "document-print-preview"},
+    {ACC(AccFoliar), "&Foliar Recibos de Cobro", ayuda::Foliar, "emblem-documents"},
+    {ACC(AccEntrega), "&Entrega de Recibos de Cobro", ayuda::Entrega, "mail-forward"},
+    {ACC(AccPago), "Pa&go de Recibos de Cobro", ayuda::Pago, "emblem-default"},
+    {ACC(AccCancelacion), "C&ancelación de Recibos de Cobro", ayuda::Cancelacion, "edit-delete"},
+    {ACC(AccCambiaRuta), "Cambia ruta de los contratos seleccionados ",
+     ayuda::Ninguno, "go-jump", "Cambia ruta de los contratos"},
+    {ACC(AccPagoCaja), "Pago de Recibos de Cobro (Caja)", ayuda::Ninguno},
+    {ACC(AccPagoCajero), "Pago de Recibos de Cobro (Cajero)", ayuda::Ninguno, "input-dialpad", nullptr, true},
+    {ACC(AccRpt2T), "R1.1 Recibos emitidos Tarifado", ayuda::RecibosTarifado},
+    {ACC(AccRpt2Mm), "R1.2 Recibos emitidos Metrado", ayuda::RecibosMetrado},
+    {ACC(AccRpt3), "R1.3 Resumen de recibos emitidos", ayuda::ResumenRecibos},
+    {ACC(AccRpt3T), "R1.3 Tarifado", ayuda::Ninguno},
+    {ACC(AccRpt3M), "R1.3 Metrado", ayuda::Ninguno},
+    {ACC(AccRecibosMet), "R1.4 Contratos metrados a facturar", ayuda::Ninguno},
+    {ACC(AccRpt15), "R1.5 Importe total, cobrado y pendiente por ruta", ayuda::Ninguno},
+    {ACC(AccRpt16R), "R1.6 Recibos emitidos Tarifado (mes anterior)", ayuda::Ninguno},
+    {ACC(AccRpt17R), "R1.7 Recibos emitidos Metrado (mes anterior)", ayuda::Ninguno},
+    {ACC(AccRptVentas), "R2.1 Importe facturado", ayuda::ImporteFacturado},
+    {ACC(AccRptVentasT), "R2.1 Acueducto Tarifado", ayuda::Ninguno},
+    {ACC(AccRptVentasM), "R2.1 Acueducto Metrado", ayuda::Ninguno},
+    {ACC(AccRptVentasAl), "R2.1 Alcantarillado", ayuda::Ninguno},
+    {ACC(AccRpt7), "R2.2 Clientes facturados por consumo promedio", ayuda::ConsumoPromedio},
+    {ACC(AccRptResVentas), "R2.3 Resumen de facturación", ayuda::Ninguno},
+    {ACC(AccRpt8), "R3.1 Clientes paralizados", ayuda::Paralizados},
+    {ACC(AccRpt9), "R4.1 Saldo por clientes", ayuda::SaldoClientes},
+    {ACC(AccRpt9R), "R4.2 Saldo por rutas", ayuda::SaldoRutas},
+    {ACC(AccRpt112), "R4.3 Ingresos por rutas", ayuda::IngresosRutas},
+    {ACC(AccRpt12), "R5.1 Cuentas por cobrar por edades", ayuda::CuentasPorEdades},
+    {ACC(AccRpt16), "R5.2 Clientes con cuentas por cobrar", ayuda::ClientesConCuentas},
+    {ACC(AccRpt16X), "R5.3 Recibos pendientes por lector-cobrador", ayuda::PendientesPorLector},
+    {ACC(AccRpt172), "R6.1 Cancelaciones por rutas", ayuda::CancelacionesRutas},
+    {ACC(AccRpt20), "R6.2 Cancelaciones", ayuda::Cancelaciones},
+    {ACC(AccRpt18), "R7.1 Depósitos por recibos de cobro", ayuda::DepositosRecibos},
+    {ACC(AccRpt19), "R7.2 Depósitos por cobro anticipado", ayuda::DepositosAnticipados},
+    {ACC(AccRelPago), "R7.3 Recibos depositados por cobrador", ayuda::Ninguno},
+    {ACC(AccRelEntrega), "R7.4 Recibos entregados a cobrador", ayuda::Ninguno},
+    {ACC(AccDeposito), "R7.5 Resumen de depósitos por cobrador", ayuda::Ninguno},
+    {ACC(AccRpt21), "R8.1 Hidrómetros instalados por tipos", ayuda::HidrometrosPorTipos},
+    {ACC(AccRpt22), "R8.2 Hidrómetros con vida útil vencida", ayuda::VidaUtilVencida},
+    {ACC(AccRptHistoMet), "R8.3 Historial de lecturas", ayuda::Ninguno},
+    {ACC(AccMetroRoto), "R8.4 Hidrómetros rotos", ayuda::Ninguno},
+    {ACC(AccConsumoEstado), "R8.5 Hidrómetros por ruta, consumo y estado", ayuda::Ninguno},
+    {ACC(AccPrimeraLectura), "R8.6 Hidrómetros con primera lectura", ayuda::Ninguno},
+    {ACC(AccLectConsumo), "R8.7 Lecturas y consumo por ruta", ayuda::Ninguno},
+    {ACC(AccRptConsRuta), "R9.1 Consumos por ruta", ayuda::ConsumosRuta},
+    {ACC(AccRptConsOfic), "R9.2 Consumos por oficina", ayuda::ConsumosOficina},
+    {ACC(AccBitacora), "Bitácora de sucesos del sistema", ayuda::Ninguno},
+    {ACC(AccActaChequeras), "Acta de entrega de chequeras", ayuda::Ninguno},
+    {ACC(AccAyuda), "A&yuda", ayuda::Contenido, "help-browser"},
+    {ACC(AccAcercaDe), "A&cerca de Tornak ", ayuda::Ninguno},
+    {ACC(AccChequera), "Acta de entrega de chequeras", ayuda::Ninguno},
+    {ACC(AccScript), "Ejecutar Script", ayuda::Ninguno},
+    {ACC(AccScript2), "Ejecutar Script2", ayuda::Ninguno},
+    {ACC(AccScript3), "Ejecutar Script3", ayuda::Ninguno},
+};
+#undef ACC
 
 } // namespace
 
@@ -108,9 +204,24 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Vestu - Oficinas de Cobro - Sector Residencial ") + sys::versionString());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    sys::Help::setContext(this, 45);
+    sys::Help::setContext(this, ayuda::Contenido);
     sys::Help::installF1(this);
 
+    creaCentro();
+    creaAcciones();
+    creaMenus();
+    creaBarra();
+    // Wide enough for the whole tool bar, within the screen.
+    int ancho = qMax(900, ToolBar1->sizeHint().width() + 16);
+    if (const QScreen *pantalla = screen())
+        ancho = qMin(ancho, pantalla->availableGeometry().width());
+    resize(ancho, 620);
+    leeArchivos();
+}
+
+// The picture, the hidden logo and host holders, and the two status bars.
+void TfrmMain::creaCentro()
+{
     auto *central = new QWidget(this);
     auto *lay = new QVBoxLayout(central);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -141,21 +252,16 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     BarraEstado2 =
         new BarraEstado({QStringLiteral(" Mes de Trabajo:"), QStringLiteral(" Usuario:")}, {300, 60}, central);
     BarraEstado2->setObjectName(QStringLiteral("BarraEstado2"));
-    sys::Help::setContext(BarraEstado1, 1088);
-    sys::Help::setContext(BarraEstado2, 1088);
+    sys::Help::setContext(BarraEstado1, ayuda::BarraEstado);
+    sys::Help::setContext(BarraEstado2, ayuda::BarraEstado);
     lay->addWidget(BarraEstado1);
     lay->addWidget(BarraEstado2);
     setCentralWidget(central);
+}
 
-    creaAcciones();
-    creaMenus();
-    creaBarra();
-    // Wide enough for the whole tool bar, within the screen.
-    int ancho = qMax(900, ToolBar1->sizeHint().width() + 16);
-    if (const QScreen *pantalla = screen())
-        ancho = qMin(ancho, pantalla->availableGeometry().width());
-    resize(ancho, 620);
-
+// Logo.bmp and Server.txt from the working folder.
+void TfrmMain::leeArchivos()
+{
     // Report logo; a missing or unreadable file leaves the reports without one.
     if (logo_.load(QStringLiteral("Logo.bmp")))
         Image3->setPixmap(logo_);
@@ -188,95 +294,22 @@ QAction *TfrmMain::accion(const QString &name, const QString &caption, int help)
 
 void TfrmMain::creaAcciones()
 {
-    AccSalvar = accion(QStringLiteral("AccSalvar"), QStringLiteral("&Salvar Base de Datos"), 1);
-    AccRestaurar = accion(QStringLiteral("AccRestaurar"), QStringLiteral("&Restaurar Base de Datos"), 2);
-    AccExportarFoliar = accion(QStringLiteral("AccExportarFoliar"), QStringLiteral("E&xportar para Foliar"), 3);
-    AccExportarConsolidado =
-        accion(QStringLiteral("AccExportarConsolidado"), QStringLiteral("Exportar Datos Consolidados"), 4);
-    AccExportarTodo = accion(QStringLiteral("AccExportarTodo"), QStringLiteral("Exportar Todo"), 5);
-    AccImportarLecturas =
-        accion(QStringLiteral("AccImportarLecturas"), QStringLiteral("Importar lecturas de los metros"));
-    AccImportarLecturas->setToolTip(QStringLiteral("Importar lecturas de los metros contadores"));
-    AccExportarLeer =
-        accion(QStringLiteral("AccExportarLeer"), QStringLiteral("Exportar Contratos para leer Metros"));
-    AccInicializaBD = accion(QStringLiteral("AccInicializaBD"), QStringLiteral("Inicializar Base de Datos"), 6);
-    AccSalir = accion(QStringLiteral("AccSalir"), QStringLiteral("&Salir del Programa"));
+    for (const DefAccion &d : kAcciones) {
+        QAction *a = accion(QString::fromLatin1(d.nombre), QString::fromUtf8(d.texto), d.ayuda);
+        if (d.icono)
+            a->setIcon(icono(d.icono));
+        if (d.consejo)
+            a->setToolTip(QString::fromUtf8(d.consejo));
+        if (d.oculta)
+            a->setVisible(false);
+        this->*d.miembro = a;
+    }
+    creaChequeos();
+    creaManejadores();
+}
 
-    AccDefUsuarios = accion(QStringLiteral("AccDefUsuarios"), QStringLiteral("Definir &Usuarios"), 10);
-    AccOfic = accion(QStringLiteral("AccOfic"), QStringLiteral("Datos Generales de la &Oficina"), 11);
-    AccMesAno = accion(QStringLiteral("AccMesAno"), QStringLiteral("Inicializar Mes de Trabajo"));
-    AccRuta = accion(QStringLiteral("AccRuta"), QStringLiteral("&Rutas de la Oficina"), 13);
-    AccLector = accion(QStringLiteral("AccLector"), QStringLiteral("&Lectores Cobradores"), 14);
-    AccTipoMetro = accion(QStringLiteral("AccTipoMetro"), QStringLiteral("&Tipos de Metro Contadores"), 15);
-    AccDirectivo = accion(QStringLiteral("AccDirectivo"), QStringLiteral("&Directivos de la Oficina"), 16);
-    AccMetro_Tarifas = accion(QStringLiteral("AccMetro_Tarifas"), QStringLiteral("&Tarifas Sistema Metrado"), 17);
-    AccMetroRotura =
-        accion(QStringLiteral("AccMetroRotura"), QStringLiteral("Causas de Roturas de los Metro Contadores"));
-    AccLogo = accion(QStringLiteral("AccLogo"), QStringLiteral("Logotipo para mostrar en reportes"));
-
-    AccContrato = accion(QStringLiteral("AccContrato"), QStringLiteral("&Modificaciones de los Contratos"), 18);
-    AccPagoAdel = accion(QStringLiteral("AccPagoAdel"), QStringLiteral("&Pagos Adelantados"), 19);
-    AccPreFoliar = accion(QStringLiteral("AccPreFoliar"), QStringLiteral("Pre &Foliar Recibos a Emitir"), 20);
-    AccFoliar = accion(QStringLiteral("AccFoliar"), QStringLiteral("&Foliar Recibos de Cobro"), 21);
-    AccEntrega = accion(QStringLiteral("AccEntrega"), QStringLiteral("&Entrega de Recibos de Cobro"), 22);
-    AccPago = accion(QStringLiteral("AccPago"), QStringLiteral("Pa&go de Recibos de Cobro"), 23);
-    AccCancelacion = accion(QStringLiteral("AccCancelacion"), QStringLiteral("C&ancelación de Recibos de Cobro"), 24);
-    AccCambiaRuta =
-        accion(QStringLiteral("AccCambiaRuta"), QStringLiteral("Cambia ruta de los contratos seleccionados "));
-    AccCambiaRuta->setToolTip(QStringLiteral("Cambia ruta de los contratos"));
-    AccPagoCaja = accion(QStringLiteral("AccPagoCaja"), QStringLiteral("Pago de Recibos de Cobro (Caja)"));
-    AccPagoCajero = accion(QStringLiteral("AccPagoCajero"), QStringLiteral("Pago de Recibos de Cobro (Cajero)"));
-    AccPagoCajero->setVisible(false);
-
-    AccRpt2T = accion(QStringLiteral("AccRpt2T"), QStringLiteral("R1.1 Recibos emitidos Tarifado"), 25);
-    AccRpt2Mm = accion(QStringLiteral("AccRpt2Mm"), QStringLiteral("R1.2 Recibos emitidos Metrado"), 26);
-    AccRpt3 = accion(QStringLiteral("AccRpt3"), QStringLiteral("R1.3 Resumen de recibos emitidos"), 27);
-    AccRpt3T = accion(QStringLiteral("AccRpt3T"), QStringLiteral("R1.3 Tarifado"));
-    AccRpt3M = accion(QStringLiteral("AccRpt3M"), QStringLiteral("R1.3 Metrado"));
-    AccRecibosMet = accion(QStringLiteral("AccRecibosMet"), QStringLiteral("R1.4 Contratos metrados a facturar"));
-    AccRpt15 = accion(QStringLiteral("AccRpt15"), QStringLiteral("R1.5 Importe total, cobrado y pendiente por ruta"));
-    AccRpt16R = accion(QStringLiteral("AccRpt16R"), QStringLiteral("R1.6 Recibos emitidos Tarifado (mes anterior)"));
-    AccRpt17R = accion(QStringLiteral("AccRpt17R"), QStringLiteral("R1.7 Recibos emitidos Metrado (mes anterior)"));
-    AccRptVentas = accion(QStringLiteral("AccRptVentas"), QStringLiteral("R2.1 Importe facturado"), 28);
-    AccRptVentasT = accion(QStringLiteral("AccRptVentasT"), QStringLiteral("R2.1 Acueducto Tarifado"));
-    AccRptVentasM = accion(QStringLiteral("AccRptVentasM"), QStringLiteral("R2.1 Acueducto Metrado"));
-    AccRptVentasAl = accion(QStringLiteral("AccRptVentasAl"), QStringLiteral("R2.1 Alcantarillado"));
-    AccRpt7 = accion(QStringLiteral("AccRpt7"), QStringLiteral("R2.2 Clientes facturados por consumo promedio"), 29);
-    AccRptResVentas = accion(QStringLiteral("AccRptResVentas"), QStringLiteral("R2.3 Resumen de facturación"));
-    AccRpt8 = accion(QStringLiteral("AccRpt8"), QStringLiteral("R3.1 Clientes paralizados"), 30);
-    AccRpt9 = accion(QStringLiteral("AccRpt9"), QStringLiteral("R4.1 Saldo por clientes"), 31);
-    AccRpt9R = accion(QStringLiteral("AccRpt9R"), QStringLiteral("R4.2 Saldo por rutas"), 32);
-    AccRpt112 = accion(QStringLiteral("AccRpt112"), QStringLiteral("R4.3 Ingresos por rutas"), 33);
-    AccRpt12 = accion(QStringLiteral("AccRpt12"), QStringLiteral("R5.1 Cuentas por cobrar por edades"), 34);
-    AccRpt16 = accion(QStringLiteral("AccRpt16"), QStringLiteral("R5.2 Clientes con cuentas por cobrar"), 35);
-    AccRpt16X = accion(QStringLiteral("AccRpt16X"), QStringLiteral("R5.3 Recibos pendientes por lector-cobrador"), 36);
-    AccRpt172 = accion(QStringLiteral("AccRpt172"), QStringLiteral("R6.1 Cancelaciones por rutas"), 37);
-    AccRpt20 = accion(QStringLiteral("AccRpt20"), QStringLiteral("R6.2 Cancelaciones"), 40);
-    AccRpt18 = accion(QStringLiteral("AccRpt18"), QStringLiteral("R7.1 Depósitos por recibos de cobro"), 38);
-    AccRpt19 = accion(QStringLiteral("AccRpt19"), QStringLiteral("R7.2 Depósitos por cobro anticipado"), 39);
-    AccRelPago = accion(QStringLiteral("AccRelPago"), QStringLiteral("R7.3 Recibos depositados por cobrador"));
-    AccRelEntrega = accion(QStringLiteral("AccRelEntrega"), QStringLiteral("R7.4 Recibos entregados a cobrador"));
-    AccDeposito = accion(QStringLiteral("AccDeposito"), QStringLiteral("R7.5 Resumen de depósitos por cobrador"));
-    AccRpt21 = accion(QStringLiteral("AccRpt21"), QStringLiteral("R8.1 Hidrómetros instalados por tipos"), 41);
-    AccRpt22 = accion(QStringLiteral("AccRpt22"), QStringLiteral("R8.2 Hidrómetros con vida útil vencida"), 42);
-    AccRptHistoMet = accion(QStringLiteral("AccRptHistoMet"), QStringLiteral("R8.3 Historial de lecturas"));
-    AccMetroRoto = accion(QStringLiteral("AccMetroRoto"), QStringLiteral("R8.4 Hidrómetros rotos"));
-    AccConsumoEstado = accion(QStringLiteral("AccConsumoEstado"),
-                              QStringLiteral("R8.5 Hidrómetros por ruta, consumo y estado"));
-    AccPrimeraLectura = accion(QStringLiteral("AccPrimeraLectura"), QStringLiteral("R8.6 Hidrómetros con primera lectura"));
-    AccLectConsumo = accion(QStringLiteral("AccLectConsumo"), QStringLiteral("R8.7 Lecturas y consumo por ruta"));
-    AccRptConsRuta = accion(QStringLiteral("AccRptConsRuta"), QStringLiteral("R9.1 Consumos por ruta"), 43);
-    AccRptConsOfic = accion(QStringLiteral("AccRptConsOfic"), QStringLiteral("R9.2 Consumos por oficina"), 44);
-    AccBitacora = accion(QStringLiteral("AccBitacora"), QStringLiteral("Bitácora de sucesos del sistema"));
-    AccActaChequeras = accion(QStringLiteral("AccActaChequeras"), QStringLiteral("Acta de entrega de chequeras"));
-
-    AccAyuda = accion(QStringLiteral("AccAyuda"), QStringLiteral("A&yuda"), 45);
-    AccAcercaDe = accion(QStringLiteral("AccAcercaDe"), QStringLiteral("A&cerca de Tornak "));
-    AccChequera = accion(QStringLiteral("AccChequera"), QStringLiteral("Acta de entrega de chequeras"));
-    AccScript = accion(QStringLiteral("AccScript"), QStringLiteral("Ejecutar Script"));
-    AccScript2 = accion(QStringLiteral("AccScript2"), QStringLiteral("Ejecutar Script2"));
-    AccScript3 = accion(QStringLiteral("AccScript3"), QStringLiteral("Ejecutar Script3"));
-
+void TfrmMain::creaChequeos()
+{
     // The action's own checks, made before its window or process.
     previo_[AccDefUsuarios] = [this] { return soloAdministrador(kSoloAdmin); };
     previo_[AccMetro_Tarifas] = [this] { return soloAdministrador(kSoloAdmin.chopped(1)); };
@@ -304,11 +337,14 @@ void TfrmMain::creaAcciones()
             RefrescaDatos();
             return true;
         };
+}
 
-    // What this window does itself.
+// What this window does itself.
+void TfrmMain::creaManejadores()
+{
     setManejador(AccSalir, [this] { close(); });
     setManejador(AccAcercaDe, [this] { TfrmAcercade::Muestra(this); });
-    setManejador(AccAyuda, [this] { sys::Help::showContext(45, this); });
+    setManejador(AccAyuda, [this] { sys::Help::showContext(ayuda::Contenido, this); });
     setManejador(AccInicializaBD, [this] {
         if (!forms::ask(QStringLiteral("Antes de Inicializar la Base de Datos se recomienda hacer una Salva de "
                                        "Datos. ¿Desea Continuar? "),
@@ -327,7 +363,7 @@ void TfrmMain::creaAcciones()
             edUsuario_ = std::make_unique<TfrmEdUsuario>();
         }
         forms::TfrmBaseMostrar::Mostrar(usuarios_.get(), edUsuario_.get(), frmDatos->Usuario,
-                                 QStringLiteral("Usuarios del Programa"), nullptr, 10);
+                                 QStringLiteral("Usuarios del Programa"), nullptr, ayuda::Usuarios);
     });
     auto script = [this](QString (*texto)()) {
         return [this, texto] {
@@ -438,40 +474,6 @@ void TfrmMain::creaBarra()
     ToolBar1->setMovable(false);
     ToolBar1->setIconSize(QSize(28, 28));
 
-    const struct {
-        QAction *acc;
-        const char *icono;
-    } iconos[] = {
-        {AccSalvar, "document-save"},
-        {AccRestaurar, "document-revert"},
-        {AccExportarFoliar, "document-send"},
-        {AccExportarConsolidado, "x-office-spreadsheet"},
-        {AccExportarTodo, "package-x-generic"},
-        {AccImportarLecturas, "document-open"},
-        {AccExportarLeer, "pda"},
-        {AccInicializaBD, "drive-harddisk"},
-        {AccDefUsuarios, "system-users"},
-        {AccOfic, "preferences-system"},
-        {AccRuta, "mark-location"},
-        {AccLector, "avatar-default"},
-        {AccTipoMetro, "applications-engineering"},
-        {AccDirectivo, "x-office-address-book"},
-        {AccMetro_Tarifas, "accessories-calculator"},
-        {AccMetroRotura, "dialog-warning"},
-        {AccContrato, "x-office-document"},
-        {AccPagoAdel, "appointment-soon"},
-        {AccPreFoliar, "document-print-preview"},
-        {AccFoliar, "emblem-documents"},
-        {AccEntrega, "mail-forward"},
-        {AccPago, "emblem-default"},
-        {AccCancelacion, "edit-delete"},
-        {AccCambiaRuta, "go-jump"},
-        {AccPagoCajero, "input-dialpad"},
-        {AccAyuda, "help-browser"},
-        {AccSalir, "application-exit"},
-    };
-    for (const auto &i : iconos)
-        i.acc->setIcon(icono(i.icono));
 
     boton(AccSalvar);              // 0
     boton(AccRestaurar);           // 1

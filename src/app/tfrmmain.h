@@ -119,7 +119,11 @@ private:
     QAction *entrada(QMenu *menu, QAction *acc);
     void boton(QAction *acc);
     void divisor();
+    void creaCentro();
+    void leeArchivos();
     void creaAcciones();
+    void creaChequeos();
+    void creaManejadores();
     void creaMenus();
     void creaBarra();
     void ejecuta(QAction *acc);

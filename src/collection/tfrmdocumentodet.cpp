@@ -10,6 +10,7 @@
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 #include "platform/sys/help.h"
+#include "platform/sys/helpcontexts.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -44,19 +45,19 @@ Aspecto aspecto(Clase c)
 {
     switch (c) {
     case Clase::Pago:
-        return {"Pago de Recibos de Cobro", 23,
+        return {"Pago de Recibos de Cobro", sys::ayuda::Pago,
                 {{QStringLiteral("Vale"), QStringLiteral("vale")},
                  {QStringLiteral("Cantidad"), QStringLiteral("Cantidad")},
                  {QStringLiteral("Importe"), QStringLiteral("Importe")}}};
     case Clase::Cancelacion:
-        return {"Cancelaciones de Recibos", 24,
+        return {"Cancelaciones de Recibos", sys::ayuda::Cancelacion,
                 {{QStringLiteral("Acta"), QStringLiteral("acta")},
                  {QStringLiteral("Cantidad"), QStringLiteral("Cantidad")},
                  {QStringLiteral("Importe"), QStringLiteral("Importe")}}};
     case Clase::Entrega:
         break;
     }
-    return {"Entrega de Vales al Lector Cobrador", 22,
+    return {"Entrega de Vales al Lector Cobrador", sys::ayuda::Entrega,
             {{QStringLiteral("Acta"), QStringLiteral("idactaentrega")},
              {QStringLiteral("Fecha"), QStringLiteral("Fecha")},
              {QStringLiteral("Cantidad"), QStringLiteral("Cantidad")},

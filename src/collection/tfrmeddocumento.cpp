@@ -6,6 +6,7 @@
 #include "forms/tfrmbasemostrar.h"
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
+#include "platform/sys/helpcontexts.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -65,7 +66,7 @@ db::DBEdit *TfrmEdDocumento::campoSelector(const QString &etiqueta, const QStrin
     db::connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this, e, lista, editor, titulo] {
         forms::TfrmBaseMostrar browse;
         std::unique_ptr<QDialog> ed(editor());
-        forms::TfrmBaseMostrar::Mostrar(&browse, ed.get(), lista, titulo, e, 0);
+        forms::TfrmBaseMostrar::Mostrar(&browse, ed.get(), lista, titulo, e, sys::ayuda::Ninguno);
     });
     return e;
 }

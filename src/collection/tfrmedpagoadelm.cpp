@@ -8,6 +8,7 @@
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 #include "platform/sys/help.h"
+#include "platform/sys/helpcontexts.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -20,7 +21,7 @@ TfrmEdPagoAdelM::TfrmEdPagoAdelM(TfrmDatos &datos, QWidget *parent) : forms::Tfr
 {
     setObjectName(QStringLiteral("frmEdPagoAdelM"));
     setWindowTitle(QStringLiteral("Pagos Adelantados"));
-    sys::Help::setContext(this, 19);
+    sys::Help::setContext(this, sys::ayuda::PagosAdelantados);
     DSMaestro->setDataset(datos.PagoAdel);
     DSDetalle->setDataset(datos.PagoAdelCont);
     datos.PagoAdel->define(QStringLiteral("Fecha"))
@@ -63,7 +64,8 @@ TfrmEdPagoAdelM::TfrmEdPagoAdelM(TfrmDatos &datos, QWidget *parent) : forms::Tfr
     db::connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this] {
         forms::TfrmBaseMostrar browse;
         forms::TfrmEdLector editor;
-        forms::TfrmBaseMostrar::Mostrar(&browse, &editor, datos_.Lector, QStringLiteral("Lectores Cobradores"), idLector, 0);
+        forms::TfrmBaseMostrar::Mostrar(&browse, &editor, datos_.Lector, QStringLiteral("Lectores Cobradores"), idLector,
+                                        sys::ayuda::Ninguno);
     });
     // The checks come before every post of the voucher while this editor shows: "Ag&regar" posts it
     // before its first line, "&Aceptar" when it saves.

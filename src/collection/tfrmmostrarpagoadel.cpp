@@ -8,6 +8,7 @@
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 #include "platform/sys/help.h"
+#include "platform/sys/helpcontexts.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -20,7 +21,7 @@ TfrmMostrarPagoAdel::TfrmMostrarPagoAdel(TfrmDatos &datos, QWidget *parent) : fo
 {
     setObjectName(QStringLiteral("frmMostrarPagoAdel"));
     setWindowTitle(QStringLiteral("Pagos Adelantados"));
-    sys::Help::setContext(this, 19);
+    sys::Help::setContext(this, sys::ayuda::PagosAdelantados);
     for (const char *c : {"Vale", "Lector", "Cantidad", "Importe"})
         DBGrid1->addColumn(QLatin1String(c), QLatin1String(c));
 

@@ -76,6 +76,23 @@ TfrmBaseMostrar::TfrmBaseMostrar(QWidget *parent) : QDialog(parent)
 
     DataSource = new db::DataSource(nullptr, this);
 
+    lay->addWidget(buildToolBar());
+    lay->addLayout(buildSearchLine());
+    pages_ = new QStackedWidget(this);
+    pages_->addWidget(buildGrid());
+    pages_->addWidget(buildPrintOptions());
+    pages_->setCurrentWidget(DBGrid1);
+    lay->addWidget(pages_, 1);
+    lay->addLayout(buildBottomLine());
+    buildPopupMenu();
+
+    wireButtons();
+    wireGrid();
+}
+
+// Tool bar: navigator, print and filters, insert/delete/edit, options and select.
+QToolBar *TfrmBaseMostrar::buildToolBar()
+{
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     DBNav = new db::DBNavigator(ToolBar1);
@@ -110,8 +127,12 @@ TfrmBaseMostrar::TfrmBaseMostrar(QWidget *parent) : QDialog(parent)
     accionSeleccionar_->setVisible(false);
     for (QToolButton *b : {btnOpciones, btnSeleccionar})
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    lay->addWidget(ToolBar1);
+    return ToolBar1;
+}
 
+// Order and search line.
+QHBoxLayout *TfrmBaseMostrar::buildSearchLine()
+{
     auto *panel4 = new QHBoxLayout;
     auto *lblIndex = new QLabel(QStringLiteral("Ordenar &por:"), this);
     cbxIndex = new QComboBox(this);
@@ -130,9 +151,12 @@ TfrmBaseMostrar::TfrmBaseMostrar(QWidget *parent) : QDialog(parent)
     panel4->addSpacing(12);
     panel4->addWidget(lblSearch);
     panel4->addWidget(edtSearch, 1);
-    lay->addLayout(panel4);
+    return panel4;
+}
 
-    pages_ = new QStackedWidget(this);
+// The list, on the first page.
+db::DBGrid *TfrmBaseMostrar::buildGrid()
+{
     DBGrid1 = new db::DBGrid(pages_);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     {
@@ -151,8 +175,12 @@ TfrmBaseMostrar::TfrmBaseMostrar(QWidget *parent) : QDialog(parent)
     colors_ = new forms::ColumnColors(DBGrid1);
     DBGrid1->setItemDelegate(colors_);
     ColorColumna = DBGrid1->palette().color(QPalette::Base);
-    pages_->addWidget(DBGrid1);
+    return DBGrid1;
+}
 
+// Print options, on the second page.
+QFrame *TfrmBaseMostrar::buildPrintOptions()
+{
     Panel2 = new QFrame(pages_);
     auto *p2 = new QVBoxLayout(Panel2);
     auto *grp = new QGroupBox(QStringLiteral("&Opciones de Impresión"), Panel2);
@@ -177,23 +205,32 @@ TfrmBaseMostrar::TfrmBaseMostrar(QWidget *parent) : QDialog(parent)
     g->addWidget(CheckMultilinea);
     p2->addWidget(grp);
     p2->addStretch();
-    pages_->addWidget(Panel2);
-    pages_->setCurrentWidget(DBGrid1);
-    lay->addWidget(pages_, 1);
+    return Panel2;
+}
 
+// Close and help.
+QHBoxLayout *TfrmBaseMostrar::buildBottomLine()
+{
     auto *panel3 = new QHBoxLayout;
     panel3->addStretch();
     BitBtn1 = new QPushButton(QStringLiteral("&Cerrar"), this);
     Btayuda = new QPushButton(QStringLiteral("&Ayuda"), this);
     addButtons(panel3, {BitBtn1, Btayuda});
-    lay->addLayout(panel3);
+    return panel3;
+}
 
+// The grid's context menu.
+void TfrmBaseMostrar::buildPopupMenu()
+{
     PopupMenu2 = new QMenu(this);
     Ins1 = PopupMenu2->addAction(QStringLiteral("&Insertar"));
     Eli1 = PopupMenu2->addAction(QStringLiteral("&Eliminar"));
     Edi1 = PopupMenu2->addAction(QStringLiteral("E&ditar"));
+}
 
-    // Wiring.
+// Tool bar, context menu, close and help.
+void TfrmBaseMostrar::wireButtons()
+{
     using db::connectGuarded;
     connectGuarded(btnImprimir, &QToolButton::clicked, this, [this] { btnImprimirClick(); });
     connectGuarded(btnFiltroSelect, &QToolButton::clicked, this, [this] { btnFiltroSelectClick(); });
@@ -215,7 +252,12 @@ TfrmBaseMostrar::TfrmBaseMostrar(QWidget *parent) : QDialog(parent)
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
     connect(Btayuda, &QPushButton::clicked, this, [this] { sys::Help::showContext(sys::Help::context(this), this); });
     sys::Help::installF1(this);
+}
 
+// Navigator, order, search, grid and keys.
+void TfrmBaseMostrar::wireGrid()
+{
+    using db::connectGuarded;
     DBNav->beforeAction = [this](db::DBNavigator::Button b, bool &abort) {
         if (b == db::DBNavigator::Delete) {
             abort = true;

@@ -16,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -116,6 +117,14 @@ protected:
     bool eventFilter(QObject *obj, QEvent *e) override;
 
 private:
+    QToolBar *buildToolBar();
+    QHBoxLayout *buildSearchLine();
+    db::DBGrid *buildGrid();
+    QFrame *buildPrintOptions();
+    QHBoxLayout *buildBottomLine();
+    void buildPopupMenu();
+    void wireButtons();
+    void wireGrid();
     void pasoEditor(bool insertando);
     void eliminar();
     db::Dataset *dataset() const { return DataSource ? DataSource->dataset() : nullptr; }

@@ -145,11 +145,47 @@ TfrmPrevRpt::TfrmPrevRpt(rpt::ReportPrinter *printer, QWidget *parent)
     if (!printer_->title().isEmpty())
         setWindowTitle(printer_->title());
 
+    buildToolBar();
+    buildPreview();
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(bar_);
+    v->addWidget(scroll, 1);
+
+    wireSignals();
+
+    // The window sees the keys before its controls.
+    for (QWidget *w : findChildren<QWidget *>())
+        if (w != SEIr->findChild<QLineEdit *>())
+            w->installEventFilter(this);
+
+    ActualizaBotones();
+    resize(1000, 760);
+    scroll->setFocus();
+}
+
+// Tool bar: pages, zoom, save and open, print, page jump and close.
+void TfrmPrevRpt::buildToolBar()
+{
     bar_ = new QToolBar(this);
     bar_->setIconSize(QSize(24, 24));
     bar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    QStyle *st = style();
 
+    buildPageButtons();
+    bar_->addSeparator();
+    buildZoomButtons();
+    bar_->addSeparator();
+    buildFileButtons();
+    bar_->addSeparator();
+    buildPrintButtons();
+    bar_->addSeparator();
+    buildPageJump();
+}
+
+// First, previous, next and last page.
+void TfrmPrevRpt::buildPageButtons()
+{
     ToolButton1 = addButton(bar_, QStringLiteral("ToolButton1"), drawnIcon([](QPainter &p) {
         p.drawRect(QRectF(5, 5, 1.5, 14));
         triangle(p, 9, true);
@@ -164,7 +200,11 @@ TfrmPrevRpt::TfrmPrevRpt(rpt::ReportPrinter *printer, QWidget *parent)
         triangle(p, 8, false);
         p.drawRect(QRectF(17.5, 5, 1.5, 14));
     }), QStringLiteral("Página final (Fin (End))"));
-    bar_->addSeparator();
+}
+
+// Width, whole page, 1:1, zoom in and out.
+void TfrmPrevRpt::buildZoomButtons()
+{
     ToolButton6 = addButton(bar_, QStringLiteral("ToolButton6"), drawnIcon([](QPainter &p) {
         sheet(p, QRectF(5.5, 3.5, 13, 17));
         p.drawLine(QPointF(2, 12), QPointF(22, 12));
@@ -190,12 +230,20 @@ TfrmPrevRpt::TfrmPrevRpt(rpt::ReportPrinter *printer, QWidget *parent)
                              QStringLiteral("Tecla (+)"));
     ToolButton11 = addButton(bar_, QStringLiteral("ToolButton11"), drawnIcon([](QPainter &p) { magnifier(p, false); }),
                              QStringLiteral("Tecla (-)"));
-    bar_->addSeparator();
-    ToolButton13 = addButton(bar_, QStringLiteral("ToolButton13"), st->standardIcon(QStyle::SP_DialogSaveButton),
+}
+
+// Save and open a prepared report.
+void TfrmPrevRpt::buildFileButtons()
+{
+    ToolButton13 = addButton(bar_, QStringLiteral("ToolButton13"), style()->standardIcon(QStyle::SP_DialogSaveButton),
                              QStringLiteral("Guardar el reporte (Ctrl + G)"));
-    ToolButton14 = addButton(bar_, QStringLiteral("ToolButton14"), st->standardIcon(QStyle::SP_DialogOpenButton),
+    ToolButton14 = addButton(bar_, QStringLiteral("ToolButton14"), style()->standardIcon(QStyle::SP_DialogOpenButton),
                              QStringLiteral("Abrir un reporte (Ctrl + A)"));
-    bar_->addSeparator();
+}
+
+// Graphic and plain-text printing.
+void TfrmPrevRpt::buildPrintButtons()
+{
     ToolButton16 = addButton(bar_, QStringLiteral("ToolButton16"), drawnIcon([](QPainter &p) {
         sheet(p, QRectF(7.5, 2.5, 9, 7));
         p.drawRoundedRect(QRectF(3, 9, 18, 9), 2, 2);
@@ -206,7 +254,11 @@ TfrmPrevRpt::TfrmPrevRpt(rpt::ReportPrinter *printer, QWidget *parent)
     ToolButton9 = addButton(bar_, QStringLiteral("ToolButton9"), QIcon(), QStringLiteral("Imprimir en formato txt"));
     ToolButton9->setText(QStringLiteral("Impresión txt"));
     ToolButton9->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar_->addSeparator();
+}
+
+// "Ir a la Pág" and close.
+void TfrmPrevRpt::buildPageJump()
+{
     auto *irLabel = new QLabel(QStringLiteral("Ir a la Pág:"), bar_);
     irLabel->setContentsMargins(4, 0, 4, 0);
     bar_->addWidget(irLabel);
@@ -220,9 +272,13 @@ TfrmPrevRpt::TfrmPrevRpt(rpt::ReportPrinter *printer, QWidget *parent)
     irLabel->setBuddy(SEIr);
     bar_->addWidget(SEIr);
     bar_->addSeparator();
-    ToolButton18 = addButton(bar_, QStringLiteral("ToolButton18"), st->standardIcon(QStyle::SP_DialogCloseButton),
+    ToolButton18 = addButton(bar_, QStringLiteral("ToolButton18"), style()->standardIcon(QStyle::SP_DialogCloseButton),
                              QStringLiteral("Cerrar (Escape (Esc))"));
+}
 
+// The pages, in a scroll area.
+void TfrmPrevRpt::buildPreview()
+{
     QRPreview1 = new PageView;
     QRPreview1->setObjectName(QStringLiteral("QRPreview1"));
     QRPreview1->setPages(&printer_->pages());
@@ -231,13 +287,11 @@ TfrmPrevRpt::TfrmPrevRpt(rpt::ReportPrinter *printer, QWidget *parent)
     scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     scroll->setWidget(QRPreview1);
     scroll->setFocusPolicy(Qt::StrongFocus);
+}
 
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    v->addWidget(bar_);
-    v->addWidget(scroll, 1);
-
+// Buttons, page jump and the engine's page notices.
+void TfrmPrevRpt::wireSignals()
+{
     connect(ToolButton1, &QToolButton::clicked, this, &TfrmPrevRpt::firstPage);
     connect(ToolButton2, &QToolButton::clicked, this, &TfrmPrevRpt::previousPage);
     connect(ToolButton3, &QToolButton::clicked, this, &TfrmPrevRpt::nextPage);
@@ -254,15 +308,6 @@ TfrmPrevRpt::TfrmPrevRpt(rpt::ReportPrinter *printer, QWidget *parent)
     connect(ToolButton18, &QToolButton::clicked, this, &QWidget::close);
     connect(SEIr, &PageJumpBox::enterReleased, this, &TfrmPrevRpt::pageJump);
     connect(printer_, &rpt::ReportPrinter::pageAvailable, this, &TfrmPrevRpt::pageAvailable);
-
-    // The window sees the keys before its controls.
-    for (QWidget *w : findChildren<QWidget *>())
-        if (w != SEIr->findChild<QLineEdit *>())
-            w->installEventFilter(this);
-
-    ActualizaBotones();
-    resize(1000, 760);
-    scroll->setFocus();
 }
 
 QToolButton *TfrmPrevRpt::addButton(QToolBar *bar, const QString &name, const QIcon &icon, const QString &hint)

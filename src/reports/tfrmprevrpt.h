@@ -2,6 +2,8 @@
 // The program's preview window: pages, zoom, page jump, save as text or prepared report, open a
 // prepared report, print graphically or as plain text. Non-modal; frees itself when closed.
 
+#include "platform/sys/helpcontexts.h"
+
 #include <QSpinBox>
 #include <QWidget>
 
@@ -39,7 +41,7 @@ protected:
 class TfrmPrevRpt : public QWidget {
     Q_OBJECT
 public:
-    enum { HelpContext = 1171 };
+    enum { HelpContext = sys::ayuda::VistaPrevia };
 
     explicit TfrmPrevRpt(rpt::ReportPrinter *printer, QWidget *parent = nullptr);
 
@@ -85,6 +87,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    void buildToolBar();
+    void buildPageButtons();
+    void buildZoomButtons();
+    void buildFileButtons();
+    void buildPrintButtons();
+    void buildPageJump();
+    void buildPreview();
+    void wireSignals();
     bool handleKey(QKeyEvent *e);
     void pageJump();
     void scrollBy(bool horizontal, int direction);

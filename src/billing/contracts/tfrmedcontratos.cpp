@@ -9,6 +9,7 @@
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 #include "platform/sys/help.h"
+#include "platform/sys/helpcontexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,6 +65,13 @@ const char *const kGuia =
     "puede eliminar, se debe desinstalar.\n"
     "- Un Metro no se puede desinstalar el mismo mes en que se instala.";
 
+QFont negrita(const QWidget *w)
+{
+    QFont f = w->font();
+    f.setBold(true);
+    return f;
+}
+
 } // namespace
 
 TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
@@ -76,11 +84,32 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
 
     setObjectName(QStringLiteral("frmEdContratos"));
     setWindowTitle(QStringLiteral("Modificación de Contratos"));
-    sys::Help::setContext(this, 18);
+    sys::Help::setContext(this, sys::ayuda::Contratos);
     auto *root = new QVBoxLayout(this);
     root->setSizeConstraint(QLayout::SetFixedSize);
 
-    // Search line.
+    root->addWidget(buildSearchLine());
+    root->addWidget(buildRouteLine());
+    PageControl1 = new QTabWidget(this);
+    root->addWidget(PageControl1);
+
+    buildContractPage();
+    buildMeterPage();
+    root->addLayout(buildBottomLine());
+    for (QPushButton *b : {Nuevo, Eliminar, CerrarContrato, SpeedButton1, BitBtn1, BitBtn2, BitBtn3})
+        b->setAutoDefault(false);
+    setTabOrders();
+
+    LecturaAnterior->hide();
+    LabelCausa->hide();
+    ComboCausa->hide();
+
+    wireSignals();
+}
+
+// Search line: contract number and name searches, new, delete and close contract.
+QFrame *TfrmEdContratos::buildSearchLine()
+{
     Panel3 = new QFrame(this);
     Panel3->setFrameShape(QFrame::StyledPanel);
     auto *search = new QHBoxLayout(Panel3);
@@ -102,9 +131,12 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
     search->addWidget(Nuevo);
     search->addWidget(Eliminar);
     search->addWidget(CerrarContrato);
-    root->addWidget(Panel3);
+    return Panel3;
+}
 
-    // Route line.
+// Route line: route, sequence, the contract's number and holder.
+QFrame *TfrmEdContratos::buildRouteLine()
+{
     Panel5 = new QFrame(this);
     Panel5->setFrameShape(QFrame::StyledPanel);
     auto *route = new QHBoxLayout(Panel5);
@@ -116,8 +148,7 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
     lblNombre = dbLabel(dsCont_, QStringLiteral("Nombre"), Panel5, false);
     colour(lblContrato, Qt::red);
     colour(lblNombre, QColor(0, 0, 128));
-    QFont bold = lblContrato->font();
-    bold.setBold(true);
+    const QFont bold = negrita(lblContrato);
     lblContrato->setFont(bold);
     lblNombre->setFont(bold);
     route->addWidget(label(QStringLiteral("&Ruta"), Panel5, edRuta));
@@ -127,15 +158,22 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
     route->addWidget(label(QStringLiteral("Contrato:"), Panel5));
     route->addWidget(lblContrato);
     route->addWidget(lblNombre, 1);
-    root->addWidget(Panel5);
+    return Panel5;
+}
 
-    PageControl1 = new QTabWidget(this);
-    root->addWidget(PageControl1);
-
-    // Page "Contrato".
+// Page "Contrato": household, amounts and services.
+void TfrmEdContratos::buildContractPage()
+{
     TabSheet1 = new QWidget;
     PageControl1->addTab(TabSheet1, QStringLiteral("Contrato"));
     auto *p1 = new QGridLayout(TabSheet1);
+    p1->addWidget(buildHouseholdBox(), 0, 0);
+    p1->addWidget(buildAmountsBox(), 0, 1);
+    p1->addWidget(buildServicesBox(), 1, 0, 1, 2);
+}
+
+QGroupBox *TfrmEdContratos::buildHouseholdBox()
+{
     auto *nucleo = new QGroupBox(QStringLiteral(" Datos del Núcleo Familiar "), TabSheet1);
     auto *gn = new QGridLayout(nucleo);
     edNucleo = new db::DBEdit(dsCont_, QStringLiteral("Nucleo"), nucleo);
@@ -156,15 +194,19 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
     gn->addWidget(edNombre, 2, 1);
     gn->addWidget(label(QStringLiteral("&Dirección Particular"), nucleo, edDireccion), 3, 0);
     gn->addWidget(edDireccion, 3, 1);
-    p1->addWidget(nucleo, 0, 0);
+    return nucleo;
+}
 
+// The month's amounts of the contract.
+QGroupBox *TfrmEdContratos::buildAmountsBox()
+{
     auto *importes = new QGroupBox(TabSheet1);
     auto *gi = new QGridLayout(importes);
     LabelImpTar = new QLabel(QStringLiteral("0.00"), importes);
     DBTextMetrado = dbLabel(dsMetro_, QStringLiteral("Importe"), importes, false);
     LabelImpAlc = new QLabel(QStringLiteral("0.00"), importes);
     LabelImpTotal = new QLabel(QStringLiteral("0.00"), importes);
-    LabelImpTotal->setFont(bold);
+    LabelImpTotal->setFont(negrita(lblContrato));
     int row = 0;
     for (auto [t, w] : {std::pair<const char *, QLabel *>{"Importe Tar.", LabelImpTar},
                         {"Importe Met.", DBTextMetrado},
@@ -175,8 +217,12 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
         w->setMinimumWidth(70);
         gi->addWidget(w, row++, 1);
     }
-    p1->addWidget(importes, 0, 1);
+    return importes;
+}
 
+// Water and sewerage services and how the contract is billed.
+QGroupBox *TfrmEdContratos::buildServicesBox()
+{
     auto *servicios = new QGroupBox(QStringLiteral(" Servicios Contratados"), TabSheet1);
     auto *gs = new QGridLayout(servicios);
     ServAcu = new db::DBEdit(dsCont_, QStringLiteral("ServAcu"), servicios);
@@ -188,7 +234,7 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
     }
     lblTipoFacturado = dbLabel(dsCont_, QStringLiteral("TipoFacturado"), servicios, false);
     colour(lblTipoFacturado, Qt::red);
-    lblTipoFacturado->setFont(bold);
+    lblTipoFacturado->setFont(negrita(lblContrato));
     auto *leyenda = label(QStringLiteral("S (Sí) - N (No) - P (Paralizado)"), servicios);
     colour(leyenda, Qt::red);
     gs->addWidget(label(QStringLiteral("Acued&ucto"), servicios, ServAcu), 0, 0);
@@ -198,9 +244,12 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
     gs->addWidget(lblTipoFacturado, 0, 4);
     gs->addWidget(leyenda, 1, 0, 1, 5);
     gs->setColumnStretch(4, 1);
-    p1->addWidget(servicios, 1, 0, 1, 2);
+    return servicios;
+}
 
-    // Page "Metro Contador".
+// Page "Metro Contador": the meter, its readings and breakage, and its buttons.
+void TfrmEdContratos::buildMeterPage()
+{
     TabSheet2 = new QWidget;
     PageControl1->addTab(TabSheet2, QStringLiteral("Metro Contador"));
     auto *p2 = new QGridLayout(TabSheet2);
@@ -210,6 +259,27 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
     colour(hint, Qt::red);
     hint->setWordWrap(true);
     p2->addWidget(hint, 0, 0, 1, 2);
+    p2->addWidget(buildMeterBox(), 1, 0);
+    auto *botones = new QVBoxLayout;
+    BitBtn3 = new QPushButton(QStringLiteral("&Desinstalar el Metro"), TabSheet2);
+    BitBtn2 = new QPushButton(QStringLiteral("Eliminar &Metro"), TabSheet2);
+    BitBtn1 = new QPushButton(QStringLiteral("Histórico de lecturas"), TabSheet2);
+    botones->addWidget(BitBtn3);
+    botones->addWidget(BitBtn2);
+    botones->addWidget(BitBtn1);
+    botones->addStretch();
+    p2->addLayout(botones, 1, 1);
+    Memo1 = new QPlainTextEdit(TabSheet2);
+    Memo1->setReadOnly(true);
+    Memo1->setPlainText(QString::fromUtf8(kGuia));
+    Memo1->setFixedHeight(140);
+    Memo1->setFocusPolicy(Qt::NoFocus);
+    p2->addWidget(Memo1, 2, 0, 1, 2);
+}
+
+// The meter: model, serial, installation, readings, consumption and breakage.
+QGroupBox *TfrmEdContratos::buildMeterBox()
+{
     GB5 = new QGroupBox(TabSheet2);
     auto *gm = new QGridLayout(GB5);
     DBEidTipoMetro = new db::DBEdit(dsMetro_, QStringLiteral("idTipoMetro"), GB5);
@@ -261,24 +331,12 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
     meses->addWidget(label(QStringLiteral("Meses Roto"), GB5));
     meses->addWidget(MesesRoto);
     gm->addLayout(meses, 5, 2);
-    p2->addWidget(GB5, 1, 0);
-    auto *botones = new QVBoxLayout;
-    BitBtn3 = new QPushButton(QStringLiteral("&Desinstalar el Metro"), TabSheet2);
-    BitBtn2 = new QPushButton(QStringLiteral("Eliminar &Metro"), TabSheet2);
-    BitBtn1 = new QPushButton(QStringLiteral("Histórico de lecturas"), TabSheet2);
-    botones->addWidget(BitBtn3);
-    botones->addWidget(BitBtn2);
-    botones->addWidget(BitBtn1);
-    botones->addStretch();
-    p2->addLayout(botones, 1, 1);
-    Memo1 = new QPlainTextEdit(TabSheet2);
-    Memo1->setReadOnly(true);
-    Memo1->setPlainText(QString::fromUtf8(kGuia));
-    Memo1->setFixedHeight(140);
-    Memo1->setFocusPolicy(Qt::NoFocus);
-    p2->addWidget(Memo1, 2, 0, 1, 2);
+    return GB5;
+}
 
-    // Bottom line.
+// Bottom line: navigator and the edit buttons.
+QHBoxLayout *TfrmEdContratos::buildBottomLine()
+{
     auto *bottom = new QHBoxLayout;
     Navegador = new db::DBNavigator(this);
     Navegador->setDataSource(dsCont_);
@@ -295,27 +353,27 @@ TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
     bottom->addWidget(Navegador);
     bottom->addStretch();
     forms::addButtons(bottom, {Editar, Aceptar, Cancelar, Cerrar});
-    root->addLayout(bottom);
-    for (QPushButton *b : {Nuevo, Eliminar, CerrarContrato, SpeedButton1, BitBtn1, BitBtn2, BitBtn3})
-        b->setAutoDefault(false);
+    return bottom;
+}
 
-    // Tab order: search, route line, household, services, meter, bottom buttons.
+// Tab order: search, route line, household, services, meter, bottom buttons.
+void TfrmEdContratos::setTabOrders()
+{
     QWidget *order[] = {buscaUsuario, buscaNombre, Nuevo, Eliminar, CerrarContrato, edRuta, edConsecutivo,
                         edNucleo, edPersonas, edNombre, edDireccion, ServAcu, ServAlc, SpeedButton1, DBEdit8,
                         DBEdit9, LecturaAnterior, LecturaActual, Roto, ComboCausa, BitBtn3, BitBtn2, BitBtn1,
                         Editar, Aceptar, Cancelar, Cerrar};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+}
 
-    LecturaAnterior->hide();
-    LabelCausa->hide();
-    ComboCausa->hide();
-
+void TfrmEdContratos::wireSignals()
+{
     pickModel = [this] {
         if (!picker_)
             picker_ = new forms::TfrmBaseMostrar(this);
         forms::TfrmBaseMostrar::Mostrar(picker_, EdTipoMetro, frmDatos->TipoMetro,
-                                 QStringLiteral("Modelos de Metro Contadores"), DBEidTipoMetro, 0);
+                                 QStringLiteral("Modelos de Metro Contadores"), DBEidTipoMetro, sys::ayuda::Ninguno);
         return forms::TfrmBaseMostrar::HaySeleccion;
     };
 

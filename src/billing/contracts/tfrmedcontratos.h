@@ -13,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QHBoxLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -95,6 +96,17 @@ protected:
     bool eventFilter(QObject *obj, QEvent *e) override;
 
 private:
+    QFrame *buildSearchLine();
+    QFrame *buildRouteLine();
+    void buildContractPage();
+    QGroupBox *buildHouseholdBox();
+    QGroupBox *buildAmountsBox();
+    QGroupBox *buildServicesBox();
+    void buildMeterPage();
+    QGroupBox *buildMeterBox();
+    QHBoxLayout *buildBottomLine();
+    void setTabOrders();
+    void wireSignals();
     void FormShow();
     void FormActivate();
     void estadoEdicion(bool nuevo);

@@ -10,6 +10,7 @@
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 #include "platform/sys/help.h"
+#include "platform/sys/helpcontexts.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -38,24 +39,37 @@ TfrmEdOfic::TfrmEdOfic(ProcessUi &ui, QWidget *parent) : forms::TfrmBaseEdita(pa
     Q_ASSERT(frmDatos);
     setObjectName(QStringLiteral("frmEdOfic"));
     setWindowTitle(QStringLiteral("Datos Generales de la Oficina"));
-    sys::Help::setContext(this, 11);
+    sys::Help::setContext(this, sys::ayuda::Oficina);
     DataSource1->setDataset(frmDatos->Ofic);
     for (const char *f : {"TarifaAcu", "TarifaAlc", "NormaConsumo", "TarifaXNorma"})
         frmDatos->Ofic->define(QLatin1String(f)).setGetText(dosDecimales);
 
-    auto edit = [this](const char *field, QWidget *parent, int width) {
-        auto *e = new db::DBEdit(DataSource1, QLatin1String(field), parent);
-        if (width)
-            e->setFixedWidth(width);
-        return e;
-    };
-
     auto *root = new QGridLayout(FirstControl);
+    root->addWidget(buildOfficeBox(), 0, 0, 1, 2);
+    root->addWidget(buildBelongsBox(), 1, 0, 1, 2);
+    root->addWidget(buildTariffBox(), 2, 0);
+    root->addWidget(buildBrokenMeterBox(), 2, 1);
+    setTabOrders();
 
-    // Oficina.
+    controlesMes().fillMonths(*frmDatos->Conec);
+    controlesMes().show(false);
+    wireSignals();
+}
+
+db::DBEdit *TfrmEdOfic::campo(const char *field, QWidget *parent, int width)
+{
+    auto *e = new db::DBEdit(DataSource1, QLatin1String(field), parent);
+    if (width)
+        e->setFixedWidth(width);
+    return e;
+}
+
+// "Oficina": code, work month and its initialisation.
+QGroupBox *TfrmEdOfic::buildOfficeBox()
+{
     auto *gOfic = new QGroupBox(QStringLiteral("Oficina"), FirstControl);
     auto *go = new QGridLayout(gOfic);
-    edIdOficina = edit("IdOficina", gOfic, 60);
+    edIdOficina = campo("IdOficina", gOfic, 60);
     go->addWidget(label(QStringLiteral("C&ódigo de Oficina"), gOfic, edIdOficina), 0, 0);
     go->addWidget(edIdOficina, 0, 1, Qt::AlignLeft);
     lblMesAno = new db::DBLabel(frmDatos->DSMaxIdMesAno, QStringLiteral("MesAno"), gOfic);
@@ -83,9 +97,12 @@ TfrmEdOfic::TfrmEdOfic(ProcessUi &ui, QWidget *parent) : forms::TfrmBaseEdita(pa
     BitBtn3 = new QPushButton(QStringLiteral("Inicializar Mes"), gOfic);
     BitBtn3->setAutoDefault(false);
     go->addWidget(BitBtn3, 0, 2, 2, 1);
-    root->addWidget(gOfic, 0, 0, 1, 2);
+    return gOfic;
+}
 
-    // Pertenece a.
+// "Pertenece a": province, company, unit and municipality.
+QGroupBox *TfrmEdOfic::buildBelongsBox()
+{
     auto *gPert = new QGroupBox(QStringLiteral("Pertenece a: "), FirstControl);
     auto *gp = new QGridLayout(gPert);
     gp->addWidget(label(QStringLiteral("Código"), gPert), 0, 1);
@@ -100,23 +117,26 @@ TfrmEdOfic::TfrmEdOfic(ProcessUi &ui, QWidget *parent) : forms::TfrmBaseEdita(pa
                          {"&Municipio", "IdMunicipio", "Municipio", &edIdMunicipio, &edMunicipio}};
     int row = 1;
     for (const Par &p : pares) {
-        *p.eId = edit(p.id, gPert, 60);
-        *p.eNombre = edit(p.nombre, gPert, 0);
+        *p.eId = campo(p.id, gPert, 60);
+        *p.eNombre = campo(p.nombre, gPert, 0);
         (*p.eNombre)->setUpperCase(true);
         (*p.eNombre)->setMinimumWidth(320);
         gp->addWidget(label(QString::fromUtf8(p.titulo), gPert, *p.eId), row, 0);
         gp->addWidget(*p.eId, row, 1);
         gp->addWidget(*p.eNombre, row++, 2);
     }
-    root->addWidget(gPert, 1, 0, 1, 2);
+    return gPert;
+}
 
-    // Tarifas.
+// "Tarifas": fixed and metered.
+QGroupBox *TfrmEdOfic::buildTariffBox()
+{
     auto *gTar = new QGroupBox(QStringLiteral("Tarifas "), FirstControl);
     auto *gt = new QGridLayout(gTar);
-    edTarifaAcu = edit("TarifaAcu", gTar, 70);
-    edTarifaAlc = edit("TarifaAlc", gTar, 70);
-    edNormaConsumo = edit("NormaConsumo", gTar, 70);
-    edTarifaXNorma = edit("TarifaXNorma", gTar, 70);
+    edTarifaAcu = campo("TarifaAcu", gTar, 70);
+    edTarifaAlc = campo("TarifaAlc", gTar, 70);
+    edNormaConsumo = campo("NormaConsumo", gTar, 70);
+    edTarifaXNorma = campo("TarifaXNorma", gTar, 70);
     gt->addWidget(label(QStringLiteral("Tarifas Fijas"), gTar), 0, 0, 1, 2);
     gt->addWidget(label(QStringLiteral("Acue&ducto"), gTar, edTarifaAcu), 1, 0);
     gt->addWidget(edTarifaAcu, 1, 1);
@@ -127,13 +147,16 @@ TfrmEdOfic::TfrmEdOfic(ProcessUi &ui, QWidget *parent) : forms::TfrmBaseEdita(pa
     gt->addWidget(edNormaConsumo, 1, 3);
     gt->addWidget(label(QStringLiteral("&Tarifa/m"), gTar, edTarifaXNorma), 2, 2);
     gt->addWidget(edTarifaXNorma, 2, 3);
-    root->addWidget(gTar, 2, 0);
+    return gTar;
+}
 
-    // Metro Roto.
+// "Metro Roto": months for the average and for a broken meter.
+QGroupBox *TfrmEdOfic::buildBrokenMeterBox()
+{
     auto *gRoto = new QGroupBox(QStringLiteral("Metro Roto"), FirstControl);
     auto *gr = new QGridLayout(gRoto);
-    edMesesCalcPromedioConsumo = edit("MesesCalcPromedioConsumo", gRoto, 50);
-    edMesesMetroRoto = edit("MesesMetroRoto", gRoto, 50);
+    edMesesCalcPromedioConsumo = campo("MesesCalcPromedioConsumo", gRoto, 50);
+    edMesesMetroRoto = campo("MesesMetroRoto", gRoto, 50);
     gr->addWidget(label(QStringLiteral("Cantidad de meses a tener en cuenta\nen el cálculo del Consumo Promedio:"),
                         gRoto, edMesesCalcPromedioConsumo),
                   0, 0);
@@ -141,19 +164,23 @@ TfrmEdOfic::TfrmEdOfic(ProcessUi &ui, QWidget *parent) : forms::TfrmBaseEdita(pa
     gr->addWidget(label(QStringLiteral("Cantidad de meses que se permite un Metro Roto"), gRoto, edMesesMetroRoto),
                   1, 0);
     gr->addWidget(edMesesMetroRoto, 1, 1);
-    root->addWidget(gRoto, 2, 1);
+    return gRoto;
+}
 
+// Reading order, then the base's buttons.
+void TfrmEdOfic::setTabOrders()
+{
     QWidget *order[] = {edIdOficina, dbCodigo, dbLkCbMes, dbEAno, BitBtn3, edIdProvincia, edProvincia,
                         edIdEmpresa, edEmpresa, edIdUEB, edUEB, edIdMunicipio, edMunicipio, edTarifaAcu,
                         edTarifaAlc, edNormaConsumo, edTarifaXNorma, edMesesCalcPromedioConsumo,
                         edMesesMetroRoto, BitBtn1, BitBtn2};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+}
 
-    controlesMes().fillMonths(*frmDatos->Conec);
-    controlesMes().show(false);
-
-    // The base's buttons take this editor's handlers.
+// The base's buttons take this editor's handlers.
+void TfrmEdOfic::wireSignals()
+{
     disconnect(BitBtn1, &QPushButton::clicked, this, nullptr);
     disconnect(BitBtn2, &QPushButton::clicked, this, nullptr);
     db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });

@@ -5,6 +5,7 @@
 #include "forms/tfrmbaseedita.h"
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -53,6 +54,13 @@ protected:
 
 private:
     enum class ModoMes { Ninguno, Editar, Insertar };
+    db::DBEdit *campo(const char *field, QWidget *parent, int width);
+    QGroupBox *buildOfficeBox();
+    QGroupBox *buildBelongsBox();
+    QGroupBox *buildTariffBox();
+    QGroupBox *buildBrokenMeterBox();
+    void setTabOrders();
+    void wireSignals();
     FirstMonthControls controlesMes() const;
     void reabreMeses();
     void cargaMesTrabajo();

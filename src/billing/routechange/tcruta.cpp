@@ -46,23 +46,56 @@ TCRuta::TCRuta(db::Connection &conn, QWidget *parent) : QDialog(parent), conn_(c
     setObjectName(QStringLiteral("CRuta"));
     setWindowTitle(QStringLiteral("Cambia ruta del contrato"));
 
-    ContratoNoSel = new db::Dataset(&conn, unmarkedContractsSql(), this);
+    makeLists();
+    QLabel *headline = buildHeadline();
+    buildRouteCombos();
+    buildGrids();
+    buildButtons();
+    QGridLayout *grid = buildGridLayout();
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(Button8);
+    bottom->addWidget(Button9);
+    auto *main = new QVBoxLayout(this);
+    main->addWidget(headline);
+    main->addLayout(grid, 1);
+    main->addLayout(bottom);
+    resize(900, 520);
+    wireSignals();
+}
+
+// The unmarked contracts of a route and this clerk's marked ones.
+void TCRuta::makeLists()
+{
+    ContratoNoSel = new db::Dataset(&conn_, unmarkedContractsSql(), this);
     ContratoNoSel->setParam(QStringLiteral("idruta"), 0);
     ContratoNoSel->setReadOnly(true);
-    ContratoSel = new db::Dataset(&conn, markedContractsSql(), this);
+    ContratoSel = new db::Dataset(&conn_, markedContractsSql(), this);
     ContratoSel->setReadOnly(true);
     srcNoSel_ = new db::DataSource(ContratoNoSel, this);
     srcSel_ = new db::DataSource(ContratoSel, this);
+}
 
+QLabel *TCRuta::buildHeadline()
+{
     auto *headline = new QLabel(QStringLiteral("Cambio de Ruta de los Contratos"), this);
     QFont hf = headline->font();
     hf.setBold(true);
     hf.setPointSizeF(hf.pointSizeF() * 1.3);
     headline->setFont(hf);
+    return headline;
+}
 
+void TCRuta::buildRouteCombos()
+{
     ComboRuta = new QComboBox(this);
     ComboRuta2 = new QComboBox(this);
     ComboRuta2->setEditable(true);
+}
+
+// Left: the source route's contracts; right: the contracts marked to move.
+void TCRuta::buildGrids()
+{
     DBGrid1 = new db::DBGrid(this);
     DBGrid1->setDataSource(srcNoSel_);
     addContractColumns(DBGrid1);
@@ -72,7 +105,10 @@ TCRuta::TCRuta(db::Connection &conn, QWidget *parent) : QDialog(parent), conn_(c
     DBGrid2->setDataSource(srcSel_);
     addContractColumns(DBGrid2);
     DBGrid2->horizontalHeader()->setCursor(Qt::PointingHandCursor);
+}
 
+void TCRuta::buildButtons()
+{
     Button1 = new QPushButton(QStringLiteral("Ver contratos"), this);
     Button2 = new QPushButton(QStringLiteral("Seleccionar todos"), this);
     Button3 = new QPushButton(QStringLiteral("Deseleccionar todos"), this);
@@ -82,7 +118,11 @@ TCRuta::TCRuta(db::Connection &conn, QWidget *parent) : QDialog(parent), conn_(c
     Button7 = new QPushButton(QStringLiteral("Deseleccionar todos"), this);
     Button8 = new QPushButton(QStringLiteral("Aceptar"), this);
     Button9 = new QPushButton(QStringLiteral("Cancelar"), this);
+}
 
+// Route choosers over the two lists, add and remove between them, select buttons under each.
+QGridLayout *TCRuta::buildGridLayout()
+{
     auto *grid = new QGridLayout;
     auto *srcRow = new QHBoxLayout;
     srcRow->addWidget(new QLabel(QStringLiteral("Seleccione la ruta de origen"), this));
@@ -115,16 +155,11 @@ TCRuta::TCRuta(db::Connection &conn, QWidget *parent) : QDialog(parent), conn_(c
     grid->addLayout(rightButtons, 2, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(Button8);
-    bottom->addWidget(Button9);
-    auto *main = new QVBoxLayout(this);
-    main->addWidget(headline);
-    main->addLayout(grid, 1);
-    main->addLayout(bottom);
-    resize(900, 520);
+    return grid;
+}
 
+void TCRuta::wireSignals()
+{
     db::connectGuarded(ComboRuta, &QComboBox::currentIndexChanged, this, [this] { comboRutaChange(); });
     db::connectGuarded(Button1, &QPushButton::clicked, this, [this] { verContratos(); });
     connect(Button2, &QPushButton::clicked, this, [this] {

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 
@@ -45,6 +46,13 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    void makeLists();
+    QLabel *buildHeadline();
+    void buildRouteCombos();
+    void buildGrids();
+    void buildButtons();
+    QGridLayout *buildGridLayout();
+    void wireSignals();
     struct SortState {
         QString field = QStringLiteral("contrato");
         QString direction = QStringLiteral(" ASC");

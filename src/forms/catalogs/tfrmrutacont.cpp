@@ -6,6 +6,7 @@
 #include "forms/reportedinamico.h"
 #include "forms/tfrmbasemostrar.h"
 #include "platform/db/errors.h"
+#include "platform/sys/helpcontexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -163,7 +164,7 @@ void TfrmRutaCont::BitBtn3Click()
     metro->open();
     TfrmBaseMostrar browse(this);
     QDialog *editor = fabrica_(&browse);
-    TfrmBaseMostrar::Mostrar(&browse, editor, cont, QStringLiteral("Contratos"), nullptr, 10);
+    TfrmBaseMostrar::Mostrar(&browse, editor, cont, QStringLiteral("Contratos"), nullptr, sys::ayuda::Usuarios);
     metro->close();
     cont->close();
 }

@@ -6,6 +6,7 @@
 #include "forms/messages.h"
 #include "forms/tfrmbasemostrar.h"
 #include "platform/db/errors.h"
+#include "platform/sys/helpcontexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,7 +51,8 @@ void TfrmTarifas::Button1Click()
     }
     TfrmBaseMostrar browse(this);
     TfrmEdMetro_Tarifas editor(&browse, tarifas());
-    TfrmBaseMostrar::Mostrar(&browse, &editor, tarifas(), QStringLiteral("Tarifas Sistema Metrado"), nullptr, 17);
+    TfrmBaseMostrar::Mostrar(&browse, &editor, tarifas(), QStringLiteral("Tarifas Sistema Metrado"), nullptr,
+                             sys::ayuda::Tarifas);
 }
 
 } // namespace forms

@@ -106,6 +106,7 @@ signals:
 
 private:
     friend class Dataset;
+    friend class DatasetWriter;
     void attach(Dataset *ds);
     // Called once with true at the next commit, false at the next rollback or close.
     void onTransactionEnd(QObject *owner, std::function<void(bool)> fn);

@@ -1,117 +1,29 @@
 #include "platform/db/dataset.h"
 
+#include "platform/db/cellvalue.h"
+#include "platform/db/datasetwriter.h"
 #include "platform/db/errors.h"
-#include "platform/db/transaction.h"
+#include "platform/db/rowview.h"
+#include "platform/db/scopedvalue.h"
 
 #include <libpq-fe.h>
 
 #include <algorithm>
 #include <exception>
-#include <numeric>
-#include <optional>
 
 namespace db {
 
+using namespace cell;
+
 namespace {
-
-// PostgreSQL type oids we map.
-enum : unsigned {
-    BOOLOID = 16, INT8OID = 20, INT2OID = 21, INT4OID = 23, TEXTOID = 25, OIDOID = 26, FLOAT4OID = 700,
-    FLOAT8OID = 701, BPCHAROID = 1042, VARCHAROID = 1043, DATEOID = 1082, TIMEOID = 1083, TIMESTAMPOID = 1114,
-    TIMESTAMPTZOID = 1184, NUMERICOID = 1700
-};
-
-FieldType typeOf(unsigned oid)
-{
-    switch (oid) {
-    case BOOLOID: return FieldType::Boolean;
-    case INT8OID: return FieldType::LargeInt;
-    case INT2OID:
-    case INT4OID:
-    case OIDOID: return FieldType::Integer;
-    case FLOAT4OID:
-    case FLOAT8OID: return FieldType::Float;
-    case NUMERICOID: return FieldType::Numeric;
-    case DATEOID: return FieldType::Date;
-    case TIMEOID: return FieldType::Time;
-    case TIMESTAMPOID:
-    case TIMESTAMPTZOID: return FieldType::DateTime;
-    case TEXTOID: return FieldType::Memo;
-    default: return FieldType::String;
-    }
-}
-
-// The value of a fetched cell in the field's stored form.
-QVariant fromText(const char *s, int len, FieldType t)
-{
-    switch (t) {
-    case FieldType::Boolean:
-        return QString(QLatin1Char(s[0] == 't' ? '1' : '0'));
-    case FieldType::Integer:
-        return QByteArray::fromRawData(s, len).toInt();
-    case FieldType::LargeInt:
-        return QByteArray::fromRawData(s, len).toLongLong();
-    case FieldType::Float:
-        return QByteArray::fromRawData(s, len).toDouble();
-    case FieldType::Numeric:
-        return QString::fromLatin1(s, len);
-    case FieldType::Date:
-        return QDate::fromString(QLatin1String(s, len), Qt::ISODate);
-    case FieldType::Time:
-        return QTime::fromString(QLatin1String(s, len), Qt::ISODateWithMs);
-    case FieldType::DateTime: {
-        QString x = QString::fromLatin1(s, len);
-        if (x.size() > 10 && x[10] == QLatin1Char(' '))
-            x[10] = QLatin1Char('T');
-        const int sign = std::max(x.lastIndexOf(QLatin1Char('+')), x.lastIndexOf(QLatin1Char('-')));
-        if (sign > 10 && x.size() - sign == 3)
-            x += QLatin1String(":00");
-        return QDateTime::fromString(x, Qt::ISODateWithMs);
-    }
-    default:
-        return QString::fromUtf8(s, len);
-    }
-}
-
-QStringList splitNames(const QString &names)
-{
-    QStringList out;
-    for (const QString &n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        if (!n.trimmed().isEmpty())
-            out << n.trimmed();
-    return out;
-}
-
-bool isStringType(FieldType t) { return t == FieldType::String || t == FieldType::Memo || t == FieldType::Boolean; }
-
-// Orders two non-null values of one field type.
-int compareValues(const QVariant &a, const QVariant &b, FieldType t, bool caseInsensitive = true)
-{
-    switch (t) {
-    case FieldType::Integer:
-    case FieldType::LargeInt: {
-        const qlonglong x = a.toLongLong(), y = b.toLongLong();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    case FieldType::Float:
-    case FieldType::Numeric: {
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::DateTime:
-        return QVariant::compare(a, b) == QPartialOrdering::Less ? -1 : (QVariant::compare(a, b) == QPartialOrdering::Greater ? 1 : 0);
-    default:
-        return a.toString().compare(b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
-    }
-}
 
 QString notEditing() { return QStringLiteral("El conjunto de datos no está en modo de edición o inserción."); }
 
 } // namespace
 
-Dataset::Dataset(Connection *conn, const QString &sql, QObject *parent) : QObject(parent), conn_(conn), sql_(sql)
+Dataset::Dataset(Connection *conn, const QString &sql, QObject *parent)
+    : QObject(parent), conn_(conn), sql_(sql), view_(std::make_unique<RowView>(*this)),
+      writer_(std::make_unique<DatasetWriter>(*this))
 {
     if (conn_)
         conn_->attach(this);
@@ -210,33 +122,26 @@ void Dataset::open()
         throw Error(QStringLiteral("La sentencia no devuelve filas."));
     lastBound_ = p;
     readResult(res);
-    if (filtered_ && !filterText_.trimmed().isEmpty()) {
-        try {
-            filterExpr_ = std::make_unique<FilterExpr>(filterText_, [this](const QString &n) {
-                return static_cast<const Field *>(findField(n));
-            });
-        } catch (...) {
-            filtered_ = false;
-            filterExpr_.reset();
-            res_.reset();
-            rows_.clear();
-            throw;
-        }
+    try {
+        view_->compileFilter();
+    } catch (...) {
+        res_.reset();
+        rows_.clear();
+        throw;
     }
     state_ = Browse;
     try {
-        rebuildView();
+        view_->rebuild();
     } catch (...) {
         // A filter that fails on these rows is switched off; the dataset stays closed.
         state_ = Inactive;
-        filtered_ = false;
-        filterExpr_.reset();
+        view_->dropFilter();
         res_.reset();
         rows_.clear();
-        view_.clear();
+        view_->clear();
         throw;
     }
-    moveTo(view_.empty() ? -1 : 0, true, view_.empty());
+    moveTo(view_->empty() ? -1 : 0, true, view_->empty());
     if (afterOpen)
         afterOpen(*this);
     emit stateChanged();
@@ -248,7 +153,7 @@ void Dataset::readResult(const Result &res)
 {
     res_ = res;
     // Bookmarks of the rows read before find nothing among the new ones.
-    bmBase_ += int(rows_.size()) + 1;
+    view_->forgetBookmarks(int(rows_.size()));
     PGresult *r = res.get();
     nCols_ = PQnfields(r);
     const int nRows = PQntuples(r);
@@ -293,7 +198,7 @@ void Dataset::readResult(const Result &res)
     rows_.assign(size_t(nRows), Row());
     for (int i = 0; i < nRows; ++i)
         rows_[size_t(i)].src = i;
-    pending_.clear();
+    writer_->clearPending();
     calcCache_.clear();
 }
 
@@ -303,11 +208,10 @@ void Dataset::close()
         return;
     state_ = Inactive;
     res_.reset();
-    bmBase_ += int(rows_.size()) + 1;
+    view_->forgetBookmarks(int(rows_.size()));
     rows_.clear();
-    view_.clear();
-    viewPosValid_ = false;
-    pending_.clear();
+    view_->clear();
+    writer_->clearPending();
     calcCache_.clear();
     buf_.clear();
     assigned_.clear();
@@ -331,8 +235,8 @@ void Dataset::refresh()
     QString keyNames;
     QList<Field *> keys;
     try {
-        if (!keyNames_.isEmpty() || canModify())
-            keys = keyFieldList();
+        if (writer_->hasKeyFields() || canModify())
+            keys = writer_->keyFields();
     } catch (const Error &) {
         keys.clear();
     }
@@ -351,17 +255,16 @@ void Dataset::refresh()
         readResult(res);
         state_ = Browse;
         try {
-            rebuildView();
+            view_->rebuild();
         } catch (const Error &) {
             // The filter fails on the rows read now: it is switched off, and the caller told.
             filterFailed = std::current_exception();
-            filtered_ = false;
-            filterExpr_.reset();
-            rebuildView();
+            view_->dropFilter();
+            view_->rebuild();
         }
-        moveTo(view_.empty() ? -1 : 0, true, view_.empty());
-        if (!(keyVals.size() && locate(keyNames, keyVals)) && oldRec > 0 && !view_.empty())
-            moveTo(std::min(oldRec, int(view_.size())) - 1, false, false);
+        moveTo(view_->empty() ? -1 : 0, true, view_->empty());
+        if (!(keyVals.size() && locate(keyNames, keyVals)) && oldRec > 0 && !view_->empty())
+            moveTo(std::min(oldRec, view_->size()) - 1, false, false);
     } catch (...) {
         enableControls();
         throw;
@@ -471,23 +374,10 @@ QVariant Dataset::calcValue(int row, const Field &f) const
         QVector<QVariant> vals(int(fields_.size()));
         if (onCalcFields) {
             auto *self = const_cast<Dataset *>(this);
-            const State oldState = state_;
-            const int oldRow = calcRow_;
-            QVector<QVariant> *oldBuf = calcBuf_;
-            self->state_ = CalcFields;
-            self->calcRow_ = row;
-            self->calcBuf_ = &vals;
-            try {
-                onCalcFields(*self);
-            } catch (...) {
-                self->state_ = oldState;
-                self->calcRow_ = oldRow;
-                self->calcBuf_ = oldBuf;
-                throw;
-            }
-            self->state_ = oldState;
-            self->calcRow_ = oldRow;
-            self->calcBuf_ = oldBuf;
+            const ScopedValue<State> calcState(self->state_, CalcFields);
+            const ScopedValue<int> calcRow(self->calcRow_, row);
+            const ScopedValue<QVector<QVariant> *> calcBuf(self->calcBuf_, &vals);
+            onCalcFields(*self);
         }
         it = calcCache_.emplace(row, std::move(vals)).first;
     }
@@ -534,9 +424,9 @@ QVariant Dataset::currentValue(const Field &f) const
     case Browse:
         break;
     }
-    if (cur_ < 0 || cur_ >= int(view_.size()))
+    if (cur_ < 0 || cur_ >= view_->size())
         return QVariant();
-    return rowValue(view_[size_t(cur_)], f);
+    return rowValue(view_->row(cur_), f);
 }
 
 void Dataset::setFieldValue(Field &f, const QVariant &v)
@@ -580,24 +470,13 @@ void Dataset::recalcBuffer()
 {
     if (!onCalcFields)
         return;
-    const State old = state_;
-    QVector<QVariant> *oldBuf = calcBuf_;
-    const int oldRow = calcRow_;
     QVector<QVariant> vals = buf_;
-    state_ = CalcFields;
-    calcBuf_ = &vals;
-    calcRow_ = -1;
-    try {
+    {
+        const ScopedValue<State> calcState(state_, CalcFields);
+        const ScopedValue<int> calcRow(calcRow_, -1);
+        const ScopedValue<QVector<QVariant> *> calcBuf(calcBuf_, &vals);
         onCalcFields(*this);
-    } catch (...) {
-        state_ = old;
-        calcBuf_ = oldBuf;
-        calcRow_ = oldRow;
-        throw;
     }
-    state_ = old;
-    calcBuf_ = oldBuf;
-    calcRow_ = oldRow;
     for (Field *f : fields_)
         if (f->kind_ == FieldKind::Calculated)
             buf_[f->index_] = vals[f->index_];
@@ -605,224 +484,26 @@ void Dataset::recalcBuffer()
 
 bool Dataset::isModified() const { return isEditing() && std::find(assigned_.begin(), assigned_.end(), true) != assigned_.end(); }
 
-// ---- view, sort, filter ---------------------------------------------------------------------
+// ---- view, sort, filter (see RowView) -------------------------------------------------------
 
-std::vector<int> Dataset::visibleRows(const FilterExpr *expr) const
-{
-    std::vector<int> rows;
-    rows.reserve(rows_.size());
-    for (int i = 0; i < int(rows_.size()); ++i) {
-        if (rows_[size_t(i)].deleted)
-            continue;
-        if (!expr || expr->matches([this, i](const Field &f) { return rowValue(i, f); }))
-            rows.push_back(i);
-    }
-    return rows;
-}
-
-void Dataset::rebuildView()
-{
-    std::vector<int> rows = visibleRows(filtered_ ? filterExpr_.get() : nullptr);
-    view_.swap(rows);
-    applySort();
-    viewPosValid_ = false;
-}
-
-void Dataset::applySort()
-{
-    viewPosValid_ = false;
-    if (sortKeys_.empty() || view_.size() < 2)
-        return;
-    // Extract each key once, then order row positions.
-    const size_t n = view_.size();
-    std::vector<std::vector<QVariant>> keys(sortKeys_.size(), std::vector<QVariant>(n));
-    for (size_t k = 0; k < sortKeys_.size(); ++k) {
-        const bool decimal = sortKeys_[k].field->type_ == FieldType::Numeric;
-        for (size_t i = 0; i < n; ++i) {
-            keys[k][i] = rowValue(view_[i], *sortKeys_[k].field);
-            if (decimal && !keys[k][i].isNull())
-                keys[k][i] = keys[k][i].toDouble();   // convert decimal text once, not per comparison
-        }
-    }
-    std::vector<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        for (size_t k = 0; k < sortKeys_.size(); ++k) {
-            const QVariant &x = keys[k][size_t(a)], &y = keys[k][size_t(b)];
-            const bool xn = x.isNull(), yn = y.isNull();
-            int c;
-            if (xn || yn)
-                c = xn == yn ? 0 : (xn ? -1 : 1);
-            else
-                c = compareValues(x, y, sortKeys_[k].field->type_);
-            if (c != 0)
-                return sortKeys_[k].desc ? c > 0 : c < 0;
-        }
-        return false;
-    });
-    std::vector<int> sorted(n);
-    for (size_t i = 0; i < n; ++i)
-        sorted[i] = view_[size_t(order[i])];
-    view_.swap(sorted);
-}
-
-std::vector<Dataset::SortKey> Dataset::parseSort(const QString &text, bool indexNames) const
-{
-    std::vector<SortKey> keys;
-    const QStringList parts = indexNames ? splitNames(text) : text.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
-        QStringList w = part.simplified().split(QLatin1Char(' '));
-        bool desc = false;
-        if (!indexNames && w.size() > 1) {
-            const QString dir = w.last().toUpper();
-            if (dir == QLatin1String("DESC") || dir == QLatin1String("ASC")) {
-                desc = dir == QLatin1String("DESC");
-                w.removeLast();
-            }
-        }
-        const QString name = w.join(QLatin1Char(' '));
-        if (name.isEmpty())
-            continue;
-        const Field *f = findField(name);
-        if (!f)
-            throw Error(QStringLiteral("No se encuentra el campo '%1'.").arg(name));
-        if (f->kind_ != FieldKind::Data)
-            throw Error(QStringLiteral("El campo '%1' no admite ordenamiento.").arg(f->displayLabel()));
-        keys.push_back({f, desc});
-    }
-    return keys;
-}
-
-void Dataset::setIndexFieldNames(const QString &names)
-{
-    auto keys = parseSort(names, true);
-    checkBrowseMode();
-    const Bookmark bm = bookmark();
-    indexNames_ = names;
-    sortText_ = names;
-    sortKeys_ = std::move(keys);
-    if (!isOpen())
-        return;
-    applySort();
-    showReordered(bm);
-}
-
-void Dataset::setSort(const QString &sortText)
-{
-    auto keys = parseSort(sortText, false);
-    checkBrowseMode();
-    const Bookmark bm = bookmark();
-    sortText_ = sortText;
-    indexNames_.clear();
-    sortKeys_ = std::move(keys);
-    if (!isOpen())
-        return;
-    if (sortKeys_.empty())
-        rebuildView();
-    else
-        applySort();
-    showReordered(bm);
-}
-
-void Dataset::setFilter(const QString &text)
-{
-    if (filtered_ && isOpen()) {
-        auto expr = text.trimmed().isEmpty() ? nullptr
-                                             : std::make_unique<FilterExpr>(text, [this](const QString &n) {
-                                                   return static_cast<const Field *>(findField(n));
-                                               });
-        checkBrowseMode();
-        // A text that fails on the rows changes nothing.
-        std::vector<int> rows = visibleRows(expr.get());
-        const Bookmark bm = bookmark();
-        filterText_ = text;
-        filterExpr_ = std::move(expr);
-        showFiltered(std::move(rows), bm);
-        return;
-    }
-    filterText_ = text;
-    filterExpr_.reset();
-}
-
-void Dataset::setFiltered(bool on)
-{
-    if (on == filtered_ && (!on || filterExpr_ || filterText_.trimmed().isEmpty()))
-        return;
-    std::unique_ptr<FilterExpr> expr;
-    if (on && !filterText_.trimmed().isEmpty() && isOpen())
-        expr = std::make_unique<FilterExpr>(filterText_, [this](const QString &n) {
-            return static_cast<const Field *>(findField(n));
-        });
-    if (on && !filterText_.trimmed().isEmpty() && !isOpen()) {
-        // Checked again at open; remember the wish.
-        filtered_ = true;
-        return;
-    }
-    checkBrowseMode();
-    if (!isOpen()) {
-        filtered_ = on;
-        filterExpr_ = std::move(expr);
-        return;
-    }
-    // A filter that fails on the rows is not switched on.
-    std::vector<int> rows = visibleRows(expr.get());
-    const Bookmark bm = bookmark();
-    filtered_ = on;
-    filterExpr_ = std::move(expr);
-    showFiltered(std::move(rows), bm);
-}
-
-void Dataset::showFiltered(std::vector<int> rows, Bookmark bm)
-{
-    view_.swap(rows);
-    applySort();
-    viewPosValid_ = false;
-    showAt(bm);
-}
-
-void Dataset::rebuildKeeping(Bookmark bm)
-{
-    rebuildView();
-    showAt(bm);
-}
-
-void Dataset::showAt(Bookmark bm)
-{
-    const int at = viewIndexOf(rowOf(bm));
-    moveTo(at >= 0 ? at : (view_.empty() ? -1 : 0), at < 0, view_.empty());
-    notifyRows();
-    scrolled();
-}
-
-void Dataset::showReordered(Bookmark bm)
-{
-    const int at = viewIndexOf(rowOf(bm));
-    if (at >= 0)
-        moveTo(at, false, false);
-    notifyRows();
-    notifyCurrent();
-}
-
-int Dataset::viewIndexOf(int row) const
-{
-    if (!viewPosValid_) {
-        viewPos_.assign(rows_.size(), 0);
-        for (size_t i = 0; i < view_.size(); ++i)
-            viewPos_[size_t(view_[i])] = int(i) + 1;
-        viewPosValid_ = true;
-    }
-    if (row < 0 || row >= int(viewPos_.size()))
-        return -1;
-    return viewPos_[size_t(row)] - 1;
-}
+int Dataset::recordCount() const { return view_->size(); }
+bool Dataset::isEmpty() const { return view_->empty(); }
+void Dataset::setIndexFieldNames(const QString &names) { view_->setIndexFieldNames(names); }
+QString Dataset::indexFieldNames() const { return view_->indexFieldNames(); }
+void Dataset::setSort(const QString &sortText) { view_->setSort(sortText); }
+QString Dataset::sort() const { return view_->sortText(); }
+void Dataset::setFilter(const QString &text) { view_->setFilter(text); }
+QString Dataset::filter() const { return view_->filterText(); }
+void Dataset::setFiltered(bool on) { view_->setFiltered(on); }
+bool Dataset::isFiltered() const { return view_->isFiltered(); }
 
 // ---- navigation -----------------------------------------------------------------------------
 
 void Dataset::moveTo(int viewIdx, bool bofFlag, bool eofFlag)
 {
     cur_ = viewIdx;
-    bof_ = bofFlag || view_.empty();
-    eof_ = eofFlag || view_.empty();
+    bof_ = bofFlag || view_->empty();
+    eof_ = eofFlag || view_->empty();
 }
 
 void Dataset::scrolled()
@@ -837,7 +518,7 @@ void Dataset::first()
 {
     checkActive();
     checkBrowseMode();
-    moveTo(view_.empty() ? -1 : 0, true, false);
+    moveTo(view_->empty() ? -1 : 0, true, false);
     scrolled();
 }
 
@@ -845,7 +526,7 @@ void Dataset::last()
 {
     checkActive();
     checkBrowseMode();
-    moveTo(int(view_.size()) - 1, false, true);
+    moveTo(view_->size() - 1, false, true);
     scrolled();
 }
 
@@ -853,9 +534,9 @@ void Dataset::next()
 {
     checkActive();
     checkBrowseMode();
-    if (cur_ + 1 >= int(view_.size())) {
+    if (cur_ + 1 >= view_->size()) {
         eof_ = true;
-        bof_ = view_.empty();
+        bof_ = view_->empty();
         notifyCurrent();
         return;
     }
@@ -869,7 +550,7 @@ void Dataset::prior()
     checkBrowseMode();
     if (cur_ <= 0) {
         bof_ = true;
-        eof_ = view_.empty();
+        eof_ = view_->empty();
         notifyCurrent();
         return;
     }
@@ -879,7 +560,7 @@ void Dataset::prior()
 
 int Dataset::recNo() const
 {
-    if (state_ == Inactive || state_ == Insert || cur_ < 0 || cur_ >= int(view_.size()))
+    if (state_ == Inactive || state_ == Insert || cur_ < 0 || cur_ >= view_->size())
         return 0;
     return cur_ + 1;
 }
@@ -888,7 +569,7 @@ void Dataset::setRecNo(int n)
 {
     checkActive();
     checkBrowseMode();
-    if (n < 1 || n > int(view_.size()))
+    if (n < 1 || n > view_->size())
         return;
     moveTo(n - 1, false, false);
     scrolled();
@@ -925,41 +606,12 @@ bool Dataset::locate(const QString &fieldNames, const QVariantList &values, Loca
     std::vector<const Field *> fs;
     for (const QString &n : names)
         fs.push_back(&fieldByName(n));
-    const bool partial = options & PartialKey, ci = options & CaseInsensitive;
-    for (size_t i = 0; i < view_.size(); ++i) {
-        bool ok = true;
-        for (size_t k = 0; k < fs.size() && ok; ++k) {
-            const QVariant v = rowValue(view_[i], *fs[k]);
-            const QVariant &want = values[int(k)];
-            if (v.isNull() || want.isNull() || !want.isValid()) {
-                ok = v.isNull() && (want.isNull() || !want.isValid());
-                continue;
-            }
-            const bool textual = isStringType(fs[k]->type_) || partial;
-            if (textual) {
-                const QString have = fs[k]->type_ == FieldType::Float ? fs[k]->format(v) : fs[k]->format(v);
-                const QString w = want.toString();
-                const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
-                const QString plain = isStringType(fs[k]->type_) ? v.toString() : have;
-                ok = partial ? plain.startsWith(w, cs) : plain.compare(w, cs) == 0;
-            } else {
-                QVariant wc;
-                try {
-                    wc = fs[k]->convert(want);
-                } catch (const Error &) {
-                    ok = false;
-                    continue;
-                }
-                ok = compareValues(v, wc, fs[k]->type_) == 0;
-            }
-        }
-        if (ok) {
-            moveTo(int(i), false, false);
-            scrolled();
-            return true;
-        }
-    }
-    return false;
+    const int at = view_->find(fs, values, options & PartialKey, options & CaseInsensitive);
+    if (at < 0)
+        return false;
+    moveTo(at, false, false);
+    scrolled();
+    return true;
 }
 
 QVariant Dataset::lookup(const QString &keyFields, const QVariantList &values, const QString &resultField)
@@ -970,50 +622,23 @@ QVariant Dataset::lookup(const QString &keyFields, const QVariantList &values, c
     for (const QString &n : names)
         fs.push_back(&fieldByName(n));
     const Field &res = fieldByName(resultField);
-    for (int i = 0; i < int(rows_.size()); ++i) {
-        if (rows_[size_t(i)].deleted)
-            continue;
-        bool ok = fs.size() == size_t(values.size());
-        for (size_t k = 0; k < fs.size() && ok; ++k) {
-            const QVariant v = rowValue(i, *fs[k]);
-            const QVariant &w = values[int(k)];
-            if (v.isNull() || w.isNull())
-                ok = v.isNull() && w.isNull();
-            else if (isStringType(fs[k]->type_))
-                ok = v.toString() == w.toString();
-            else {
-                try {
-                    ok = compareValues(v, fs[k]->convert(w), fs[k]->type_) == 0;
-                } catch (const Error &) {
-                    ok = false;
-                }
-            }
-        }
-        if (ok)
-            return rowValue(i, res);
-    }
-    return QVariant();
+    const int row = view_->findRow(fs, values);
+    return row < 0 ? QVariant() : rowValue(row, res);
 }
 
 // ---- bookmarks and controls -----------------------------------------------------------------
 
 Dataset::Bookmark Dataset::bookmark() const
 {
-    if (!isOpen() || cur_ < 0 || cur_ >= int(view_.size()))
+    if (!isOpen() || cur_ < 0 || cur_ >= view_->size())
         return -1;
-    return bmBase_ + view_[size_t(cur_)];
-}
-
-int Dataset::rowOf(Bookmark b) const
-{
-    const int row = b - bmBase_;
-    return b >= 0 && row >= 0 && row < int(rows_.size()) ? row : -1;
+    return view_->bookmarkOf(view_->row(cur_));
 }
 
 bool Dataset::bookmarkValid(Bookmark b) const
 {
-    const int row = rowOf(b);
-    return isOpen() && row >= 0 && !rows_[size_t(row)].deleted && viewIndexOf(row) >= 0;
+    const int row = view_->rowOf(b);
+    return isOpen() && row >= 0 && !rows_[size_t(row)].deleted && view_->indexOf(row) >= 0;
 }
 
 void Dataset::gotoBookmark(Bookmark b)
@@ -1022,7 +647,7 @@ void Dataset::gotoBookmark(Bookmark b)
     checkBrowseMode();
     if (!bookmarkValid(b))
         throw Error(QStringLiteral("No se encuentra el registro."));
-    moveTo(viewIndexOf(rowOf(b)), false, false);
+    moveTo(view_->indexOf(view_->rowOf(b)), false, false);
     scrolled();
 }
 
@@ -1084,75 +709,15 @@ void Dataset::masterMoved()
     open();
 }
 
-// ---- view access ----------------------------------------------------------------------------
+// ---- view access (see RowView) -------------------------------------------------------------
 
-int Dataset::viewCount() const { return int(view_.size()) + (state_ == Insert ? 1 : 0); }
-
-int Dataset::currentViewRow() const
-{
-    if (state_ == Insert)
-        return insertAt_;
-    return cur_;
-}
-
-QVariant Dataset::viewValue(int viewRow, const Field &f) const
-{
-    if (state_ == Insert && viewRow == insertAt_)
-        return currentValue(f);
-    if (state_ == Insert && viewRow > insertAt_)
-        --viewRow;
-    if (state_ == Edit && viewRow == cur_)
-        return currentValue(f);
-    if (viewRow < 0 || viewRow >= int(view_.size()))
-        return QVariant();
-    return rowValue(view_[size_t(viewRow)], f);
-}
-
-Dataset::Bookmark Dataset::viewBookmark(int viewRow) const
-{
-    if (state_ == Insert && viewRow == insertAt_)
-        return -1;
-    if (state_ == Insert && viewRow > insertAt_)
-        --viewRow;
-    return viewRow >= 0 && viewRow < int(view_.size()) ? bmBase_ + view_[size_t(viewRow)] : -1;
-}
-
-QString Dataset::viewText(int viewRow, const Field &f) const
-{
-    const Bookmark b = viewBookmark(viewRow);
-    if (b < 0 || (state_ == Edit && b == bookmark()))
-        return f.displayText();
-    const int old = peekRow_;
-    const int row = rowOf(b);
-    peekRow_ = row;
-    QString t;
-    try {
-        t = f.hasGetText() ? f.displayText() : f.format(rowValue(row, f));
-    } catch (...) {
-        peekRow_ = old;
-        throw;
-    }
-    peekRow_ = old;
-    return t;
-}
-
-QString Dataset::viewEditText(int viewRow, const Field &f) const
-{
-    const Bookmark b = viewBookmark(viewRow);
-    if (b < 0 || (state_ == Edit && b == bookmark()))
-        return f.editText();
-    const int old = peekRow_;
-    peekRow_ = rowOf(b);
-    QString t;
-    try {
-        t = f.editText();
-    } catch (...) {
-        peekRow_ = old;
-        throw;
-    }
-    peekRow_ = old;
-    return t;
-}
+int Dataset::viewCount() const { return view_->count(); }
+int Dataset::currentViewRow() const { return view_->currentRow(); }
+QVariant Dataset::viewValue(int viewRow, const Field &f) const { return view_->value(viewRow, f); }
+void Dataset::moveToViewRow(int viewRow) { view_->moveTo(viewRow); }
+Dataset::Bookmark Dataset::viewBookmark(int viewRow) const { return view_->bookmark(viewRow); }
+QString Dataset::viewText(int viewRow, const Field &f) const { return view_->text(viewRow, f); }
+QString Dataset::viewEditText(int viewRow, const Field &f) const { return view_->editText(viewRow, f); }
 
 void Dataset::addRecordUpdater(QObject *owner, std::function<void()> fn) { updaters_.emplace_back(owner, std::move(fn)); }
 
@@ -1163,23 +728,6 @@ void Dataset::updateRecord()
             updaters_[i].second();
 }
 
-void Dataset::moveToViewRow(int viewRow)
-{
-    if (state_ == Insert && viewRow == insertAt_)
-        return;
-    if (state_ == Edit && viewRow == cur_)
-        return;
-    const Bookmark b = viewBookmark(viewRow);
-    if (b < 0)
-        return;
-    checkBrowseMode();
-    const int at = viewIndexOf(rowOf(b));
-    if (at >= 0 && at != cur_) {
-        moveTo(at, false, false);
-        scrolled();
-    }
-}
-
 // ---- editing --------------------------------------------------------------------------------
 
 bool Dataset::canModify()
@@ -1187,30 +735,10 @@ bool Dataset::canModify()
     if (readOnly_ || !isOpen())
         return false;
     try {
-        return targetTable() != 0;
+        return writer_->targetTable() != 0;
     } catch (const Error &) {
         return false;
     }
-}
-
-unsigned Dataset::targetTable()
-{
-    if (updOid_)
-        return updOid_;
-    if (!updateTable_.isEmpty()) {
-        updOid_ = conn_->tableOid(updateTable_);
-        return updOid_;
-    }
-    unsigned oid = 0;
-    for (Field *f : fields_) {
-        if (f->kind_ != FieldKind::Data)
-            continue;
-        if (f->tableOid_ == 0 || (oid && f->tableOid_ != oid))
-            return 0;
-        oid = f->tableOid_;
-    }
-    updOid_ = oid;
-    return oid;
 }
 
 void Dataset::startInsert(bool appendAtEnd)
@@ -1223,7 +751,7 @@ void Dataset::startInsert(bool appendAtEnd)
         beforeInsert(*this);
     buf_ = QVector<QVariant>(int(fields_.size()));
     assigned_ = QVector<bool>(int(fields_.size()), false);
-    insertAt_ = appendAtEnd || cur_ < 0 ? int(view_.size()) : cur_;
+    insertAt_ = appendAtEnd || cur_ < 0 ? view_->size() : cur_;
     state_ = Insert;
     try {
         if (onNewRecord)
@@ -1251,7 +779,7 @@ void Dataset::edit()
     checkActive();
     if (isEditing())
         return;
-    if (view_.empty()) {
+    if (view_->empty()) {
         insert();
         return;
     }
@@ -1259,7 +787,7 @@ void Dataset::edit()
         throw Error(QStringLiteral("No se pueden modificar estos datos."));
     if (beforeEdit)
         beforeEdit(*this);
-    const int row = view_[size_t(cur_)];
+    const int row = view_->row(cur_);
     buf_ = QVector<QVariant>(int(fields_.size()));
     for (Field *f : fields_)
         if (f->kind_ != FieldKind::Lookup)
@@ -1301,38 +829,12 @@ void Dataset::post()
         }
     const bool batch = lockType_ == BatchOptimistic;
     if (state_ == Insert) {
-        Result ret;
-        if (!batch)
-            ret = writeInsert(vals, assigned);
-        Row r;
-        r.vals = vals;
-        rows_.push_back(std::move(r));
-        const int row = int(rows_.size()) - 1;
-        if (ret)
-            takeReturned(row, ret);
-        if (batch)
-            pending_[row] = Pending{Change::Inserted, {}, assigned, ++seq_};
-        view_.insert(view_.begin() + std::min<size_t>(size_t(insertAt_), view_.size()), row);
-        viewPosValid_ = false;
-        cur_ = std::min(insertAt_, int(view_.size()) - 1);
+        const int row = writer_->postInserted(vals, assigned, batch);
+        view_->insert(insertAt_, row);
+        cur_ = std::min(insertAt_, view_->size() - 1);
         bof_ = eof_ = false;
     } else {
-        const int row = view_[size_t(cur_)];
-        const QVector<QVariant> orig = rowValues(row);
-        if (batch) {
-            auto it = pending_.find(row);
-            if (it == pending_.end())
-                pending_[row] = Pending{Change::Modified, orig, assigned, ++seq_};
-            else
-                for (int c = 0; c < nCols_; ++c)
-                    it->second.assigned[c] = it->second.assigned[c] || assigned[c];
-        } else if (std::find(assigned.begin(), assigned.end(), true) != assigned.end()) {
-            Result ret = writeUpdate(orig, vals, assigned);
-            rows_[size_t(row)].vals = vals;
-            takeReturned(row, ret);
-        }
-        if (batch)
-            rows_[size_t(row)].vals = vals;
+        writer_->postEdited(view_->row(cur_), vals, assigned, batch);
     }
     state_ = Browse;
     buf_.clear();
@@ -1354,238 +856,37 @@ void Dataset::deleteRecord()
     }
     if (state_ == Edit)
         cancel();
-    if (view_.empty() || cur_ < 0)
+    if (view_->empty() || cur_ < 0)
         throw Error(QStringLiteral("No hay ningún registro que eliminar."));
     checkDetails();
     if (!canModify())
         throw Error(QStringLiteral("No se pueden modificar estos datos."));
     if (beforeDelete)
         beforeDelete(*this);
-    const int row = view_[size_t(cur_)];
-    if (lockType_ == BatchOptimistic) {
-        auto it = pending_.find(row);
-        if (it != pending_.end() && it->second.change == Change::Inserted)
-            pending_.erase(it);
-        else if (it != pending_.end())
-            it->second.change = Change::Deleted;
-        else
-            pending_[row] = Pending{Change::Deleted, rowValues(row), {}, ++seq_};
-    } else {
-        writeDelete(rowValues(row));
-    }
+    const int row = view_->row(cur_);
+    writer_->postDeleted(row, lockType_ == BatchOptimistic);
     rows_[size_t(row)].deleted = true;
-    view_.erase(view_.begin() + cur_);
-    viewPosValid_ = false;
-    if (cur_ >= int(view_.size()))
-        cur_ = int(view_.size()) - 1;
-    bof_ = eof_ = view_.empty();
+    view_->erase(cur_);
+    if (cur_ >= view_->size())
+        cur_ = view_->size() - 1;
+    bof_ = eof_ = view_->empty();
     notifyRows();
     if (afterDelete)
         afterDelete(*this);
     scrolled();
 }
 
-// ---- writing --------------------------------------------------------------------------------
+// ---- batch (see DatasetWriter) -------------------------------------------------------------
 
-QList<Field *> Dataset::keyFieldList()
-{
-    QList<Field *> keys;
-    if (!keyNames_.isEmpty()) {
-        for (const QString &n : splitNames(keyNames_))
-            keys << &fieldByName(n);
-        return keys;
-    }
-    const unsigned oid = targetTable();
-    if (!oid)
-        throw Error(QStringLiteral("No se pueden modificar estos datos."));
-    const QStringList pk = conn_->primaryKey(oid);
-    for (const QString &k : pk) {
-        Field *match = nullptr;
-        for (Field *f : fields_)
-            if (f->kind_ == FieldKind::Data && f->tableOid_ == oid &&
-                conn_->columnName(oid, f->tableCol_) == k)
-                match = f;
-        if (!match)
-            throw Error(QStringLiteral("La consulta no incluye la columna clave %1 de %2.")
-                            .arg(k, conn_->tableName(oid)));
-        keys << match;
-    }
-    if (keys.isEmpty())
-        throw Error(QStringLiteral("La tabla %1 no tiene clave primaria: no se puede actualizar ni eliminar.")
-                        .arg(conn_->tableName(oid)));
-    return keys;
-}
-
-// Column of the target table behind a field, or an empty text when it is not one of its columns.
-static QString columnOf(Connection *c, unsigned oid, const Field &f, unsigned fieldOid, int tableCol)
-{
-    if (fieldOid != oid || tableCol <= 0)
-        return QString();
-    (void)f;
-    return c->columnName(oid, tableCol);
-}
-
-QString Dataset::whereKey(const QVector<QVariant> &orig)
-{
-    const unsigned oid = targetTable();
-    QStringList parts;
-    for (Field *k : keyFieldList()) {
-        QString col = columnOf(conn_, oid, *k, k->tableOid_, k->tableCol_);
-        if (col.isEmpty())
-            col = k->name();
-        const QVariant v = orig.value(k->col_);
-        QVariant lit = v;
-        if (k->type_ == FieldType::Boolean && !v.isNull())
-            lit = v.toString() == QLatin1String("1");
-        parts << (v.isNull() ? sql::ident(col) + QStringLiteral(" IS NULL")
-                             : sql::ident(col) + QStringLiteral(" = ") + sql::literal(lit));
-    }
-    return parts.join(QStringLiteral(" AND "));
-}
-
-QString Dataset::returningList()
-{
-    const unsigned oid = targetTable();
-    QStringList cols;
-    for (Field *f : fields_) {
-        if (f->kind_ != FieldKind::Data)
-            continue;
-        const QString col = columnOf(conn_, oid, *f, f->tableOid_, f->tableCol_);
-        cols << (col.isEmpty() ? QStringLiteral("NULL") : sql::ident(col));
-    }
-    return cols.join(QStringLiteral(", "));
-}
-
-static QVariant writable(const Field &f, const QVariant &v)
-{
-    if (f.type() == FieldType::Boolean && !v.isNull())
-        return v.toString() == QLatin1String("1");
-    return v;
-}
-
-void Dataset::forEachWritten(unsigned oid, const QVector<QVariant> &vals, const QVector<bool> &assigned,
-                             const std::function<void(const QString &, const QString &)> &fn)
-{
-    for (Field *f : fields_) {
-        if (f->kind_ != FieldKind::Data || !assigned[f->col_])
-            continue;
-        const QString col = columnOf(conn_, oid, *f, f->tableOid_, f->tableCol_);
-        if (col.isEmpty())
-            continue;
-        fn(sql::ident(col), sql::literal(writable(*f, vals[f->col_])));
-    }
-}
-
-Result Dataset::writeInsert(const QVector<QVariant> &vals, const QVector<bool> &assigned)
-{
-    const unsigned oid = targetTable();
-    if (!oid)
-        throw Error(QStringLiteral("No se pueden modificar estos datos."));
-    QStringList cols, lits;
-    forEachWritten(oid, vals, assigned, [&](const QString &col, const QString &lit) {
-        cols << col;
-        lits << lit;
-    });
-    const QString text = cols.isEmpty()
-                             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2")
-                                   .arg(conn_->tableName(oid), returningList())
-                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                                   .arg(conn_->tableName(oid), cols.join(QStringLiteral(", ")),
-                                        lits.join(QStringLiteral(", ")), returningList());
-    return conn_->run(text);
-}
-
-Result Dataset::writeUpdate(const QVector<QVariant> &orig, const QVector<QVariant> &vals,
-                            const QVector<bool> &assigned)
-{
-    const unsigned oid = targetTable();
-    QStringList sets;
-    forEachWritten(oid, vals, assigned, [&](const QString &col, const QString &lit) {
-        sets << col + QStringLiteral(" = ") + lit;
-    });
-    if (sets.isEmpty())
-        return Result();
-    const QString text = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
-                             .arg(conn_->tableName(oid), sets.join(QStringLiteral(", ")), whereKey(orig),
-                                  returningList());
-    Result r = conn_->run(text);
-    if (PQntuples(r.get()) == 0)
-        throw Error(QStringLiteral("No se encontró el registro para actualizarlo: otro usuario lo cambió o lo "
-                                   "eliminó."));
-    return r;
-}
-
-void Dataset::writeDelete(const QVector<QVariant> &orig)
-{
-    const unsigned oid = targetTable();
-    Result r = conn_->run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(conn_->tableName(oid), whereKey(orig)));
-    if (QByteArray(PQcmdTuples(r.get())).toInt() == 0)
-        throw Error(QStringLiteral("No se encontró el registro para eliminarlo: otro usuario lo cambió o lo "
-                                   "eliminó."));
-}
-
-void Dataset::takeReturned(int row, const Result &r)
-{
-    if (!r || PQntuples(r.get()) < 1)
-        return;
-    Row &target = rows_[size_t(row)];
-    if (target.vals.isEmpty())
-        target.vals = rowValues(row);
-    const unsigned oid = targetTable();
-    for (Field *f : fields_) {
-        if (f->kind_ != FieldKind::Data || f->tableOid_ != oid || f->tableCol_ <= 0)
-            continue;
-        const int c = f->col_;
-        target.vals[c] = PQgetisnull(r.get(), 0, c)
-                             ? QVariant()
-                             : fromText(PQgetvalue(r.get(), 0, c), PQgetlength(r.get(), 0, c), f->type_);
-    }
-    calcCache_.erase(row);
-}
+void Dataset::setUpdateTable(const QString &table) { writer_->setUpdateTable(table); }
+void Dataset::setKeyFields(const QString &fieldNames) { writer_->setKeyFields(fieldNames); }
+bool Dataset::hasPendingChanges() const { return writer_->hasPending(); }
 
 void Dataset::updateBatch()
 {
     checkActive();
     checkBrowseMode();
-    if (pending_.empty())
-        return;
-    std::vector<std::pair<int, Pending>> ops(pending_.begin(), pending_.end());
-    std::sort(ops.begin(), ops.end(), [](const auto &a, const auto &b) { return a.second.seq < b.second.seq; });
-    // Joins the caller's transaction when there is one.
-    const bool own = !conn_->inTransaction();
-    std::optional<Transaction> tx;
-    if (own)
-        tx.emplace(*conn_);
-    std::vector<std::pair<int, Result>> returned;
-    for (const auto &[row, p] : ops) {
-        const QVector<QVariant> vals = rowValues(row);
-        if (p.change == Change::Inserted)
-            returned.emplace_back(row, writeInsert(vals, p.assigned));
-        else if (p.change == Change::Modified)
-            returned.emplace_back(row, writeUpdate(p.original, vals, p.assigned));
-        else if (p.change == Change::Deleted)
-            writeDelete(p.original);
-    }
-    if (own)
-        tx->commit();
-    auto finish = [this, sent = pending_, returned](bool committed) {
-        if (!committed)
-            return;
-        for (const auto &[row, p] : sent) {
-            auto it = pending_.find(row);
-            if (it != pending_.end() && it->second.seq == p.seq)
-                pending_.erase(it);
-        }
-        if (isOpen())
-            for (const auto &[row, r] : returned)
-                if (row < int(rows_.size()))
-                    takeReturned(row, r);
-        notifyRows();
-    };
-    if (own)
-        finish(true);
-    else
-        conn_->onTransactionEnd(this, finish);
+    writer_->send();
 }
 
 void Dataset::cancelBatch()
@@ -1593,29 +894,12 @@ void Dataset::cancelBatch()
     checkActive();
     if (isEditing())
         cancel();
-    if (pending_.empty())
+    if (!writer_->hasPending())
         return;
     const Bookmark bm = bookmark();
-    for (auto &[row, p] : pending_) {
-        Row &r = rows_[size_t(row)];
-        switch (p.change) {
-        case Change::Inserted:
-            r.deleted = true;
-            break;
-        case Change::Modified:
-            r.vals = p.original;
-            break;
-        case Change::Deleted:
-            r.deleted = false;
-            if (!p.original.isEmpty())
-                r.vals = p.original;
-            break;
-        case Change::None:
-            break;
-        }
-    }
-    pending_.clear();
-    rebuildKeeping(bm);
+    writer_->restore();
+    view_->rebuild();
+    view_->showAt(bm);
 }
 
 } // namespace db

@@ -18,6 +18,9 @@
 
 namespace db {
 
+class DatasetWriter;
+class RowView;
+
 class Dataset : public QObject
 {
     Q_OBJECT
@@ -77,8 +80,8 @@ public:
     bool bof() const { return bof_; }
     int recNo() const;                                   // 1-based; 0 without a current row
     void setRecNo(int n);
-    int recordCount() const { return int(view_.size()); }
-    bool isEmpty() const { return view_.empty(); }
+    int recordCount() const;
+    bool isEmpty() const;
 
     // Editing.
     void edit();                                         // on an empty dataset: insert
@@ -103,15 +106,15 @@ public:
 
     // Client-side order: "f1;f2" ascending, or sort text "f1 DESC, f2 ASC". sort() gives back the text set.
     void setIndexFieldNames(const QString &names);
-    QString indexFieldNames() const { return indexNames_; }
+    QString indexFieldNames() const;
     void setSort(const QString &sortText);
-    QString sort() const { return sortText_; }
+    QString sort() const;
 
     // Client-side filter (see FilterExpr). An invalid text raises db::Error and changes nothing.
     void setFilter(const QString &text);
-    QString filter() const { return filterText_; }
+    QString filter() const;
     void setFiltered(bool on);
-    bool isFiltered() const { return filtered_; }
+    bool isFiltered() const;
 
     // Bookmarks stay valid across sort and filter changes until the rows are read again (close, refresh).
     Bookmark bookmark() const;
@@ -125,8 +128,8 @@ public:
 
     // Writing. Single-table queries write to their table; name it for joins. Keys default to the
     // table's primary key.
-    void setUpdateTable(const QString &table) { updateTable_ = table; updOid_ = 0; }
-    void setKeyFields(const QString &fieldNames) { keyNames_ = fieldNames; }
+    void setUpdateTable(const QString &table);
+    void setKeyFields(const QString &fieldNames);
     void setReadOnly(bool r) { readOnly_ = r; }
     bool isReadOnly() const { return readOnly_; }
     bool canModify();
@@ -136,7 +139,7 @@ public:
     // caller's, where they stay pending until it commits); cancelBatch drops them.
     void updateBatch();
     void cancelBatch();
-    bool hasPendingChanges() const { return !pending_.empty(); }
+    bool hasPendingChanges() const;
 
     // Row access for views, without moving the cursor. View rows include a record being inserted.
     int viewCount() const;
@@ -160,22 +163,13 @@ signals:
 private:
     friend class Field;
     friend class Connection;
+    friend class RowView;
+    friend class DatasetWriter;
 
     struct Row {
         int src = -1;              // row of the fetched result while the values are untouched
         bool deleted = false;
         QVector<QVariant> vals;    // own values (data fields only) once written
-    };
-    enum class Change { None, Modified, Inserted, Deleted };
-    struct Pending {
-        Change change = Change::None;
-        QVector<QVariant> original;   // values as last read from the database
-        QVector<bool> assigned;       // columns to write
-        long seq = 0;
-    };
-    struct SortKey {
-        const Field *field;
-        bool desc;
     };
 
     void checkActive() const;
@@ -189,21 +183,6 @@ private:
     QVariant calcValue(int row, const Field &f) const;
     QVariant lookupValue(const Field &f, const std::function<QVariant(const Field &)> &get) const;
     void recalcBuffer();
-    // The rows that pass `expr` (all without one), in fetched order; raises when it fails on a row.
-    std::vector<int> visibleRows(const FilterExpr *expr) const;
-    void rebuildView();
-    // The view made of `rows` (a new filter's), back on the row `bm` (the first row when it is gone).
-    void showFiltered(std::vector<int> rows, Bookmark bm);
-    // The view rebuilt (filter changed, updates cancelled), back on the row `bm` (the first row when
-    // it is gone).
-    void rebuildKeeping(Bookmark bm);
-    void showAt(Bookmark bm);
-    void applySort();
-    // After a sort change: back on the row `bm`, the views told.
-    void showReordered(Bookmark bm);
-    std::vector<SortKey> parseSort(const QString &text, bool indexNames) const;
-    int viewIndexOf(int row) const;
-    int rowOf(Bookmark b) const;          // -1 when the bookmark names no row read now
     void moveTo(int viewIdx, bool bofFlag, bool eofFlag);
     void scrolled();
     void notifyRows();
@@ -214,20 +193,6 @@ private:
     void checkDetails();
     Params boundParams() const;
     void startInsert(bool append);
-
-    // Writing
-    unsigned targetTable();
-    QList<Field *> keyFieldList();
-    // Each assigned data field that has a column of table `oid`: its quoted column and value.
-    void forEachWritten(unsigned oid, const QVector<QVariant> &vals, const QVector<bool> &assigned,
-                        const std::function<void(const QString &, const QString &)> &fn);
-    Result writeInsert(const QVector<QVariant> &vals, const QVector<bool> &assigned);
-    Result writeUpdate(const QVector<QVariant> &orig, const QVector<QVariant> &vals, const QVector<bool> &assigned);
-    void writeDelete(const QVector<QVariant> &orig);
-    QString whereKey(const QVector<QVariant> &orig);
-    QString returningList();
-    void takeReturned(int row, const Result &r);
-    void finishBatch(const std::map<int, Pending> &sent, bool committed);
 
     QPointer<Connection> conn_;
     QString sql_;
@@ -242,12 +207,9 @@ private:
     std::vector<std::unique_ptr<Field>> all_;
     std::vector<Field *> fields_;
     std::vector<Row> rows_;
-    std::vector<int> view_;
-    mutable std::vector<int> viewPos_;   // row -> view index (+1), rebuilt lazily
-    mutable bool viewPosValid_ = false;
-    int cur_ = -1;
+    std::unique_ptr<RowView> view_;      // visible rows, order, filter, bookmarks
+    int cur_ = -1;               // view index of the current row
     bool eof_ = true, bof_ = true;
-    int bmBase_ = 0;             // bookmark of row 0; moves past all earlier ones when rows are read again
 
     QVector<QVariant> buf_;      // current record while editing (all fields)
     QVector<bool> assigned_;
@@ -258,21 +220,12 @@ private:
     QVector<QVariant> *calcBuf_ = nullptr;
     mutable std::map<int, QVector<QVariant>> calcCache_;
 
-    QString indexNames_, sortText_;
-    std::vector<SortKey> sortKeys_;
-    QString filterText_;
-    bool filtered_ = false;
-    std::unique_ptr<FilterExpr> filterExpr_;
-
     int disabled_ = 0;
     bool rowsDirty_ = false, currentDirty_ = false, detailsDirty_ = false;
 
-    QString updateTable_, keyNames_;
-    unsigned updOid_ = 0;
+    std::unique_ptr<DatasetWriter> writer_;   // write-back, pending batch changes
     bool readOnly_ = false;
     LockType lockType_ = Optimistic;
-    std::map<int, Pending> pending_;
-    long seq_ = 0;
 };
 
 } // namespace db

@@ -86,6 +86,7 @@ public:
 
 private:
     friend class Dataset;
+    friend class DatasetWriter;
     Dataset *ds_;
     QString name_, label_;
     FieldKind kind_;
