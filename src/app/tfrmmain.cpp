@@ -5,6 +5,7 @@
 #include "app/tfrmedusuario.h"
 #include "app/tfrmpresentacion.h"
 #include "data/datos.h"
+#include "data/office.h"
 #include "forms/messages.h"
 #include "forms/tfrmbasemostrar.h"
 #include "platform/db/errors.h"
@@ -547,7 +548,7 @@ bool TfrmMain::soloAdministrador(const QString &mensaje)
 
 bool TfrmMain::OficinaPrefoliada()
 {
-    return frmDatos && textoCampo(frmDatos->Ofic, QStringLiteral("prefoliada")) == QLatin1String("1");
+    return frmDatos && data::readOffice(*frmDatos->Conec).preFoliada;
 }
 
 QAction *TfrmMain::EntradaMenu(int nivel1, int nivel2) const

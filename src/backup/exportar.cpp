@@ -1,6 +1,7 @@
 #include "backup/exportar.h"
 
 #include "backup/tfrmsalvar.h"
+#include "data/office.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
 #include "platform/db/transaction.h"
@@ -203,9 +204,7 @@ void ExportaDatos(const Entorno &e, const QString &modo)
 void AccExportar(const Entorno &e, const QString &modo)
 {
     if (modo != QLatin1String("Consolidado")) {
-        const QString prefoliada =
-            e.conec->value(QStringLiteral("select prefoliada from oficina order by idoficina desc limit 1"));
-        if (prefoliada != QLatin1String("1") && prefoliada != QLatin1String("t") && prefoliada != QLatin1String("true")) {
+        if (!data::readOffice(*e.conec).preFoliada) {
             sys::prompts().inform(e.parent, QStringLiteral("La Oficina aún no ha sido PreFoliada."));
             return;
         }

@@ -149,15 +149,20 @@ bool totalesCoinciden(double cantidadDeclarada, double importeDeclarado, double 
     return simpleRoundTo(importeDeclarado) == simpleRoundTo(importeLineas);
 }
 
-Totales totalDetalles(db::Connection &conn, Clase c, int id)
+Totales Totales::de(const db::Result &r)
 {
-    const db::Result r = conn.query(sqlTotalDetalles(c), {{documento(c).idCampo, id}});
     Totales t;
     if (r.rows() > 0) {
         t.cantidad = int(r.integer(0, 0));
         t.importe = r.number(0, 1);
     }
     return t;
+}
+
+Totales totalDetalles(db::Connection &conn, Clase c, int id)
+{
+    const db::Result r = conn.query(sqlTotalDetalles(c), {{documento(c).idCampo, id}});
+    return Totales::de(r);
 }
 
 namespace {

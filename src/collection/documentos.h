@@ -50,6 +50,8 @@ bool totalesCoinciden(double cantidadDeclarada, double importeDeclarado, double 
 struct Totales {
     int cantidad = 0;
     double importe = 0;
+    // From the first row of a query giving the count and the amount (zeros without a row).
+    static Totales de(const db::Result &r);
 };
 Totales totalDetalles(db::Connection &conn, Clase c, int id);
 

@@ -3,8 +3,10 @@
 #include "billing/rules/money.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dbwidgets.h"
+#include "platform/db/errors.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -113,6 +115,21 @@ void muestraTotales(QLabel *cantidad, QLabel *importe, int n, double importeTota
 {
     cantidad->setText(QString::number(n));
     importe->setText(billing::formatMoney(importeTotal));
+}
+
+bool espacioEnListas(QObject *obj, QEvent *e, QObject *candidatos, QObject *lineas,
+                     const std::function<void()> &agrega, const std::function<void()> &quita)
+{
+    if ((obj != candidatos && obj != lineas) || e->type() != QEvent::KeyPress
+        || static_cast<QKeyEvent *>(e)->key() != Qt::Key_Space)
+        return false;
+    db::guard([&] {
+        if (obj == candidatos)
+            agrega();
+        else
+            quita();
+    });
+    return true;
 }
 
 } // namespace collection

@@ -5,8 +5,12 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
+
+class QEvent;
 class QHBoxLayout;
 class QLabel;
+class QObject;
 class QPushButton;
 class QWidget;
 
@@ -38,5 +42,10 @@ QHBoxLayout *filaResumen(QWidget *parent, db::DataSource *src, const QList<QPair
 // The totals "Cantidad:" and "Importe:" of the lines, and how they show.
 QHBoxLayout *filaTotales(QWidget *parent, QLabel **cantidad, QLabel **importe);
 void muestraTotales(QLabel *cantidad, QLabel *importe, int n, double importeTotal);
+
+// Space on the candidates' grid adds the current candidate, on the lines' grid removes the current
+// line (errors shown, not thrown). True when `e` was that key on one of them.
+bool espacioEnListas(QObject *obj, QEvent *e, QObject *candidatos, QObject *lineas,
+                     const std::function<void()> &agrega, const std::function<void()> &quita);
 
 } // namespace collection

@@ -12,12 +12,7 @@ Totales totalPagoAdel(db::Connection &conn, int id)
                        "coalesce(round(Sum(PagoAdel_Contrato.Pagado), 2), 0) AS ImporteTotal "
                        "FROM PagoAdel_Contrato WHERE PagoAdel_Contrato.idValePagoAdel = :idValePagoAdel"),
         {{QStringLiteral("idValePagoAdel"), id}});
-    Totales t;
-    if (r.rows() > 0) {
-        t.cantidad = int(r.integer(0, 0));
-        t.importe = r.number(0, 1);
-    }
-    return t;
+    return Totales::de(r);
 }
 
 Cierre culminaPagoAdel(db::Connection &conn, int id)

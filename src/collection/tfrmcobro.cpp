@@ -12,7 +12,6 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -305,16 +304,8 @@ void TfrmCobro::BuscaFolio()
 
 bool TfrmCobro::eventFilter(QObject *obj, QEvent *e)
 {
-    if ((obj == DBGrid1 || obj == DBGrid2) && e->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(e)->key() == Qt::Key_Space) {
-        db::guard([&] {
-            if (obj == DBGrid1)
-                btAgregarClick();
-            else
-                btEliminarClick();
-        });
+    if (espacioEnListas(obj, e, DBGrid1, DBGrid2, [this] { btAgregarClick(); }, [this] { btEliminarClick(); }))
         return true;
-    }
     return QDialog::eventFilter(obj, e);
 }
 

@@ -17,7 +17,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -422,20 +421,12 @@ void TfrmDocumentoDet::resizeEvent(QResizeEvent *e)
 
 bool TfrmDocumentoDet::eventFilter(QObject *obj, QEvent *e)
 {
-    if (obj == DBGrid1 || obj == DBGrid2) {
-        if (e->type() == QEvent::FocusIn) {
-            objetivo_ = obj == DBGrid1 ? Filtro : Detalles;
-            gridObjetivo_ = static_cast<db::DBGrid *>(obj);
-        } else if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Space) {
-            db::guard([&] {
-                if (obj == DBGrid1)
-                    AgregarClick();
-                else
-                    EliminarClick();
-            });
-            return true;
-        }
+    if ((obj == DBGrid1 || obj == DBGrid2) && e->type() == QEvent::FocusIn) {
+        objetivo_ = obj == DBGrid1 ? Filtro : Detalles;
+        gridObjetivo_ = static_cast<db::DBGrid *>(obj);
     }
+    if (espacioEnListas(obj, e, DBGrid1, DBGrid2, [this] { AgregarClick(); }, [this] { EliminarClick(); }))
+        return true;
     return QDialog::eventFilter(obj, e);
 }
 

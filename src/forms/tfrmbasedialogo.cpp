@@ -1,6 +1,7 @@
 #include "forms/tfrmbasedialogo.h"
 
 #include "forms/formkeys.h"
+#include "forms/formparts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -16,20 +17,7 @@ TfrmBaseDialogo::TfrmBaseDialogo(QWidget *parent) : QDialog(parent)
     lay->setSizeConstraint(QLayout::SetFixedSize);
     cuerpo = new QWidget(this);
     lay->addWidget(cuerpo, 1);
-    Panel1 = new QFrame(this);
-    Panel1->setFrameShape(QFrame::StyledPanel);
-    auto *bar = new QHBoxLayout(Panel1);
-    bar->addStretch();
-    Panel4 = new QWidget(Panel1);
-    auto *p4 = new QHBoxLayout(Panel4);
-    p4->setContentsMargins(0, 0, 0, 0);
-    BitBtn1 = new QPushButton(QStringLiteral("&Aceptar"), Panel4);
-    BitBtn2 = new QPushButton(QStringLiteral("&Cerrar"), Panel4);
-    for (QPushButton *b : {BitBtn1, BitBtn2}) {
-        b->setAutoDefault(false);
-        p4->addWidget(b);
-    }
-    bar->addWidget(Panel4);
+    std::tie(Panel1, Panel4, BitBtn1, BitBtn2) = makeButtonBar(this, QStringLiteral("&Cerrar"));
     lay->addWidget(Panel1);
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmBaseDialogo::BitBtn2Click);
     preview_ = forms::previewKeyPresses(this, [this](QKeyEvent *e, QWidget *focus) { FormKeyDown(e, focus); });

@@ -1,6 +1,7 @@
 #include "forms/tfrmbaseedita.h"
 
 #include "forms/formkeys.h"
+#include "forms/formparts.h"
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 
@@ -26,23 +27,7 @@ TfrmBaseEdita::TfrmBaseEdita(QWidget *parent) : QDialog(parent)
     FirstControl->setFrameShape(QFrame::NoFrame);
     lay->addWidget(FirstControl, 1);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameShape(QFrame::StyledPanel);
-    auto *bar = new QHBoxLayout(Panel1);
-    bar->addStretch();
-    Panel4 = new QWidget(Panel1);
-    auto *p4 = new QHBoxLayout(Panel4);
-    p4->setContentsMargins(0, 0, 0, 0);
-    BitBtn1 = new QPushButton(QStringLiteral("&Aceptar"), Panel4);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("&Cancelar y Cerrar"), Panel4);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    for (QPushButton *b : {BitBtn1, BitBtn2}) {
-        b->setAutoDefault(false);
-        p4->addWidget(b);
-    }
-    bar->addWidget(Panel4);
+    std::tie(Panel1, Panel4, BitBtn1, BitBtn2) = makeButtonBar(this, QStringLiteral("&Cancelar y Cerrar"));
     lay->addWidget(Panel1);
 
     DataSource1 = new db::DataSource(nullptr, this);

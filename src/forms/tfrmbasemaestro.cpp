@@ -1,6 +1,7 @@
 #include "forms/tfrmbasemaestro.h"
 
 #include "forms/formkeys.h"
+#include "forms/formparts.h"
 #include "forms/messages.h"
 #include "platform/db/errors.h"
 #include "platform/db/transaction.h"
@@ -45,10 +46,7 @@ TfrmBaseMaestro::TfrmBaseMaestro(QWidget *parent) : QDialog(parent)
     btEditar = new QPushButton(QStringLiteral("&Editar"), pn3);
     btEditar->setObjectName(QStringLiteral("btEditar"));
     btEliminar = new QPushButton(QStringLiteral("E&liminar"), pn3);
-    for (QPushButton *b : {btAgregar, btEditar, btEliminar}) {
-        b->setAutoDefault(false);
-        l3->addWidget(b);
-    }
+    addButtons(l3, {btAgregar, btEditar, btEliminar});
     l3->addStretch();
     centro->addWidget(pn3);
     lay->addLayout(centro, 1);
@@ -58,10 +56,7 @@ TfrmBaseMaestro::TfrmBaseMaestro(QWidget *parent) : QDialog(parent)
     l4->addStretch();
     btAceptar = new QPushButton(QStringLiteral("&Aceptar"), pn4);
     btCancelar = new QPushButton(QStringLiteral("&Cancelar"), pn4);
-    for (QPushButton *b : {btAceptar, btCancelar}) {
-        b->setAutoDefault(false);
-        l4->addWidget(b);
-    }
+    addButtons(l4, {btAceptar, btCancelar});
     lay->addWidget(pn4);
 
     using db::connectGuarded;
@@ -194,10 +189,7 @@ void TfrmBaseMaestro::btEliminarClick()
 
 void TfrmBaseMaestro::editarEnGrid(bool on)
 {
-    DBGrid1->setEditing(on);
-    DBGrid1->setRowSelect(!on);
-    DBGrid1->setMultiSelect(!on);
-    DBGrid1->setTabKeyNavigation(on);
+    editInGrid(DBGrid1, on);
 }
 
 void TfrmBaseMaestro::FormKeyDown(QKeyEvent *e, QWidget *focus)

@@ -1,6 +1,7 @@
 #include "forms/tfrmbasemostrar.h"
 
 #include "forms/formkeys.h"
+#include "forms/formparts.h"
 #include "forms/formrules.h"
 #include "forms/messages.h"
 #include "forms/reportedinamico.h"
@@ -214,10 +215,7 @@ QHBoxLayout *TfrmBaseMostrar::buildBottomLine()
     panel3->addStretch();
     BitBtn1 = new QPushButton(QStringLiteral("&Cerrar"), this);
     Btayuda = new QPushButton(QStringLiteral("&Ayuda"), this);
-    for (QPushButton *b : {BitBtn1, Btayuda}) {
-        b->setAutoDefault(false);
-        panel3->addWidget(b);
-    }
+    addButtons(panel3, {BitBtn1, Btayuda});
     return panel3;
 }
 
@@ -640,10 +638,7 @@ void TfrmBaseMostrar::pasoEditor(bool insertando)
 
 void TfrmBaseMostrar::editarEnGrid(bool on)
 {
-    DBGrid1->setEditing(on);
-    DBGrid1->setRowSelect(!on);
-    DBGrid1->setMultiSelect(!on);
-    DBGrid1->setTabKeyNavigation(on);
+    editInGrid(DBGrid1, on);
 }
 
 // ---- Closing -------------------------------------------------------------------------------------------

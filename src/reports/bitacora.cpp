@@ -26,6 +26,17 @@ QString inicio(const QDate &d)
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+// fecha from the start of `desde` up to the start of `hasta` (a range the index serves), both bound
+// to the statement under the given names.
+QString desdeHasta(Sentencia &s, const char *nombreDesde, const QDate &desde, const char *nombreHasta,
+                   const QDate &hasta)
+{
+    s.params.insert(QLatin1String(nombreDesde), inicio(desde));
+    s.params.insert(QLatin1String(nombreHasta), inicio(hasta));
+    return QStringLiteral("fecha >= cast(:%1 as timestamp) and fecha < cast(:%2 as timestamp)")
+        .arg(QLatin1String(nombreDesde), QLatin1String(nombreHasta));
+}
+
 } // namespace
 
 Sentencia sentenciaInicial()
@@ -40,18 +51,14 @@ Sentencia sentenciaFiltro(const FiltroBitacora &f)
     // Year and month as a range of fecha (the index serves it); texts that are no month match nothing.
     if (cumple(f.ano, "[0-9]{4}") && cumple(f.mes, "0[1-9]|1[0-2]")) {
         const QDate desde(f.ano.toInt(), f.mes.toInt(), 1);
-        cond << QStringLiteral("fecha >= cast(:desde as timestamp) and fecha < cast(:hasta as timestamp)");
-        s.params.insert(QStringLiteral("desde"), inicio(desde));
-        s.params.insert(QStringLiteral("hasta"), inicio(desde.addMonths(1)));
+        cond << desdeHasta(s, "desde", desde, "hasta", desde.addMonths(1));
     } else {
         cond << QStringLiteral("false");
     }
     if (f.fecha != kTodo) {
         const QDate dia = QDate::fromString(f.fecha, QStringLiteral("dd/MM/yyyy"));
         if (cumple(f.fecha, "[0-9]{2}/[0-9]{2}/[0-9]{4}") && dia.isValid()) {
-            cond << QStringLiteral("fecha >= cast(:dia as timestamp) and fecha < cast(:diaSiguiente as timestamp)");
-            s.params.insert(QStringLiteral("dia"), inicio(dia));
-            s.params.insert(QStringLiteral("diaSiguiente"), inicio(dia.addDays(1)));
+            cond << desdeHasta(s, "dia", dia, "diaSiguiente", dia.addDays(1));
         } else {
             cond << QStringLiteral("false");
         }

@@ -73,13 +73,7 @@ TfrmQR::TfrmQR(db::Connection *conec)
       SummaryBand1(QRep.band(rpt::BandType::Summary)),
       queries_(std::make_unique<QuerySet>(QRep))
 {
-    QRep.page().size = QPageSize(QPageSize::Letter);
-    QRep.page().orientation = QPageLayout::Portrait;
-    QRep.page().marginsMm = QMarginsF(10, 10, 10, 10);
-    QRep.setFont(QFont(QStringLiteral("Arial"), 10));
-    QRep.setPrintFirstPageHeader(true);
-    QRep.setPrintLastPageFooter(true);
-    QRep.setPrintIfEmpty(true);
+    catalogPage(QRep);
     queries_->add(QStringLiteral("Q"), &Q, true);
 
     // Page header: logo at the left, the office on two lines, the work month at the right.

@@ -99,9 +99,11 @@ void OfficeSources::set(const ReportHeader &h)
 
 // --- items ---------------------------------------------------------------------------------
 
-rpt::TextItem *label(rpt::Band &band, const QString &text, const QRectF &rect, Qt::Alignment align, bool bold)
+namespace {
+
+// A label or field just added at `rect`: the band grows to hold it, the text sits at the top.
+rpt::TextItem *placed(rpt::Band &band, rpt::TextItem *t, const QRectF &rect, Qt::Alignment align, bool bold)
 {
-    rpt::TextItem *t = band.addLabel(autoName(), text, rect);
     band.setHeight(qMax(band.height(), rect.bottom() + 2));
     t->setAlignment(align | Qt::AlignTop);
     t->setShrinkToFit(true);
@@ -110,16 +112,17 @@ rpt::TextItem *label(rpt::Band &band, const QString &text, const QRectF &rect, Q
     return t;
 }
 
+} // namespace
+
+rpt::TextItem *label(rpt::Band &band, const QString &text, const QRectF &rect, Qt::Alignment align, bool bold)
+{
+    return placed(band, band.addLabel(autoName(), text, rect), rect, align, bold);
+}
+
 rpt::TextItem *field(rpt::Band &band, const QString &expr, const QRectF &rect, const QString &mask,
                      Qt::Alignment align, bool bold)
 {
-    rpt::TextItem *t = band.addExpression(autoName(), expr, rect, mask);
-    band.setHeight(qMax(band.height(), rect.bottom() + 2));
-    t->setAlignment(align | Qt::AlignTop);
-    t->setShrinkToFit(true);
-    if (bold)
-        t->setFont(arial(10, true));
-    return t;
+    return placed(band, band.addExpression(autoName(), expr, rect, mask), rect, align, bold);
 }
 
 rpt::TextItem *today(rpt::Band &band, const QRectF &rect)
@@ -259,17 +262,22 @@ double Table::totals(rpt::Band &band, double y, const QString &totalsLabel)
     return y + lineH;
 }
 
+void catalogPage(rpt::Report &r)
+{
+    r.page().size = QPageSize(QPageSize::Letter);
+    r.page().orientation = QPageLayout::Portrait;
+    r.page().marginsMm = QMarginsF(10, 10, 10, 10);
+    r.setFont(arial(10));
+    r.setPrintFirstPageHeader(true);
+    r.setPrintLastPageFooter(true);
+    r.setPrintIfEmpty(true);
+}
+
 // --- ReportWindow --------------------------------------------------------------------------
 
 ReportWindow::ReportWindow(db::Connection *conec) : conec_(conec), queries_(rep_), office_(rep_)
 {
-    rep_.page().size = QPageSize(QPageSize::Letter);
-    rep_.page().orientation = QPageLayout::Portrait;
-    rep_.page().marginsMm = QMarginsF(10, 10, 10, 10);
-    rep_.setFont(arial(10));
-    rep_.setPrintFirstPageHeader(true);
-    rep_.setPrintLastPageFooter(true);
-    rep_.setPrintIfEmpty(true);
+    catalogPage(rep_);
 }
 
 ReportWindow::~ReportWindow() = default;

@@ -95,6 +95,10 @@ struct Pair {
 };
 double pairs(rpt::Band &band, double x, double y, const std::vector<Pair> &items);
 
+// The catalog's page: Letter, portrait, 10 mm margins, Arial 10, the page header on the first page
+// and the footer on the last, printed even without rows.
+void catalogPage(rpt::Report &r);
+
 // "Entrega:___", "Recibe:___" on one line and "Fecha:___" under it, from `y`; returns the bottom.
 double signatures(rpt::Band &band, double y);
 // The variant with the name lines under the two signatures ("Nombre y firma").

@@ -1,5 +1,6 @@
 #include "reports/tfrmbitprint.h"
 
+#include "data/office.h"
 #include "platform/db/connection.h"
 #include "reports/reportbase.h"
 
@@ -60,7 +61,7 @@ bool TfrmBitPrint::prepara()
 {
     QRImage1->setImage(TfrmQR::currentLogo());
     if (conec_)
-        Empresa->setText(conec_->value(QStringLiteral("select empresa from oficina limit 1")).trimmed());
+        Empresa->setText(data::readOffice(*conec_).empresa.trimmed());
     return QRepBitacora.prepare();
 }
 

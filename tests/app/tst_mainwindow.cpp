@@ -273,8 +273,6 @@ private slots:
         auto w = abre(0);
         // The flag is read afresh: changed after the window was shown.
         testdb::exec(p_, QStringLiteral("update oficina set prefoliada = %1").arg(prefoliada ? "true" : "false"));
-        if (accion == "AccRpt7")
-            d_->RefrescaDatos();
         auto *a = w->findChild<QAction *>(accion);
         int abierta = 0;
         w->setManejador(a, [&] { ++abierta; });

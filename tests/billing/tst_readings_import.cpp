@@ -102,6 +102,7 @@ private slots:
     void recompute();
     void errorReport();
     void window();
+    void workTablesAsInSchema();
 
 private:
     void reset();
@@ -471,6 +472,20 @@ void TstReadingsImport::window()
     rec_->clear();
     w.Button4->click();
     QCOMPARE(rec_->log, QStringList{QStringLiteral("Proceso terminado")});
+}
+
+// The work tables the import creates are the ones the schema creates.
+void TstReadingsImport::workTablesAsInSchema()
+{
+    QFile f(testdb::sourcePath(QStringLiteral("db/tornak.sql")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString schema = QString::fromUtf8(f.readAll());
+    const QString tables = billing::readingWorkTablesSql();
+    QVERIFY(tables.startsWith(QLatin1String("CREATE TABLE metro_lectura (")));
+    QVERIFY2(schema.contains(tables), qPrintable(tables));
+    billing::recreateReadingWorkTables(*conn_);
+    QCOMPARE(testdb::value(p_, QStringLiteral("select count(*) from pg_tables where tablename like 'metro_lectura%'")),
+             QStringLiteral("3"));
 }
 
 QTEST_MAIN(TstReadingsImport)

@@ -1,8 +1,10 @@
 #include "data/datos.h"
+#include "data/office.h"
 
 #include "platform/db/dbwidgets.h"
 #include "platform/db/editmask.h"
 #include "platform/db/errors.h"
+#include "testconn.h"
 #include "testdb.h"
 
 #include <QComboBox>
@@ -42,6 +44,30 @@ private slots:
         }
         // The failed module did not replace the running one.
         QCOMPARE(frmDatos, d_);
+    }
+
+    // The office row as every room reads it; without a row, zeros and not pre-folio'd.
+    void oficina()
+    {
+        testdb::exec(demo_, "update oficina set prefoliada = true, foliada = false");
+        const data::Office o = data::readOffice(*testdb::connection(demo_));
+        QVERIFY(o.exists);
+        QCOMPARE(QString::number(o.id), testdb::value(demo_, "select idoficina from oficina"));
+        QCOMPARE(o.empresa, testdb::value(demo_, "select empresa from oficina"));
+        QCOMPARE(o.tarifaAcu, testdb::value(demo_, "select tarifaacu from oficina").toDouble());
+        QCOMPARE(o.tarifaAlc, testdb::value(demo_, "select tarifaalc from oficina").toDouble());
+        QCOMPARE(o.mesesCalcPromedioConsumo,
+                 testdb::value(demo_, "select mesescalcpromedioconsumo from oficina").toInt());
+        QVERIFY(o.preFoliada);
+        QVERIFY(!o.foliada);
+        testdb::exec(demo_, "update oficina set prefoliada = false");
+
+        testdb::exec(vacia_, "delete from oficina");
+        const data::Office none = data::readOffice(*testdb::connection(vacia_));
+        QVERIFY(!none.exists);
+        QCOMPARE(none.id, 0);
+        QVERIFY(!none.preFoliada && !none.foliada);
+        QCOMPARE(none.tarifaAcu, 0.0);
     }
 
     void refrescaFijaMesActual()

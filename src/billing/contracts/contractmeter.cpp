@@ -1,6 +1,8 @@
 #include "billing/contracts/contractmeter.h"
 
+#include "billing/month/monthdata.h"
 #include "billing/rules/money.h"
+#include "data/office.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
@@ -111,7 +113,7 @@ bool ContractMeterLogic::hasCurrentMeter() const
 
 bool ContractMeterLogic::changesAllowed()
 {
-    const QString refusal = readOffice(conn_).state.contractChangeRefusal();
+    const QString refusal = readMonthState(conn_).contractChangeRefusal();
     if (refusal.isEmpty())
         return true;
     inform(refusal);
@@ -171,18 +173,18 @@ ContractMeterLogic::SaveResult ContractMeterLogic::save()
     }
 
     if (servAcu == QLatin1String("S") && hasMeterRow() && integer(metro_, "idMetro") > 0) {
-        const OfficeSettings office = readOffice(conn_);
+        const data::Office office = data::readOffice(conn_);
         MeterRow row = meterRow();
         const int idTipo = integer(metro_, "idTipoMetro");
         row.integerDigits = row.modelChosen ? readIntegerDigits(conn_, idTipo) : 0;
         MeterContext ctx;
         ctx.persons = integer(cont_, "NPersonas");
         ctx.tariff = readTariff(conn_);
-        ctx.officeWaterRate = office.waterRate;
+        ctx.officeWaterRate = office.tarifaAcu;
         ctx.window = window_;
         const int idMetro = integer(metro_, "idMetro");
         ctx.averagePerPerson = [this, idMetro, office] {
-            return readAverageConsumption(conn_, idMetro, office.averageMonths);
+            return readAverageConsumption(conn_, idMetro, office.mesesCalcPromedioConsumo);
         };
         const MeterResult r = calculateMeter(row, billingType, ctx);
         out.colour = r.colour;
@@ -448,7 +450,7 @@ bool ContractMeterLogic::deleteContract()
 
 AmountsPanel ContractMeterLogic::amounts()
 {
-    const OfficeSettings office = readOffice(conn_);
+    const data::Office office = data::readOffice(conn_);
     ContractBilling c;
     if (cont_.isOpen() && (!cont_.isEmpty() || cont_.state() == db::Dataset::Insert)) {
         c.billingType = text(cont_, "TipoFacturado");
@@ -458,7 +460,7 @@ AmountsPanel ContractMeterLogic::amounts()
     }
     if (hasMeterRow())
         c.meterAmount = metro_.fieldByName(QStringLiteral("Importe")).asFloat();
-    return amountsPanel(c, office.waterRate, office.sewerageRate);
+    return amountsPanel(c, office.tarifaAcu, office.tarifaAlc);
 }
 
 } // namespace billing

@@ -5,32 +5,6 @@
 
 namespace billing {
 
-OfficeSettings readOffice(db::Connection &conn)
-{
-    OfficeSettings o;
-    db::Result r = conn.query(QStringLiteral(
-        "select tarifaacu, tarifaalc, mesescalcpromedioconsumo, prefoliada, foliada from oficina limit 1"));
-    if (r.rows() < 1)
-        return o;
-    o.exists = true;
-    o.waterRate = r.number(0, 0);
-    o.sewerageRate = r.number(0, 1);
-    o.averageMonths = int(r.number(0, 2));
-    o.state.preFolioed = r.flag(0, 3);
-    o.state.folioed = r.flag(0, 4);
-    return o;
-}
-
-QVector<TariffBlock> readTariff(db::Connection &conn)
-{
-    QVector<TariffBlock> blocks;
-    db::Result r = conn.query(
-        QStringLiteral("select desde, hasta, tarifa from metro_tarifas order by desde, id"));
-    for (int i = 0; i < r.rows(); ++i)
-        blocks.append({r.number(i, 0), r.number(i, 1), r.number(i, 2)});
-    return blocks;
-}
-
 QString averageErrorText()
 {
     return QStringLiteral("Error al ejecutar la consulta para calcular el consumo promedio");

@@ -1,32 +1,15 @@
 #pragma once
-// Reads of the office, tariff, meter models and history that the contract editor needs, over a
+// Reads of the meter models, history and credits that the contract editor needs, over a
 // connection. Every statement binds its values; nothing is glued from text.
-
-#include "billing/rules/monthstate.h"
-#include "billing/rules/tariff.h"
 
 #include <QString>
 #include <QStringList>
-#include <QVector>
 
 namespace db {
 class Connection;
 }
 
 namespace billing {
-
-// The office row as the editor uses it (an office without a row reads as zeros, not pre-folio'd).
-struct OfficeSettings {
-    bool exists = false;
-    double waterRate = 0;    // TarifaAcu, per person
-    double sewerageRate = 0; // TarifaAlc, per person
-    int averageMonths = 0;   // MesesCalcPromedioConsumo
-    MonthState state;        // prefoliada, foliada
-};
-OfficeSettings readOffice(db::Connection &conn);
-
-// Metro_Tarifas in ascending Desde.
-QVector<TariffBlock> readTariff(db::Connection &conn);
 
 // ConsumoPromedio of one meter over its newest `months` rows of Metro_Consumo (0 without history); a
 // month without persons is left out.

@@ -2,6 +2,7 @@
 
 #include "billing/contracts/tfrmselecmesesanoscont1.h"
 #include "data/datos.h"
+#include "forms/formparts.h"
 #include "forms/labels.h"
 #include "forms/messages.h"
 #include "forms/tfrmbasemostrar.h"
@@ -351,10 +352,7 @@ QHBoxLayout *TfrmEdContratos::buildBottomLine()
     Cerrar = new QPushButton(QStringLiteral("Cancelar y &Cerrar"), this);
     bottom->addWidget(Navegador);
     bottom->addStretch();
-    for (QPushButton *b : {Editar, Aceptar, Cancelar, Cerrar}) {
-        b->setAutoDefault(false);
-        bottom->addWidget(b);
-    }
+    forms::addButtons(bottom, {Editar, Aceptar, Cancelar, Cerrar});
     return bottom;
 }
 

@@ -1,18 +1,17 @@
 #include "billing/month/monthdata.h"
 
 #include "billing/month/processui.h"
+#include "data/office.h"
 #include "platform/db/connection.h"
 
 namespace billing {
 
 MonthState readMonthState(db::Connection &conn)
 {
-    db::Result r = conn.query(QStringLiteral("SELECT prefoliada, foliada FROM oficina"));
+    const data::Office o = data::readOffice(conn);
     MonthState s;
-    if (r.rows() > 0) {
-        s.preFolioed = r.flag(0, 0);
-        s.folioed = r.flag(0, 1);
-    }
+    s.preFolioed = o.preFoliada;
+    s.folioed = o.foliada;
     return s;
 }
 
@@ -29,40 +28,50 @@ WorkMonth readWorkMonth(db::Connection &conn)
     return m;
 }
 
+QVector<TariffBlock> readTariff(db::Connection &conn)
+{
+    const db::Result r = conn.query(QStringLiteral("SELECT desde, hasta, tarifa FROM metro_tarifas ORDER BY desde, id"));
+    QVector<TariffBlock> blocks;
+    for (int i = 0; i < r.rows(); ++i)
+        blocks.append({r.number(i, 0), r.number(i, 1), r.number(i, 2)});
+    return blocks;
+}
+
+namespace {
+
+// Each kind of collection document: how the messages name it, and its table.
+struct DocumentKindRow {
+    DocumentKind kind;
+    const char *text;
+    const char *table;
+};
+
+constexpr DocumentKindRow kDocumentKinds[] = {
+    {DocumentKind::AdvancePayments, "Pagos Adelantados", "pagoadel"},
+    {DocumentKind::Deliveries, "Entregas de Recibos", "recibo_entrega"},
+    {DocumentKind::Payments, "Pagos de Recibos", "recibo_pago"},
+    {DocumentKind::Cancellations, "Cancelaciones de Recibos", "recibo_cancelacion"},
+};
+
+const DocumentKindRow &rowOf(DocumentKind kind)
+{
+    for (const DocumentKindRow &r : kDocumentKinds)
+        if (r.kind == kind)
+            return r;
+    return kDocumentKinds[0];
+}
+
+} // namespace
+
 QString documentKindText(DocumentKind kind)
 {
-    switch (kind) {
-    case DocumentKind::AdvancePayments:
-        return QStringLiteral("Pagos Adelantados");
-    case DocumentKind::Deliveries:
-        return QStringLiteral("Entregas de Recibos");
-    case DocumentKind::Payments:
-        return QStringLiteral("Pagos de Recibos");
-    case DocumentKind::Cancellations:
-        return QStringLiteral("Cancelaciones de Recibos");
-    }
-    return QString();
+    return QString::fromUtf8(rowOf(kind).text);
 }
 
 int documentsInProcess(db::Connection &conn, DocumentKind kind)
 {
-    const char *table = "pagoadel";
-    switch (kind) {
-    case DocumentKind::AdvancePayments:
-        table = "pagoadel";
-        break;
-    case DocumentKind::Deliveries:
-        table = "recibo_entrega";
-        break;
-    case DocumentKind::Payments:
-        table = "recibo_pago";
-        break;
-    case DocumentKind::Cancellations:
-        table = "recibo_cancelacion";
-        break;
-    }
     return conn.value(QStringLiteral("SELECT count(*) AS cuenta FROM %1 WHERE enproceso")
-                          .arg(QLatin1String(table)))
+                          .arg(QLatin1String(rowOf(kind).table)))
         .toInt();
 }
 

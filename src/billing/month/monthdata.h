@@ -1,12 +1,14 @@
 #pragma once
-// What the month's processes read of the office and the months, the check for documents in
+// What billing reads of the office, the months and the tariff, the check for documents in
 // process (HayEnProceso), and a cache of amount texts.
 
 #include "billing/rules/monthstate.h"
+#include "billing/rules/tariff.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QVector>
 
 #include <cstring>
 #include <initializer_list>
@@ -24,6 +26,9 @@ MonthState readMonthState(db::Connection &conn);
 
 // The work month: the MesAno row with the largest IdMesAno; id 0 when there is none.
 WorkMonth readWorkMonth(db::Connection &conn);
+
+// Metro_Tarifas in ascending Desde (ties by Id).
+QVector<TariffBlock> readTariff(db::Connection &conn);
 
 // The four kinds of collection document, in the order the month initialisation tests them.
 enum class DocumentKind { AdvancePayments, Deliveries, Payments, Cancellations };

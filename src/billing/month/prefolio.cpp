@@ -7,6 +7,7 @@
 #include "billing/rules/contract.h"
 #include "billing/rules/credits.h"
 #include "billing/rules/money.h"
+#include "data/office.h"
 #include "data/officelock.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -37,22 +38,6 @@ QString metersWithoutReadingSql(bool oneRoute)
 // Exact text of a double for a float8 column.
 QByteArray floatText(double v) { return QByteArray::number(v, 'g', 17); }
 
-struct Tariffs {
-    double acu = 0;
-    double alc = 0;
-};
-
-Tariffs officeTariffs(db::Connection &conn)
-{
-    db::Result r = conn.query(QStringLiteral("SELECT tarifaacu, tarifaalc FROM oficina"));
-    Tariffs t;
-    if (r.rows() > 0) {
-        t.acu = r.number(0, 0);
-        t.alc = r.number(0, 1);
-    }
-    return t;
-}
-
 // The texts of a result column holding codes of one letter, shared instead of made per row.
 class CodeTexts
 {
@@ -81,7 +66,7 @@ private:
 // paralizada, meter amount), prices them with the contract rule and loads the billed ones.
 void insertBills(db::Connection &conn, int idMesAno, const QString &select, bool metered)
 {
-    const Tariffs t = officeTariffs(conn);
+    const data::Office office = data::readOffice(conn);
     db::Result r = conn.query(select);
     const int n = r.rows();
     const QByteArray month = QByteArray::number(idMesAno);
@@ -99,7 +84,7 @@ void insertBills(db::Connection &conn, int idMesAno, const QString &select, bool
         c.routeParalysed = r.flag(i, 5);
         c.hasCurrentMeter = metered;
         c.meterAmount = metered ? r.number(i, 6) : 0.0;
-        const BillAmounts b = preFolioAmounts(c, t.acu, t.alc);
+        const BillAmounts b = preFolioAmounts(c, office.tarifaAcu, office.tarifaAlc);
         if (!b.billed)
             continue;
         out += month;

@@ -1,5 +1,6 @@
 #include "billing/readings/readingsheet.h"
 
+#include "data/office.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
 #include "platform/sys/spanish.h"
@@ -80,7 +81,8 @@ QString readingSheetCsvPath(const QString &txtPath)
 
 QString officeIdText(db::Connection &conn)
 {
-    return conn.value(QStringLiteral("select idoficina from oficina order by idoficina limit 1"));
+    const data::Office office = data::readOffice(conn);
+    return office.exists ? QString::number(office.id) : QString();
 }
 
 QList<int> routeIds(db::Connection &conn)

@@ -1,6 +1,7 @@
 #include "billing/readings/readingsimport.h"
 
 #include "billing/month/bulkload.h"
+#include "billing/month/monthdata.h"
 #include "billing/readings/readingsfile.h"
 #include "billing/rules/tariff.h"
 #include "data/officelock.h"
@@ -20,15 +21,6 @@
 namespace billing {
 
 namespace {
-
-QVector<TariffBlock> readTariff(db::Connection &conn)
-{
-    const db::Result r = conn.query(QStringLiteral("select desde, hasta, tarifa from metro_tarifas order by desde"));
-    QVector<TariffBlock> blocks;
-    for (int i = 0; i < r.rows(); ++i)
-        blocks << TariffBlock{r.number(i, 0), r.number(i, 1), r.number(i, 2)};
-    return blocks;
-}
 
 // Amount of a consumption above 0; a tariff that cannot price it stops the whole run.
 double priced(const QVector<TariffBlock> &tariff, int persons, double consumption)
@@ -75,20 +67,41 @@ bool readingFitsMeter(long long reading, int digits)
     return reading < top;
 }
 
+QString readingWorkTablesSql()
+{
+    return QStringLiteral(
+        "CREATE TABLE metro_lectura (\n"
+        "    contrato        varchar,\n"
+        "    roto            varchar,\n"
+        "    nombre          varchar(35),\n"
+        "    direccion       varchar(30),\n"
+        "    consumo         varchar,\n"
+        "    sector          varchar,\n"
+        "    dh2             varchar,\n"
+        "    barra           varchar,\n"
+        "    lecturaactual   varchar,\n"
+        "    lecturaanterior varchar,\n"
+        "    npersonas       varchar\n"
+        ");\n"
+        "\n"
+        "CREATE TABLE metro_lectura_error (\n"
+        "    contrato integer NOT NULL,\n"
+        "    error    varchar(60),\n"
+        "    CONSTRAINT metro_lectura_error_pkey PRIMARY KEY (contrato)\n"
+        ");\n"
+        "\n"
+        "CREATE TABLE metro_lectura_ok (\n"
+        "    contrato integer NOT NULL,\n"
+        "    lectura  integer,\n"
+        "    consumo  numeric,\n"
+        "    importe  numeric\n"
+        ");\n");
+}
+
 void recreateReadingWorkTables(db::Connection &conn)
 {
-    conn.exec(QStringLiteral(
-        "DROP TABLE IF EXISTS metro_lectura;"
-        "CREATE TABLE metro_lectura (contrato character varying, roto character varying, "
-        "nombre character varying(35), direccion character varying(30), consumo character varying, "
-        "sector character varying, dh2 character varying, barra character varying, "
-        "lecturaactual character varying, lecturaanterior character varying, npersonas character varying);"
-        "DROP TABLE IF EXISTS metro_lectura_error;"
-        "CREATE TABLE metro_lectura_error (contrato integer NOT NULL, error character varying(60), "
-        "CONSTRAINT metro_lectura_error_pkey PRIMARY KEY (contrato));"
-        "DROP TABLE IF EXISTS metro_lectura_ok;"
-        "CREATE TABLE metro_lectura_ok (contrato integer NOT NULL, lectura integer, consumo numeric, "
-        "importe numeric);"));
+    conn.exec(QStringLiteral("DROP TABLE IF EXISTS metro_lectura, metro_lectura_error, metro_lectura_ok;\n")
+              + readingWorkTablesSql());
 }
 
 void clearReadingsImport(db::Connection &conn)

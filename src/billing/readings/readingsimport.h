@@ -30,6 +30,10 @@ struct ReadingsImportResult {
     int refused = 0;    // rows of metro_lectura_error
 };
 
+// The definition of the three work tables (metro_lectura, metro_lectura_error, metro_lectura_ok), as
+// db/tornak.sql holds it.
+QString readingWorkTablesSql();
+
 // Drops and creates the three work tables (owned by the connection's role).
 void recreateReadingWorkTables(db::Connection &conn);
 

@@ -29,8 +29,10 @@ db::DBEdit *agregaCampo(forms::TfrmBaseEdita *editor, const QString &etiqueta, c
     return e;
 }
 
-void enlaza(forms::TfrmBaseEdita *editor, db::Dataset *ds)
+void enlaza(forms::TfrmBaseEdita *editor, const QString &nombre, const QString &titulo, db::Dataset *ds)
 {
+    editor->setObjectName(nombre);
+    editor->setWindowTitle(titulo);
     editor->DataSource1->setDataset(ds);
 }
 

@@ -19,7 +19,7 @@ QFormLayout *formulario(forms::TfrmBaseEdita *editor);
 // Adds the row `etiqueta` + an edit bound to `campo` (named after it); `mayusculas` types capitals.
 db::DBEdit *agregaCampo(forms::TfrmBaseEdita *editor, const QString &etiqueta, const QString &campo,
                         bool mayusculas = false);
-// Binds the editor's DataSource1 to `ds`.
-void enlaza(forms::TfrmBaseEdita *editor, db::Dataset *ds);
+// Names and titles the editor and binds its DataSource1 to `ds`.
+void enlaza(forms::TfrmBaseEdita *editor, const QString &nombre, const QString &titulo, db::Dataset *ds);
 
 } // namespace catalogos

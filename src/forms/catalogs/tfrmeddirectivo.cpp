@@ -8,9 +8,8 @@ namespace forms {
 
 TfrmEdDirectivo::TfrmEdDirectivo(QWidget *parent, db::Dataset *ds) : TfrmBaseEdita(parent)
 {
-    setObjectName(QStringLiteral("frmEdDirectivo"));
-    setWindowTitle(QStringLiteral("Directivos de la Oficina"));
-    catalogos::enlaza(this, ds ? ds : frmDatos->Directivo);
+    catalogos::enlaza(this, QStringLiteral("frmEdDirectivo"), QStringLiteral("Directivos de la Oficina"),
+                      ds ? ds : frmDatos->Directivo);
     idDirectivo = catalogos::agregaCampo(this, QStringLiteral("Identificador:"), QStringLiteral("idDirectivo"));
     Nombre = catalogos::agregaCampo(this, QStringLiteral("Nombre Apellidos:"), QStringLiteral("Nombre"), true);
     Cargo = catalogos::agregaCampo(this, QStringLiteral("Cargo:"), QStringLiteral("Cargo"));

@@ -12,9 +12,8 @@ namespace forms {
 
 TfrmEdLector::TfrmEdLector(QWidget *parent, db::Dataset *ds) : TfrmBaseEdita(parent)
 {
-    setObjectName(QStringLiteral("frmEdLector"));
-    setWindowTitle(QStringLiteral("Lectores Cobradores"));
-    catalogos::enlaza(this, ds ? ds : frmDatos->Lector);
+    catalogos::enlaza(this, QStringLiteral("frmEdLector"), QStringLiteral("Lectores Cobradores"),
+                      ds ? ds : frmDatos->Lector);
     IdLector = catalogos::agregaCampo(this, QStringLiteral("Identificador:"), QStringLiteral("IdLector"));
     Nombre = catalogos::agregaCampo(this, QStringLiteral("Nombre Apellidos:"), QStringLiteral("Nombre"), true);
     CI = catalogos::agregaCampo(this, QStringLiteral("Carnet de Identidad:"), QStringLiteral("CI"));

@@ -8,9 +8,8 @@ namespace forms {
 
 TfrmEdMetro_Tarifas::TfrmEdMetro_Tarifas(QWidget *parent, db::Dataset *ds) : TfrmBaseEdita(parent)
 {
-    setObjectName(QStringLiteral("frmEdMetro_Tarifas"));
-    setWindowTitle(QStringLiteral("Tarifas Sistema Metrado"));
-    catalogos::enlaza(this, ds ? ds : frmDatos->Metro_Tarifas);
+    catalogos::enlaza(this, QStringLiteral("frmEdMetro_Tarifas"), QStringLiteral("Tarifas Sistema Metrado"),
+                      ds ? ds : frmDatos->Metro_Tarifas);
     Id = catalogos::agregaCampo(this, QStringLiteral("Id"), QStringLiteral("Id"));
     Desde = catalogos::agregaCampo(this, QStringLiteral("Desde"), QStringLiteral("Desde"));
     Hasta = catalogos::agregaCampo(this, QStringLiteral("Hasta"), QStringLiteral("Hasta"));

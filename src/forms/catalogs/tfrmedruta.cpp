@@ -14,9 +14,8 @@ namespace forms {
 
 TfrmEdRuta::TfrmEdRuta(QWidget *parent, db::Dataset *ds) : TfrmBaseEdita(parent)
 {
-    setObjectName(QStringLiteral("frmEdRuta"));
-    setWindowTitle(QStringLiteral("Rutas de la Oficina"));
-    catalogos::enlaza(this, ds ? ds : frmDatos->Ruta);
+    catalogos::enlaza(this, QStringLiteral("frmEdRuta"), QStringLiteral("Rutas de la Oficina"),
+                      ds ? ds : frmDatos->Ruta);
     idRuta = catalogos::agregaCampo(this, QStringLiteral("Ruta Número:"), QStringLiteral("idRuta"));
     Procesada = new QCheckBox(QStringLiteral("Procesada"), FirstControl);
     Paralizada = new QCheckBox(QStringLiteral("Paralizar Acueducto"), FirstControl);

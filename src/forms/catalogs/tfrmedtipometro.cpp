@@ -12,9 +12,8 @@ namespace forms {
 
 TfrmEdTipoMetro::TfrmEdTipoMetro(QWidget *parent, db::Dataset *ds) : TfrmBaseEdita(parent)
 {
-    setObjectName(QStringLiteral("frmEdTipoMetro"));
-    setWindowTitle(QStringLiteral("Tipos de Metro Contadores"));
-    catalogos::enlaza(this, ds ? ds : frmDatos->TipoMetro);
+    catalogos::enlaza(this, QStringLiteral("frmEdTipoMetro"), QStringLiteral("Tipos de Metro Contadores"),
+                      ds ? ds : frmDatos->TipoMetro);
     Modelo = catalogos::agregaCampo(this, QStringLiteral("Modelo:"), QStringLiteral("Modelo"), true);
     Diametro = catalogos::agregaCampo(this, QStringLiteral("Diámetro en mm:"), QStringLiteral("Diametro"));
 

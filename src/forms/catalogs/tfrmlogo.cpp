@@ -1,6 +1,7 @@
 #include "forms/catalogs/tfrmlogo.h"
 
 #include "forms/catalogs/catalogos.h"
+#include "forms/formparts.h"
 #include "forms/messages.h"
 #include "platform/db/errors.h"
 
@@ -29,10 +30,7 @@ TfrmLogo::TfrmLogo(QWidget *parent) : QDialog(parent)
     Button1 = new QPushButton(QStringLiteral("Seleccionar logotipo"), this);
     Button2 = new QPushButton(QStringLiteral("Aceptar"), this);
     Button3 = new QPushButton(QStringLiteral("Salir"), this);
-    for (QPushButton *b : {Button1, Button2, Button3}) {
-        b->setAutoDefault(false);
-        botones->addWidget(b);
-    }
+    addButtons(botones, {Button1, Button2, Button3});
     lay->addLayout(botones);
 
     db::connectGuarded(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });

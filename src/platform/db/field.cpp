@@ -214,6 +214,25 @@ QDate parseDate(const QString &text, bool *ok)
     return d;
 }
 
+QTime parseTime(const QString &text)
+{
+    const QTime t = QTime::fromString(text, QStringLiteral("H:mm:ss"));
+    return t.isValid() ? t : QTime::fromString(text, QStringLiteral("H:mm"));
+}
+
+bool parseDateTime(const QString &text, QDateTime *out)
+{
+    const QString t = text.trimmed();
+    const int sp = t.indexOf(QLatin1Char(' '));
+    bool ok = false;
+    const QDate d = parseDate(sp < 0 ? t : t.left(sp), &ok);
+    const QTime tm = sp < 0 ? QTime(0, 0) : parseTime(t.mid(sp + 1).trimmed());
+    if (!ok || !tm.isValid())
+        return false;
+    *out = QDateTime(d, tm);
+    return true;
+}
+
 QVariant Field::convert(const QVariant &v) const
 {
     if (!v.isValid() || v.isNull())
@@ -289,9 +308,7 @@ QVariant Field::convert(const QVariant &v) const
             return v;
         if (v.metaType().id() == QMetaType::QDateTime)
             return v.toDateTime().time();
-        QTime t = QTime::fromString(s, QStringLiteral("H:mm:ss"));
-        if (!t.isValid())
-            t = QTime::fromString(s, QStringLiteral("H:mm"));
+        const QTime t = parseTime(s);
         if (!t.isValid())
             return fail(QStringLiteral("una hora válida"));
         return t;
@@ -301,22 +318,13 @@ QVariant Field::convert(const QVariant &v) const
             return v;
         if (v.metaType().id() == QMetaType::QDate)
             return QDateTime(v.toDate(), QTime(0, 0));
-        const int sp = s.indexOf(QLatin1Char(' '));
-        const QDate d = parseDate(sp < 0 ? s : s.left(sp), &ok);
-        QTime t(0, 0);
-        if (sp >= 0) {
-            const QString ts = s.mid(sp + 1).trimmed();
-            t = QTime::fromString(ts, QStringLiteral("H:mm:ss"));
-            if (!t.isValid())
-                t = QTime::fromString(ts, QStringLiteral("H:mm"));
-        }
-        if (!ok || !t.isValid()) {
-            const QDateTime iso = QDateTime::fromString(s, Qt::ISODate);
-            if (iso.isValid())
-                return iso;
-            return fail(QStringLiteral("una fecha válida"));
-        }
-        return QDateTime(d, t);
+        QDateTime dt;
+        if (parseDateTime(s, &dt))
+            return dt;
+        const QDateTime iso = QDateTime::fromString(s, Qt::ISODate);
+        if (iso.isValid())
+            return iso;
+        return fail(QStringLiteral("una fecha válida"));
     }
     case FieldType::String:
     case FieldType::Memo:

@@ -110,5 +110,9 @@ private:
 QString formatValue(const QVariant &v, FieldType type, const QString &displayFormat);
 // Parses a date typed as d/m/yy or d/m/yyyy (two-digit years within 50 years of today).
 QDate parseDate(const QString &text, bool *ok = nullptr);
+// Parses a time typed as h:mm:ss or h:mm (invalid otherwise).
+QTime parseTime(const QString &text);
+// Parses "d/m/yyyy[ h:mm[:ss]]" (the date as parseDate reads it); false when either part is not valid.
+bool parseDateTime(const QString &text, QDateTime *out);
 
 } // namespace db

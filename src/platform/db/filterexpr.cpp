@@ -24,28 +24,6 @@ struct Val {
     static Val date(const QDateTime &v) { Val x; x.kind = Date; x.d = v; return x; }
 };
 
-// Parses "dd/mm/yyyy[ hh:mm[:ss]]".
-bool toDateTime(const QString &text, QDateTime *out)
-{
-    const QString t = text.trimmed();
-    const int sp = t.indexOf(QLatin1Char(' '));
-    bool ok = false;
-    const QDate d = parseDate(sp < 0 ? t : t.left(sp), &ok);
-    if (!ok)
-        return false;
-    QTime tm(0, 0);
-    if (sp >= 0) {
-        const QString ts = t.mid(sp + 1).trimmed();
-        tm = QTime::fromString(ts, QStringLiteral("H:mm:ss"));
-        if (!tm.isValid())
-            tm = QTime::fromString(ts, QStringLiteral("H:mm"));
-        if (!tm.isValid())
-            return false;
-    }
-    *out = QDateTime(d, tm);
-    return true;
-}
-
 bool toNumber(const QString &s, double *out)
 {
     bool ok = false;
@@ -299,7 +277,7 @@ private:
         if (lit->op != Node::Lit || lit->lit.kind != Val::Str)
             return;
         QDateTime d;
-        if (!toDateTime(lit->lit.s, &d))
+        if (!parseDateTime(lit->lit.s, &d))
             throw Error(QStringLiteral("Filtro incorrecto: '%1' no es una fecha válida (dd/mm/aaaa).").arg(lit->lit.s));
         lit->lit = Val::date(d);
     }
@@ -414,7 +392,7 @@ private:
             return n;
         case Token::Date: {
             QDateTime d;
-            if (!toDateTime(tok_.text, &d))
+            if (!parseDateTime(tok_.text, &d))
                 fail(QStringLiteral("'%1' no es una fecha válida (dd/mm/aaaa)").arg(tok_.text));
             n = make(Node::Lit);
             n->lit = Val::date(d);
@@ -504,7 +482,7 @@ int compare(const Val &x, const Val &y)
     if (x.kind == Val::Date || y.kind == Val::Date) {
         const Val &s = x.kind == Val::Date ? y : x;
         QDateTime d;
-        if (s.kind != Val::Str || !toDateTime(s.s, &d))
+        if (s.kind != Val::Str || !parseDateTime(s.s, &d))
             return 2;
         return x.kind == Val::Date ? (x.d < d ? -1 : (d < x.d ? 1 : 0)) : (d < y.d ? -1 : (y.d < d ? 1 : 0));
     }

@@ -35,6 +35,17 @@ void documentReceipts(TfrmQR &r, const QString &totalLabel)
     signatures(r.SummaryBand1, t.totals(r.SummaryBand1, 4, totalLabel) + 24);
 }
 
+// per contract or route, the month's discount and the balance left, with totals.
+void creditBalance(TfrmQR &r, const QString &head, const QString &field)
+{
+    Table t;
+    t.col(head, field, 90).l();
+    t.col("Descuento en el mes", "Descontado", 150).sum("Sum(Descontado)", "0.00");
+    t.col("Saldo en Cuenta", "Credito", 150).sum("Sum(Credito)", "0.00");
+    t.build(r.ColumnHeaderBand1, r.DetailBand1);
+    signatures(r.SummaryBand1, t.totals(r.SummaryBand1, 4, "Total") + 24);
+}
+
 // The ages of a debt, amounts (and counts) by months back from the work month.
 const char *kAges[] = {"30 días", "31-60 días", "61-90 días", "91-120 días", "Más 120 días"};
 const char *kAgeFields[] = {"Hasta30", "Hasta60", "Hasta90", "Hasta120", "Mas120"};
@@ -54,12 +65,7 @@ TfrmRPT9::TfrmRPT9(db::Connection *c) : TfrmQR(c)
              "WHERE (((Tabla1.Credito)>0)) OR (((tabla2.Descontado) Is Not Null)) order by tabla1.idRuta, "
              "tabla1.contrat ;");
     headerPairs(*this, {{"Ruta:", "idRuta", 60}});
-    Table t;
-    t.col("Contrato", "Contrat", 90).l();
-    t.col("Descuento en el mes", "Descontado", 150).sum("Sum(Descontado)", "0.00");
-    t.col("Saldo en Cuenta", "Credito", 150).sum("Sum(Credito)", "0.00");
-    t.build(ColumnHeaderBand1, DetailBand1);
-    signatures(SummaryBand1, t.totals(SummaryBand1, 4, "Total") + 24);
+    creditBalance(*this, "Contrato", "Contrat");
 }
 
 TfrmRPT9R::TfrmRPT9R(db::Connection *c) : TfrmQR(c)
@@ -73,12 +79,7 @@ TfrmRPT9R::TfrmRPT9R(db::Connection *c) : TfrmQR(c)
              "Contrato.Contrato = PagoAdel_Descuentos.Contrato WHERE (((PagoAdel_Descuentos.IdMesAno)= "
              ":IdMesAno)) GROUP BY Contrato.idRuta) AS tabla2 ON Tabla1.idRuta = tabla2.IdRuta WHERE "
              "(((Tabla1.Credito)>0)) OR (((tabla2.Descontado) Is Not Null)) order by tabla1.idRuta;");
-    Table t;
-    t.col("Ruta", "idRuta", 90).l();
-    t.col("Descuento en el mes", "Descontado", 150).sum("Sum(Descontado)", "0.00");
-    t.col("Saldo en Cuenta", "Credito", 150).sum("Sum(Credito)", "0.00");
-    t.build(ColumnHeaderBand1, DetailBand1);
-    signatures(SummaryBand1, t.totals(SummaryBand1, 4, "Total") + 24);
+    creditBalance(*this, "Ruta", "idRuta");
 }
 
 TfrmRpt112::TfrmRpt112(db::Connection *c) : TfrmQR(c)

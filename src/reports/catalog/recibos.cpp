@@ -3,6 +3,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/transaction.h"
 
+#include <array>
+
 namespace reports {
 
 namespace {
@@ -23,6 +25,41 @@ void headerMesAno(TfrmQR &r)
     rpt::TextItem *m = r.PageHeaderBand1.addLabel(QStringLiteral("MesAno"), QStringLiteral("MesAno"),
                                                   QRectF(64, y, 200, 17));
     m->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+// of the tariffed or the metered receipts: `kind` is the condition on Recibo.TipoFacturado.
+QString tariffedOrMeteredSummarySql(const char *kind)
+{
+    return QStringLiteral(
+               "SELECT Contrato.idRuta, Min(Recibo.Folio) AS FolioINI, Max(Recibo.Folio) AS FolioFIN, "
+               "Round(Count(Recibo.Contrato),0) AS CantCont,  Round(Sum((Recibo.ImporteAcu+Recibo.ImporteAlc)),2) "
+               "AS ImpTotal,  Round(Sum(CASE WHEN (Recibo.ImporteAcu>0) THEN 1 ELSE 0 END),0) AS CantAcu, "
+               "Round(Sum(Recibo.ImporteAcu),2) AS ImporteAcu,  Round(Sum(CASE WHEN (Recibo.ImporteAlc>0) THEN 1 "
+               "ELSE 0 END),0) AS CantAlc, Round(Sum(Recibo.ImporteAlc),2) AS ImporteAlc  FROM Contrato INNER JOIN "
+               "Recibo ON Contrato.Contrato = Recibo.Contrato WHERE (((Recibo.idMesAno)= :idMesAno ) and "
+               "((Recibo.TipoFacturado) ")
+        + QLatin1String(kind) + QStringLiteral(")) GROUP BY Contrato.idRuta ORDER BY Contrato.idRuta;");
+}
+
+// of one service, per route and in total: contracted (contracts, persons), billed and
+// stopped (contracts, persons, amount each); `f` names those eight columns in that order.
+void contractedBilledStopped(TfrmQR &r, const std::array<QString, 8> &f)
+{
+    Table t;
+    t.col("Ruta", "idRuta", 40).l();
+    t.col("Contratos", f[0], 70).sum("SUM(" + f[0] + ")");
+    t.col("Personas", f[1], 70).sum("SUM(" + f[1] + ")");
+    for (const size_t k : {size_t(2), size_t(5)}) {
+        t.col("Contratos", f[k], 70).sum("Sum(" + f[k] + ")", "0");
+        t.col("Personas", f[k + 1], 70).sum("Sum(" + f[k + 1] + ")", "0");
+        t.col("Importe", f[k + 2], 90).sum("SUM(" + f[k + 2] + ")", "0.00");
+    }
+    t.span("CONTRATADO", 1, 2);
+    t.span("FACTURADO", 3, 5);
+    t.span("PARALIZADO", 6, 8);
+    t.build(r.ColumnHeaderBand1, r.DetailBand1);
+    const double y = t.totals(r.SummaryBand1, 4, "Total");
+    signatures(r.SummaryBand1, y + 24);
 }
 
 // The receipts of a route: columns, count, totals and signatures.
@@ -131,13 +168,7 @@ TfrmRpt3::TfrmRpt3(db::Connection *c) : TfrmQR(c)
 TfrmRpt3T::TfrmRpt3T(db::Connection *c) : TfrmQR(c)
 {
     Titulo->setText("R-1.3 RESUMEN OFICINA COMERCIAL DE RECIBOS EMITIDOS EN EL SECTOR RESIDENCIAL - TARIFADO");
-    Q.setSql("SELECT Contrato.idRuta, Min(Recibo.Folio) AS FolioINI, Max(Recibo.Folio) AS FolioFIN, "
-             "Round(Count(Recibo.Contrato),0) AS CantCont,  Round(Sum((Recibo.ImporteAcu+Recibo.ImporteAlc)),2) "
-             "AS ImpTotal,  Round(Sum(CASE WHEN (Recibo.ImporteAcu>0) THEN 1 ELSE 0 END),0) AS CantAcu, "
-             "Round(Sum(Recibo.ImporteAcu),2) AS ImporteAcu,  Round(Sum(CASE WHEN (Recibo.ImporteAlc>0) THEN 1 "
-             "ELSE 0 END),0) AS CantAlc, Round(Sum(Recibo.ImporteAlc),2) AS ImporteAlc  FROM Contrato INNER JOIN "
-             "Recibo ON Contrato.Contrato = Recibo.Contrato WHERE (((Recibo.idMesAno)= :idMesAno ) and "
-             "((Recibo.TipoFacturado) = '0')) GROUP BY Contrato.idRuta ORDER BY Contrato.idRuta;");
+    Q.setSql(tariffedOrMeteredSummarySql("= '0'"));
     headerMesAno(*this);
     monthSummary(*this, false);
 }
@@ -145,13 +176,7 @@ TfrmRpt3T::TfrmRpt3T(db::Connection *c) : TfrmQR(c)
 TfrmRpt3M::TfrmRpt3M(db::Connection *c) : TfrmQR(c)
 {
     Titulo->setText("R-1.3 RESUMEN OFICINA COMERCIAL DE RECIBOS EMITIDOS EN EL SECTOR RESIDENCIAL - METRADO");
-    Q.setSql("SELECT Contrato.idRuta, Min(Recibo.Folio) AS FolioINI, Max(Recibo.Folio) AS FolioFIN, "
-             "Round(Count(Recibo.Contrato),0) AS CantCont,  Round(Sum((Recibo.ImporteAcu+Recibo.ImporteAlc)),2) "
-             "AS ImpTotal,  Round(Sum(CASE WHEN (Recibo.ImporteAcu>0) THEN 1 ELSE 0 END),0) AS CantAcu, "
-             "Round(Sum(Recibo.ImporteAcu),2) AS ImporteAcu,  Round(Sum(CASE WHEN (Recibo.ImporteAlc>0) THEN 1 "
-             "ELSE 0 END),0) AS CantAlc, Round(Sum(Recibo.ImporteAlc),2) AS ImporteAlc  FROM Contrato INNER JOIN "
-             "Recibo ON Contrato.Contrato = Recibo.Contrato WHERE (((Recibo.idMesAno)= :idMesAno ) and "
-             "((Recibo.TipoFacturado) > '0')) GROUP BY Contrato.idRuta ORDER BY Contrato.idRuta;");
+    Q.setSql(tariffedOrMeteredSummarySql("> '0'"));
     headerMesAno(*this);
     monthSummary(*this, false);
 }
@@ -193,23 +218,9 @@ TfrmRptVentas1T::TfrmRptVentas1T(db::Connection *c) : TfrmQR(c)
              "Ruta_Mes.ImporteAcu_NoMet, Ruta_Mes.ContAcu_NoMet_Par, Ruta_Mes.NPersAcu_NoMet_Par, "
              "Ruta_Mes.ImporteAcu_NoMet_Par FROM Ruta_Mes WHERE (((Ruta_Mes.IdMesAno)= :IdMesAno ) and "
              "((ContAcu_NoMet + ContAcu_NoMet_Par) > 0)) order by Ruta_Mes.IdRuta;");
-    Table t;
-    t.col("Ruta", "idRuta", 40).l();
-    t.col("Contratos", "Q.ContAcu_NoMet + Q.ContAcu_NoMet_Par", 70).sum("SUM(Q.ContAcu_NoMet + Q.ContAcu_NoMet_Par)");
-    t.col("Personas", "Q.NPersAcu_NoMet + Q.NPersAcu_NoMet_Par", 70)
-        .sum("SUM(Q.NPersAcu_NoMet + Q.NPersAcu_NoMet_Par)");
-    t.col("Contratos", "ContAcu_NoMet", 70).sum("Sum(ContAcu_NoMet)", "0");
-    t.col("Personas", "NPersAcu_NoMet", 70).sum("Sum(NPersAcu_NoMet)", "0");
-    t.col("Importe", "ImporteAcu_NoMet", 90).sum("SUM(ImporteAcu_NoMet)", "0.00");
-    t.col("Contratos", "ContAcu_NoMet_Par", 70).sum("Sum(ContAcu_NoMet_Par)", "0");
-    t.col("Personas", "NPersAcu_NoMet_Par", 70).sum("Sum(NPersAcu_NoMet_Par)", "0");
-    t.col("Importe", "ImporteAcu_NoMet_Par", 90).sum("SUM(ImporteAcu_NoMet_Par)", "0.00");
-    t.span("CONTRATADO", 1, 2);
-    t.span("FACTURADO", 3, 5);
-    t.span("PARALIZADO", 6, 8);
-    t.build(ColumnHeaderBand1, DetailBand1);
-    const double y = t.totals(SummaryBand1, 4, "Total");
-    signatures(SummaryBand1, y + 24);
+    contractedBilledStopped(*this, {"Q.ContAcu_NoMet + Q.ContAcu_NoMet_Par", "Q.NPersAcu_NoMet + Q.NPersAcu_NoMet_Par",
+                                    "ContAcu_NoMet", "NPersAcu_NoMet", "ImporteAcu_NoMet", "ContAcu_NoMet_Par",
+                                    "NPersAcu_NoMet_Par", "ImporteAcu_NoMet_Par"});
 }
 
 TfrmRptVentas1M::TfrmRptVentas1M(db::Connection *c) : TfrmQR(c)
@@ -263,22 +274,8 @@ TfrmRptVentas1Al::TfrmRptVentas1Al(db::Connection *c) : TfrmQR(c)
     Q.setSql("SELECT IdRuta, IdMesAno, (ContAlc+ContAlc_Par) as ContAlc_Cont, (NPersAlc+NPersAlc_Par) as "
              "NPersAlc_Cont, ContAlc, NPersAlc, ImporteAlc, ContAlc_Par, NPersAlc_Par, ImporteAlc_Par FROM "
              "Ruta_Mes WHERE ((IdMesAno= :IdMesAno ) and (ContAlc+ContAlc_Par)>0) Order by IdRuta;");
-    Table t;
-    t.col("Ruta", "idRuta", 40).l();
-    t.col("Contratos", "ContAlc_Cont", 70).sum("SUM(ContAlc_Cont)");
-    t.col("Personas", "NPersAlc_Cont", 70).sum("SUM(NPersAlc_Cont)");
-    t.col("Contratos", "ContAlc", 70).sum("Sum(ContAlc)", "0");
-    t.col("Personas", "NPersAlc", 70).sum("Sum(NPersAlc)", "0");
-    t.col("Importe", "ImporteAlc", 90).sum("SUM(ImporteAlc)", "0.00");
-    t.col("Contratos", "ContAlc_Par", 70).sum("Sum(ContAlc_Par)", "0");
-    t.col("Personas", "NPersAlc_Par", 70).sum("Sum(NPersAlc_Par)", "0");
-    t.col("Importe", "ImporteAlc_Par", 90).sum("SUM(ImporteAlc_Par)", "0.00");
-    t.span("CONTRATADO", 1, 2);
-    t.span("FACTURADO", 3, 5);
-    t.span("PARALIZADO", 6, 8);
-    t.build(ColumnHeaderBand1, DetailBand1);
-    const double y = t.totals(SummaryBand1, 4, "Total");
-    signatures(SummaryBand1, y + 24);
+    contractedBilledStopped(*this, {"ContAlc_Cont", "NPersAlc_Cont", "ContAlc", "NPersAlc", "ImporteAlc",
+                                    "ContAlc_Par", "NPersAlc_Par", "ImporteAlc_Par"});
 }
 
 // --- R-3.1 -----------------------------------------------------------------------

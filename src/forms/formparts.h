@@ -1,0 +1,32 @@
+#pragma once
+// Pieces the base windows share.
+
+#include <QString>
+
+#include <initializer_list>
+#include <tuple>
+
+class QBoxLayout;
+class QFrame;
+class QPushButton;
+class QWidget;
+
+namespace db {
+class DBGrid;
+}
+
+namespace forms {
+
+// The bar along the bottom of the base dialogs, made inside `parent`: a framed panel (Panel1) holding,
+// on the right, a row (Panel4) of "&Aceptar" (BitBtn1) and a second button (BitBtn2). The caller adds
+// the panel to its layout and connects the buttons.
+std::tuple<QFrame *, QWidget *, QPushButton *, QPushButton *> makeButtonBar(QWidget *parent,
+                                                                            const QString &otherCaption);
+
+// Adds the buttons to the row in order; Enter does not press them (no auto default).
+void addButtons(QBoxLayout *row, std::initializer_list<QPushButton *> buttons);
+
+// A grid edited in place (cells, Tab between them) or browsed by whole rows.
+void editInGrid(db::DBGrid *grid, bool on);
+
+} // namespace forms
