@@ -88,6 +88,14 @@ void receiptList(rpt::Band &header, rpt::Band &detail, rpt::Band &summary, bool 
     signatures(summary, y + 24);
 }
 
+// the receipts of the route named in the page header.
+void routeReceiptList(TfrmQR &r, bool metered)
+{
+    r.addQuery("K", "select IdRuta from ruta where IdRuta=:IdRuta");
+    routeLine(r, "Ruta:", "K.idRuta");
+    receiptList(r.ColumnHeaderBand1, r.DetailBand1, r.SummaryBand1, metered);
+}
+
 // and its variants: per route the folios, counts and amounts.
 void monthSummary(TfrmQR &r, bool folios)
 {
@@ -129,9 +137,7 @@ TfrmRpt2Tm::TfrmRpt2Tm(db::Connection *c) : TfrmQR(c)
              "Recibo.idvalepagorec=Recibo_Pago.idvalepagorec WHERE (((Contrato.idRuta)= :IdRuta ) AND "
              "((Recibo.idMesAno)= :IdMesAno ) AND ((Contrato.TipoFacturado)='0') AND ((Contrato.Cerrado)=False)) "
              "order by Recibo.Folio");
-    addQuery("K", "select IdRuta from ruta where IdRuta=:IdRuta");
-    routeLine(*this, "Ruta:", "K.idRuta");
-    receiptList(ColumnHeaderBand1, DetailBand1, SummaryBand1, false);
+    routeReceiptList(*this, false);
 }
 
 TfrmRpt2Mm::TfrmRpt2Mm(db::Connection *c) : TfrmQR(c)
@@ -144,9 +150,7 @@ TfrmRpt2Mm::TfrmRpt2Mm(db::Connection *c) : TfrmQR(c)
              "JOIN Recibo_Pago ON Recibo.idvalepagorec=Recibo_Pago.idvalepagorec WHERE (((Contrato.idRuta)= "
              ":idRuta ) AND ((Recibo.idMesAno)= :idMesAno ) AND ((Contrato.TipoFacturado)='1' Or "
              "(Contrato.TipoFacturado)='2') AND ((Metro.idMesAnoFin)=0)) ORDER BY Contrato.idRuta, Recibo.Folio;");
-    addQuery("K", "select IdRuta from ruta where IdRuta=:IdRuta");
-    routeLine(*this, "Ruta:", "K.idRuta");
-    receiptList(ColumnHeaderBand1, DetailBand1, SummaryBand1, true);
+    routeReceiptList(*this, true);
 }
 
 // --- R-1.3 -----------------------------------------------------------------------------------
