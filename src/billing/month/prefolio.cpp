@@ -13,6 +13,10 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 
+#include <QByteArrayView>
+
+#include <initializer_list>
+
 namespace billing {
 
 namespace {
@@ -37,6 +41,19 @@ QString metersWithoutReadingSql(bool oneRoute)
 
 // Exact text of a double for a float8 column.
 QByteArray floatText(double v) { return QByteArray::number(v, 'g', 17); }
+
+// One line of COPY text: the fields separated by tabs.
+void appendCopyRow(QByteArray &out, std::initializer_list<QByteArrayView> fields)
+{
+    bool first = true;
+    for (const QByteArrayView f : fields) {
+        if (!first)
+            out += '\t';
+        out.append(f);
+        first = false;
+    }
+    out += '\n';
+}
 
 // The texts of a result column holding codes of one letter, shared instead of made per row.
 class CodeTexts
@@ -87,16 +104,7 @@ void insertBills(db::Connection &conn, int idMesAno, const QString &select, bool
         const BillAmounts b = preFolioAmounts(c, office.tarifaAcu, office.tarifaAlc);
         if (!b.billed)
             continue;
-        out += month;
-        out += '\t';
-        out += r.bytes(i, 0);
-        out += '\t';
-        out += amount(b.water);
-        out += '\t';
-        out += amount(b.sewerage);
-        out += '\t';
-        out += billingType;
-        out += '\n';
+        appendCopyRow(out, {month, r.bytes(i, 0), amount(b.water), amount(b.sewerage), billingType});
     }
     r.reset();
     conn.copyInData(QStringLiteral("COPY prefoliar (idmesano, contrato, importeacu, importealc, tipofacturado) "
@@ -142,16 +150,8 @@ void PreFolio::applyCredits(db::Connection &conn, int idMesAno)
         const CreditApplication a = applyCredit(r.number(i, 1), r.number(i, 2), r.number(i, 3));
         if (!a.applied)
             continue;
-        out += r.bytes(i, 0);
-        out += '\t';
-        out += floatText(a.water);
-        out += '\t';
-        out += floatText(a.sewerage);
-        out += '\t';
-        out += amountText(a.credit).toLatin1();
-        out += '\t';
-        out += amountText(a.discount).toLatin1();
-        out += '\n';
+        appendCopyRow(out, {r.bytes(i, 0), floatText(a.water), floatText(a.sewerage), amountText(a.credit).toLatin1(),
+                            amountText(a.discount).toLatin1()});
     }
     r.reset();
     conn.exec(QStringLiteral("CREATE TEMP TABLE prefoliar_credito (contrato integer PRIMARY KEY, "
