@@ -33,6 +33,7 @@ std::function<void(bool)> TfrmEdContratos::onInsertando;
 namespace {
 
 using forms::label;
+using forms::labeled;
 
 void colour(QWidget *w, const QColor &c)
 {
@@ -186,14 +187,10 @@ QGroupBox *TfrmEdContratos::buildHouseholdBox()
     edPersonas->setMaximumWidth(60);
     edNombre->setMinimumWidth(280);
     edDireccion->setMinimumWidth(280);
-    gn->addWidget(label(QStringLiteral("# de la &Libreta de \nAbastecimiento"), nucleo, edNucleo), 0, 0);
-    gn->addWidget(edNucleo, 0, 1, Qt::AlignLeft);
-    gn->addWidget(label(QStringLiteral("Cantidad de &Personas"), nucleo, edPersonas), 1, 0);
-    gn->addWidget(edPersonas, 1, 1, Qt::AlignLeft);
-    gn->addWidget(label(QStringLiteral("Nombre del\n&Jefe de Núcleo"), nucleo, edNombre), 2, 0);
-    gn->addWidget(edNombre, 2, 1);
-    gn->addWidget(label(QStringLiteral("&Dirección Particular"), nucleo, edDireccion), 3, 0);
-    gn->addWidget(edDireccion, 3, 1);
+    labeled(gn, QStringLiteral("# de la &Libreta de \nAbastecimiento"), edNucleo, 0, 0, Qt::AlignLeft);
+    labeled(gn, QStringLiteral("Cantidad de &Personas"), edPersonas, 1, 0, Qt::AlignLeft);
+    labeled(gn, QStringLiteral("Nombre del\n&Jefe de Núcleo"), edNombre, 2);
+    labeled(gn, QStringLiteral("&Dirección Particular"), edDireccion, 3);
     return nucleo;
 }
 
@@ -237,10 +234,8 @@ QGroupBox *TfrmEdContratos::buildServicesBox()
     lblTipoFacturado->setFont(negrita(lblContrato));
     auto *leyenda = label(QStringLiteral("S (Sí) - N (No) - P (Paralizado)"), servicios);
     colour(leyenda, Qt::red);
-    gs->addWidget(label(QStringLiteral("Acued&ucto"), servicios, ServAcu), 0, 0);
-    gs->addWidget(ServAcu, 0, 1);
-    gs->addWidget(label(QStringLiteral("Alcantar&illado"), servicios, ServAlc), 0, 2);
-    gs->addWidget(ServAlc, 0, 3);
+    labeled(gs, QStringLiteral("Acued&ucto"), ServAcu, 0);
+    labeled(gs, QStringLiteral("Alcantar&illado"), ServAlc, 0, 2);
     gs->addWidget(lblTipoFacturado, 0, 4);
     gs->addWidget(leyenda, 1, 0, 1, 5);
     gs->setColumnStretch(4, 1);
@@ -306,18 +301,15 @@ QGroupBox *TfrmEdContratos::buildMeterBox()
     modelo->addStretch();
     gm->addWidget(label(QStringLiteral("Modelo"), GB5), 0, 0);
     gm->addLayout(modelo, 0, 1);
-    gm->addWidget(label(QStringLiteral("&Numero de Serie"), GB5, DBEdit8), 1, 0);
-    gm->addWidget(DBEdit8, 1, 1);
-    gm->addWidget(label(QStringLiteral("&Fecha Instalación"), GB5, DBEdit9), 2, 0);
-    gm->addWidget(DBEdit9, 2, 1);
+    labeled(gm, QStringLiteral("&Numero de Serie"), DBEdit8, 1);
+    labeled(gm, QStringLiteral("&Fecha Instalación"), DBEdit9, 2);
     gm->addWidget(label(QStringLiteral("Lectura Anterior"), GB5, LecturaAnterior), 3, 0);
     auto *anterior = new QHBoxLayout;
     anterior->addWidget(DBText2);
     anterior->addWidget(LecturaAnterior);
     anterior->addStretch();
     gm->addLayout(anterior, 3, 1);
-    gm->addWidget(label(QStringLiteral("&Lectura Actual"), GB5, LecturaActual), 4, 0);
-    gm->addWidget(LecturaActual, 4, 1);
+    labeled(gm, QStringLiteral("&Lectura Actual"), LecturaActual, 4);
     gm->addWidget(label(QStringLiteral("Consumo"), GB5), 5, 0);
     gm->addWidget(DBText3, 5, 1, Qt::AlignLeft);
     gm->addWidget(label(QStringLiteral("Importe"), GB5), 6, 0);

@@ -25,6 +25,7 @@ namespace billing {
 namespace {
 
 using forms::label;
+using forms::labeled;
 
 // Money fields show and edit with two decimals whatever the locale.
 QString dosDecimales(const db::Field &f, bool)
@@ -70,8 +71,7 @@ QGroupBox *TfrmEdOfic::buildOfficeBox()
     auto *gOfic = new QGroupBox(QStringLiteral("Oficina"), FirstControl);
     auto *go = new QGridLayout(gOfic);
     edIdOficina = campo("IdOficina", gOfic, 60);
-    go->addWidget(label(QStringLiteral("C&ódigo de Oficina"), gOfic, edIdOficina), 0, 0);
-    go->addWidget(edIdOficina, 0, 1, Qt::AlignLeft);
+    labeled(go, QStringLiteral("C&ódigo de Oficina"), edIdOficina, 0, 0, Qt::AlignLeft);
     lblMesAno = new db::DBLabel(frmDatos->DSMaxIdMesAno, QStringLiteral("MesAno"), gOfic);
     QFont bold = lblMesAno->font();
     bold.setBold(true);
@@ -82,18 +82,13 @@ QGroupBox *TfrmEdOfic::buildOfficeBox()
     dbCodigo = new QLineEdit(gOfic);
     dbCodigo->setFixedWidth(60);
     dbCodigo->setEnabled(false);
-    go->addWidget(label(QStringLiteral("Código"), gOfic, dbCodigo), 2, 0);
-    go->addWidget(dbCodigo, 2, 1, Qt::AlignLeft);
+    labeled(go, QStringLiteral("Código"), dbCodigo, 2, 0, Qt::AlignLeft);
     dbLkCbMes = new QComboBox(gOfic);
-    lblMes = label(QStringLiteral("Mes"), gOfic, dbLkCbMes);
-    go->addWidget(lblMes, 3, 0);
-    go->addWidget(dbLkCbMes, 3, 1);
+    lblMes = labeled(go, QStringLiteral("Mes"), dbLkCbMes, 3);
     dbEAno = new QLineEdit(gOfic);
     dbEAno->setMaxLength(4);
     dbEAno->setFixedWidth(60);
-    lblAno = label(QStringLiteral("Ano"), gOfic, dbEAno);
-    go->addWidget(lblAno, 4, 0);
-    go->addWidget(dbEAno, 4, 1, Qt::AlignLeft);
+    lblAno = labeled(go, QStringLiteral("Ano"), dbEAno, 4, 0, Qt::AlignLeft);
     BitBtn3 = new QPushButton(QStringLiteral("Inicializar Mes"), gOfic);
     BitBtn3->setAutoDefault(false);
     go->addWidget(BitBtn3, 0, 2, 2, 1);
@@ -121,8 +116,7 @@ QGroupBox *TfrmEdOfic::buildBelongsBox()
         *p.eNombre = campo(p.nombre, gPert, 0);
         (*p.eNombre)->setUpperCase(true);
         (*p.eNombre)->setMinimumWidth(320);
-        gp->addWidget(label(QString::fromUtf8(p.titulo), gPert, *p.eId), row, 0);
-        gp->addWidget(*p.eId, row, 1);
+        labeled(gp, QString::fromUtf8(p.titulo), *p.eId, row);
         gp->addWidget(*p.eNombre, row++, 2);
     }
     return gPert;
@@ -138,15 +132,11 @@ QGroupBox *TfrmEdOfic::buildTariffBox()
     edNormaConsumo = campo("NormaConsumo", gTar, 70);
     edTarifaXNorma = campo("TarifaXNorma", gTar, 70);
     gt->addWidget(label(QStringLiteral("Tarifas Fijas"), gTar), 0, 0, 1, 2);
-    gt->addWidget(label(QStringLiteral("Acue&ducto"), gTar, edTarifaAcu), 1, 0);
-    gt->addWidget(edTarifaAcu, 1, 1);
-    gt->addWidget(label(QStringLiteral("Alcan&tarillado"), gTar, edTarifaAlc), 2, 0);
-    gt->addWidget(edTarifaAlc, 2, 1);
+    labeled(gt, QStringLiteral("Acue&ducto"), edTarifaAcu, 1);
+    labeled(gt, QStringLiteral("Alcan&tarillado"), edTarifaAlc, 2);
     gt->addWidget(label(QStringLiteral("Acueducto Metrado"), gTar), 0, 2, 1, 2);
-    gt->addWidget(label(QStringLiteral("&Norma de Consumo"), gTar, edNormaConsumo), 1, 2);
-    gt->addWidget(edNormaConsumo, 1, 3);
-    gt->addWidget(label(QStringLiteral("&Tarifa/m"), gTar, edTarifaXNorma), 2, 2);
-    gt->addWidget(edTarifaXNorma, 2, 3);
+    labeled(gt, QStringLiteral("&Norma de Consumo"), edNormaConsumo, 1, 2);
+    labeled(gt, QStringLiteral("&Tarifa/m"), edTarifaXNorma, 2, 2);
     return gTar;
 }
 
@@ -157,13 +147,9 @@ QGroupBox *TfrmEdOfic::buildBrokenMeterBox()
     auto *gr = new QGridLayout(gRoto);
     edMesesCalcPromedioConsumo = campo("MesesCalcPromedioConsumo", gRoto, 50);
     edMesesMetroRoto = campo("MesesMetroRoto", gRoto, 50);
-    gr->addWidget(label(QStringLiteral("Cantidad de meses a tener en cuenta\nen el cálculo del Consumo Promedio:"),
-                        gRoto, edMesesCalcPromedioConsumo),
-                  0, 0);
-    gr->addWidget(edMesesCalcPromedioConsumo, 0, 1);
-    gr->addWidget(label(QStringLiteral("Cantidad de meses que se permite un Metro Roto"), gRoto, edMesesMetroRoto),
-                  1, 0);
-    gr->addWidget(edMesesMetroRoto, 1, 1);
+    labeled(gr, QStringLiteral("Cantidad de meses a tener en cuenta\nen el cálculo del Consumo Promedio:"),
+            edMesesCalcPromedioConsumo, 0);
+    labeled(gr, QStringLiteral("Cantidad de meses que se permite un Metro Roto"), edMesesMetroRoto, 1);
     return gRoto;
 }
 
