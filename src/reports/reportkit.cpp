@@ -154,6 +154,16 @@ double pairs(rpt::Band &band, double x, double y, const std::vector<Pair> &items
     return x;
 }
 
+void signedTable(TfrmQR &r, Table &t, const QString &totalsLabel, bool named)
+{
+    t.build(r.ColumnHeaderBand1, r.DetailBand1);
+    const double y = t.totals(r.SummaryBand1, 4, totalsLabel) + 24;
+    if (named)
+        signaturesNamed(r.SummaryBand1, y);
+    else
+        signatures(r.SummaryBand1, y);
+}
+
 double signatures(rpt::Band &band, double y)
 {
     label(band, QStringLiteral("Entrega:_________________________________"), QRectF(0, y, 320, 17));

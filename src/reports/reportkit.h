@@ -145,6 +145,12 @@ private:
     std::vector<Span> spans_;
 };
 
+class TfrmQR;
+
+// `t` over the column header and detail of `r`, its totals labelled `totalsLabel` at the top of the
+// summary and the signatures under them (with the name lines when `named`).
+void signedTable(TfrmQR &r, Table &t, const QString &totalsLabel, bool named = false);
+
 // A report kept for the whole run by its window: its own bands and queries, re-run at each use.
 class ReportWindow {
 public:

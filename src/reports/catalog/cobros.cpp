@@ -31,8 +31,7 @@ void documentReceipts(TfrmQR &r, const QString &totalLabel)
     t.col("Nombre y Apellidos", "Cliente", 190).l();
     t.col("Dirección", "Direccion", 170).l();
     t.col("Importe", "Importe", 80).sum("SUM(Importe)", "0.00");
-    t.build(r.ColumnHeaderBand1, r.DetailBand1);
-    signatures(r.SummaryBand1, t.totals(r.SummaryBand1, 4, totalLabel) + 24);
+    signedTable(r, t, totalLabel);
 }
 
 // per contract or route, the month's discount and the balance left, with totals.
@@ -42,8 +41,7 @@ void creditBalance(TfrmQR &r, const QString &head, const QString &field)
     t.col(head, field, 90).l();
     t.col("Descuento en el mes", "Descontado", 150).sum("Sum(Descontado)", "0.00");
     t.col("Saldo en Cuenta", "Credito", 150).sum("Sum(Credito)", "0.00");
-    t.build(r.ColumnHeaderBand1, r.DetailBand1);
-    signatures(r.SummaryBand1, t.totals(r.SummaryBand1, 4, "Total") + 24);
+    signedTable(r, t, "Total");
 }
 
 // The ages of a debt, amounts (and counts) by months back from the work month.
@@ -96,8 +94,7 @@ TfrmRpt112::TfrmRpt112(db::Connection *c) : TfrmQR(c)
     t.col("Ruta", "idRuta", 100).l();
     t.col("Contratos", "Cant", 110).t("Cantidad").sum("SUM(Cant)");
     t.col("Anticipado", "Pagado", 130).t("Importe Pago").sum("SUM(Pagado)", "0.00");
-    t.build(ColumnHeaderBand1, DetailBand1);
-    signatures(SummaryBand1, t.totals(SummaryBand1, 4, "Total Oficina") + 24);
+    signedTable(*this, t, "Total Oficina");
 }
 
 QImage TfrmRpt112::logo() const
@@ -142,8 +139,7 @@ TfrmRpt12::TfrmRpt12(db::Connection *c) : TfrmQR(c)
             .sum(QStringLiteral("Sum(Cont%1)").arg(kAgeFields[i]));
     t.span("IMPORTES", 1, 6);
     t.span("CONTRATOS", 7, 12);
-    t.build(ColumnHeaderBand1, DetailBand1);
-    signatures(SummaryBand1, t.totals(SummaryBand1, 4, "Total") + 24);
+    signedTable(*this, t, "Total");
 }
 
 TfrmRpt16::TfrmRpt16(db::Connection *c) : TfrmQR(c)
@@ -171,8 +167,7 @@ TfrmRpt16::TfrmRpt16(db::Connection *c) : TfrmQR(c)
     const char *sums[] = {"SUM(Q.HASTA30)", "SUM(Q.HASTA60)", "SUM(Q.HASTA90)", "SUM(Q.HASTA120)", "SUM(Q.MAS120)"};
     for (int i = 0; i < 5; ++i)
         t.col(heads[i], kAgeFields[i], 62).sum(sums[i], "0.00");
-    t.build(ColumnHeaderBand1, DetailBand1);
-    signatures(SummaryBand1, t.totals(SummaryBand1, 4, "Total") + 24);
+    signedTable(*this, t, "Total");
 }
 
 TfrmRpt16X::TfrmRpt16X(db::Connection *c) : TfrmQR(c)
@@ -217,8 +212,7 @@ TfrmRpt172::TfrmRpt172(db::Connection *c) : TfrmQR(c)
     t.col("Imp Acu", "ImporteAcu", 110).sum("Sum(ImporteAcu)", "0.00");
     t.col("Imp Alc", "ImporteAlc", 110).sum("Sum(ImporteAlc)", "0.00");
     t.col("Imp Total", "Total", 110).sum("Sum(Total)", "0.00");
-    t.build(ColumnHeaderBand1, DetailBand1);
-    signatures(SummaryBand1, t.totals(SummaryBand1, 4, "Total") + 24);
+    signedTable(*this, t, "Total");
 }
 
 TfrmRpt20::TfrmRpt20(db::Connection *c) : TfrmQR(c)
@@ -258,8 +252,7 @@ TfrmRpt18::TfrmRpt18(db::Connection *c) : TfrmQR(c)
     t.col("Alc", "importealc", 70).sum("SUM(Importealc)", "0.00");
     t.col("Total", "Importe", 80).sum("SUM(Importe)", "0.00");
     t.span("Importes", 5, 7);
-    t.build(ColumnHeaderBand1, DetailBand1);
-    signatures(SummaryBand1, t.totals(SummaryBand1, 4, "Total") + 24);
+    signedTable(*this, t, "Total");
 }
 
 TfrmRpt19::TfrmRpt19(db::Connection *c) : TfrmQR(c)
@@ -278,8 +271,7 @@ TfrmRpt19::TfrmRpt19(db::Connection *c) : TfrmQR(c)
     t.col("Nombre y Apellidos", "Cliente", 220).l();
     t.col("Dirección", "Direccion", 200).l();
     t.col("Importe", "Pagado", 100).sum("SUM(Pagado)", "0.00");
-    t.build(ColumnHeaderBand1, DetailBand1);
-    signatures(SummaryBand1, t.totals(SummaryBand1, 4, "Total Oficina") + 24);
+    signedTable(*this, t, "Total Oficina");
 }
 
 // --- R7.3, R7.4: five across ---------------------------------------------------------------

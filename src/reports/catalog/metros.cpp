@@ -97,8 +97,7 @@ TfrmRpt21::TfrmRpt21(db::Connection *c) : TfrmQR(c)
     Table t;
     t.col("Tipo de Hidrómetro", "Modelo", 300).l();
     t.col("Cantidad", "Cantidad", 120).sum("SUM(Q.Cantidad)");
-    t.build(ColumnHeaderBand1, DetailBand1);
-    signatures(SummaryBand1, t.totals(SummaryBand1, 4, "Total") + 24);
+    signedTable(*this, t, "Total");
 }
 
 // --- R8.2 ------------------------------------------------------------------------------------

@@ -57,9 +57,7 @@ void contractedBilledStopped(TfrmQR &r, const std::array<QString, 8> &f)
     t.span("CONTRATADO", 1, 2);
     t.span("FACTURADO", 3, 5);
     t.span("PARALIZADO", 6, 8);
-    t.build(r.ColumnHeaderBand1, r.DetailBand1);
-    const double y = t.totals(r.SummaryBand1, 4, "Total");
-    signatures(r.SummaryBand1, y + 24);
+    signedTable(r, t, "Total");
 }
 
 // The receipts of a route: columns, count, totals and signatures.
@@ -115,12 +113,7 @@ void monthSummary(TfrmQR &r, bool folios)
     const int acu = folios ? 5 : 3;
     t.span("A c u e d u c t o s", acu, acu + 1);
     t.span("A l c a n t a r i l l a d o s", acu + 2, acu + 3);
-    t.build(r.ColumnHeaderBand1, r.DetailBand1);
-    const double y = t.totals(r.SummaryBand1, 4, "Total Oficina");
-    if (folios)
-        signaturesNamed(r.SummaryBand1, y + 24);
-    else
-        signatures(r.SummaryBand1, y + 24);
+    signedTable(r, t, "Total Oficina", folios);
 }
 
 } // namespace
@@ -209,9 +202,7 @@ TfrmRptVentas1::TfrmRptVentas1(db::Connection *c) : TfrmQR(c)
     t.col("Alc", "NPersAlc", 58).t("Personas").sum("SUM(NPersAlc)", "0");
     t.col("Alc", "ImporteAlc", 82).t("Importe").sum("SUM(ImporteAlc)", "0.00");
     t.span("CONTRATADO", 1, 2);
-    t.build(ColumnHeaderBand1, DetailBand1);
-    const double y = t.totals(SummaryBand1, 4, "Total");
-    signatures(SummaryBand1, y + 24);
+    signedTable(*this, t, "Total");
 }
 
 TfrmRptVentas1T::TfrmRptVentas1T(db::Connection *c) : TfrmQR(c)
@@ -266,9 +257,7 @@ TfrmRptVentas1M::TfrmRptVentas1M(db::Connection *c) : TfrmQR(c)
     t.span("METRADO FUNCIONANDO", 7, 10);
     t.span("METRADO ROTO", 11, 14);
     t.span("PARALIZADO", 15, 17);
-    t.build(ColumnHeaderBand1, DetailBand1);
-    const double y = t.totals(SummaryBand1, 4, "Total");
-    signaturesNamed(SummaryBand1, y + 24);
+    signedTable(*this, t, "Total", true);
 }
 
 TfrmRptVentas1Al::TfrmRptVentas1Al(db::Connection *c) : TfrmQR(c)
@@ -306,9 +295,7 @@ TfrmRpt7::TfrmRpt7(db::Connection *c) : TfrmQR(c)
     t.col("Imp Acu", "ImporteAcu", 70).sum("Sum(ImporteAcu)", "0.00");
     t.col("Imp Alc", "ImporteAlc", 70).sum("Sum(ImporteAlc)", "0.00");
     t.col("Imp Total", "Total", 80).sum("Sum(Total)", "0.00");
-    t.build(ColumnHeaderBand1, DetailBand1);
-    const double y = t.totals(SummaryBand1, 4, "Total");
-    signatures(SummaryBand1, y + 24);
+    signedTable(*this, t, "Total");
 }
 
 TfrmRptVentas2::TfrmRptVentas2(db::Connection *c) : TfrmQR(c)
@@ -378,9 +365,7 @@ TfrmRpt8::TfrmRpt8(db::Connection *c) : TfrmQR(c)
     t.col("Imp Acu", "ImporteAcu", 70).sum("Sum(ImporteAcu)", "0.00");
     t.col("Imp Alc", "ImporteAlc", 70).sum("Sum(ImporteAlc)", "0.00");
     t.col("Imp Total", "Total", 80).sum("Sum(Total)", "0.00");
-    t.build(ColumnHeaderBand1, DetailBand1);
-    const double y = t.totals(SummaryBand1, 4, "Total");
-    signatures(SummaryBand1, y + 24);
+    signedTable(*this, t, "Total");
 }
 
 // --- R1.4 ------------------------------------------------------------------------------------
