@@ -154,6 +154,13 @@ double pairs(rpt::Band &band, double x, double y, const std::vector<Pair> &items
     return x;
 }
 
+void amountColumns(Table &t, double width, double totalWidth)
+{
+    t.col("Imp Acu", "ImporteAcu", width).sum("Sum(ImporteAcu)", "0.00");
+    t.col("Imp Alc", "ImporteAlc", width).sum("Sum(ImporteAlc)", "0.00");
+    t.col("Imp Total", "Total", totalWidth).sum("Sum(Total)", "0.00");
+}
+
 void signedTable(TfrmQR &r, Table &t, const QString &totalsLabel, bool named)
 {
     t.build(r.ColumnHeaderBand1, r.DetailBand1);

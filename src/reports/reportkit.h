@@ -147,6 +147,9 @@ private:
 
 class TfrmQR;
 
+// The columns "Imp Acu", "Imp Alc" and "Imp Total" (fields ImporteAcu, ImporteAlc, Total) with their sums.
+void amountColumns(Table &t, double width, double totalWidth);
+
 // `t` over the column header and detail of `r`, its totals labelled `totalsLabel` at the top of the
 // summary and the signatures under them (with the name lines when `named`).
 void signedTable(TfrmQR &r, Table &t, const QString &totalsLabel, bool named = false);

@@ -209,9 +209,7 @@ TfrmRpt172::TfrmRpt172(db::Connection *c) : TfrmQR(c)
     Table t;
     t.col("Ruta", "idRuta", 60).l();
     t.col("Contratos", "Cant", 90).sum("Sum(Cant)");
-    t.col("Imp Acu", "ImporteAcu", 110).sum("Sum(ImporteAcu)", "0.00");
-    t.col("Imp Alc", "ImporteAlc", 110).sum("Sum(ImporteAlc)", "0.00");
-    t.col("Imp Total", "Total", 110).sum("Sum(Total)", "0.00");
+    amountColumns(t, 110, 110);
     signedTable(*this, t, "Total");
 }
 

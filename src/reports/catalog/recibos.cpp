@@ -292,9 +292,7 @@ TfrmRpt7::TfrmRpt7(db::Connection *c) : TfrmQR(c)
     t.col("Dirección", "Direccion", 150).l();
     t.col("Personas", "NPersonas", 50);
     t.col("Consumo", "Consumo", 56);
-    t.col("Imp Acu", "ImporteAcu", 70).sum("Sum(ImporteAcu)", "0.00");
-    t.col("Imp Alc", "ImporteAlc", 70).sum("Sum(ImporteAlc)", "0.00");
-    t.col("Imp Total", "Total", 80).sum("Sum(Total)", "0.00");
+    amountColumns(t, 70, 80);
     signedTable(*this, t, "Total");
 }
 
@@ -362,9 +360,7 @@ TfrmRpt8::TfrmRpt8(db::Connection *c) : TfrmQR(c)
     t.col("Dirección", "Direccion", 160).l();
     t.col("N P", "NPersonas", 30);
     t.col("Tipo", "Tipo", 34).l();
-    t.col("Imp Acu", "ImporteAcu", 70).sum("Sum(ImporteAcu)", "0.00");
-    t.col("Imp Alc", "ImporteAlc", 70).sum("Sum(ImporteAlc)", "0.00");
-    t.col("Imp Total", "Total", 80).sum("Sum(Total)", "0.00");
+    amountColumns(t, 70, 80);
     signedTable(*this, t, "Total");
 }
 
