@@ -78,6 +78,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir folder;
+    // The tools' command files (salva.txt) go to the working folder: keep them out of the caller's.
+    QDir::setCurrent(folder.path());
     try {
         db::Connection conn, io;
         configure(conn, qEnvironmentVariable("TORNAK_BENCH_DB", QStringLiteral("Tornak")));
