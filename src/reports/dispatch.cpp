@@ -4,6 +4,7 @@
 #include "platform/report/printer.h"
 #include "reports/catalog.h"
 #include "reports/reportbase.h"
+#include "reports/reportkit.h"
 
 #include <QImage>
 
@@ -13,46 +14,36 @@ namespace {
 
 using Llena = std::function<void(TfrmQR &, const Eleccion &)>;
 
-// Sets a parameter of one query, whatever the case of its name; a query without it is left alone.
-void paramDe(db::Dataset *q, const QString &nombre, const QVariant &valor)
-{
-    if (!q)
-        return;
-    for (const QString &p : q->paramNames())
-        if (p.compare(nombre, Qt::CaseInsensitive) == 0)
-            q->setParam(p, valor);
-}
-
 // Q of the work month and the route; the further query of its own (K, C) of the route.
 Llena rutaMesTrabajo(const char *otra = nullptr)
 {
     return [otra](TfrmQR &r, const Eleccion &e) {
-        paramDe(&r.Q, QStringLiteral("idMesAno"), IdMesAnoActual);
-        paramDe(&r.Q, QStringLiteral("idRuta"), e.ruta);
+        setParamOf(&r.Q, QStringLiteral("idMesAno"), IdMesAnoActual);
+        setParamOf(&r.Q, QStringLiteral("idRuta"), e.ruta);
         if (otra)
-            paramDe(r.query(QLatin1String(otra)), QStringLiteral("idRuta"), e.ruta);
+            setParamOf(r.query(QLatin1String(otra)), QStringLiteral("idRuta"), e.ruta);
     };
 }
 
 Llena soloRuta(const char *otra = nullptr)
 {
     return [otra](TfrmQR &r, const Eleccion &e) {
-        paramDe(&r.Q, QStringLiteral("idRuta"), e.ruta);
+        setParamOf(&r.Q, QStringLiteral("idRuta"), e.ruta);
         if (otra)
-            paramDe(r.query(QLatin1String(otra)), QStringLiteral("idRuta"), e.ruta);
+            setParamOf(r.query(QLatin1String(otra)), QStringLiteral("idRuta"), e.ruta);
     };
 }
 
 Llena mes()
 {
-    return [](TfrmQR &r, const Eleccion &e) { paramDe(&r.Q, QStringLiteral("idMesAno"), e.mes); };
+    return [](TfrmQR &r, const Eleccion &e) { setParamOf(&r.Q, QStringLiteral("idMesAno"), e.mes); };
 }
 
 Llena documento()
 {
     return [](TfrmQR &r, const Eleccion &e) {
-        paramDe(&r.Q, QStringLiteral("idMesAno"), e.mes);
-        paramDe(&r.Q, QStringLiteral("Docum"), e.documento);
+        setParamOf(&r.Q, QStringLiteral("idMesAno"), e.mes);
+        setParamOf(&r.Q, QStringLiteral("Docum"), e.documento);
     };
 }
 
@@ -95,10 +86,7 @@ const std::vector<Despacho> &tablaDespacho()
          QStringLiteral("R-2.3 RESUMEN DE FACTURACIÓN"), Logo::Ninguno, false, mes()},
         {Dialogo::Ruta, QStringLiteral("Rpt8"), QStringLiteral("TfrmRpt8"),
          QStringLiteral("R-3.1 RELACION DE CLIENTES PARALIZADOS"), Logo::Ninguno, false,
-         [](TfrmQR &r, const Eleccion &e) {
-             for (const QString &p : r.Q.paramNames())
-                 r.Q.setParam(p, e.ruta);
-         }},
+         [](TfrmQR &r, const Eleccion &e) { setEveryParam(r.Q, e.ruta); }},
         {Dialogo::Ruta, QStringLiteral("Rpt9"), QStringLiteral("TfrmRPT9"),
          QStringLiteral("R-4.1 SALDO POR CLIENTES EN LA CUENTA DE COBROS ANTICIPADOS AL CIERRE DEL MES"),
          Logo::Ninguno, false, rutaMesTrabajo()},
@@ -108,18 +96,18 @@ const std::vector<Despacho> &tablaDespacho()
         {Dialogo::Ruta, QStringLiteral("Rpt16"), QStringLiteral("TfrmRpt16"),
          QStringLiteral("R-5.2 RELACIÓN DE CLIENTES CON CUENTAS POR COBRAR"), Logo::Principal, false,
          [](TfrmQR &r, const Eleccion &e) {
-             paramDe(&r.Q, QStringLiteral("idRuta"), e.ruta);
-             paramDe(&r.Q, QStringLiteral("IdMesAno"), IdMesAnoActual);
+             setParamOf(&r.Q, QStringLiteral("idRuta"), e.ruta);
+             setParamOf(&r.Q, QStringLiteral("IdMesAno"), IdMesAnoActual);
          }},
         {Dialogo::Lector, QStringLiteral("Rpt16X"), QStringLiteral("TfrmRpt16X"),
          QStringLiteral("R-5.3 RELACIÓN DE RECIBOS PENDIENTES DE COBRO DEL LECTOR-COBRADOR:"), Logo::Principal,
          false,
          [](TfrmQR &r, const Eleccion &e) {
-             paramDe(&r.Q, QStringLiteral("idLector"), e.lector);
-             paramDe(&r.Q, QStringLiteral("idMesAno1"), e.desde);
-             paramDe(&r.Q, QStringLiteral("idMesAno2"), e.hasta);
-             paramDe(r.query(QStringLiteral("QPeriodo1")), QStringLiteral("IdMesAno"), e.desde);
-             paramDe(r.query(QStringLiteral("QPeriodo2")), QStringLiteral("IdMesAno"), e.hasta);
+             setParamOf(&r.Q, QStringLiteral("idLector"), e.lector);
+             setParamOf(&r.Q, QStringLiteral("idMesAno1"), e.desde);
+             setParamOf(&r.Q, QStringLiteral("idMesAno2"), e.hasta);
+             setParamOf(r.query(QStringLiteral("QPeriodo1")), QStringLiteral("IdMesAno"), e.desde);
+             setParamOf(r.query(QStringLiteral("QPeriodo2")), QStringLiteral("IdMesAno"), e.hasta);
          }},
         {Dialogo::MesAno, QStringLiteral("Rpt172"), QStringLiteral("TfrmRpt172"),
          QStringLiteral("R-6.1 CANCELACIONES POR RUTAS"), Logo::Principal, true, mes()},

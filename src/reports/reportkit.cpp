@@ -51,19 +51,25 @@ db::Dataset *QuerySet::find(const QString &name) const
     return nullptr;
 }
 
+void setParamOf(db::Dataset *query, const QString &name, const QVariant &value)
+{
+    if (!query)
+        return;
+    for (const QString &p : query->paramNames())
+        if (p.compare(name, Qt::CaseInsensitive) == 0)
+            query->setParam(p, value);
+}
+
+void setEveryParam(db::Dataset &query, const QVariant &value)
+{
+    for (const QString &p : query.paramNames())
+        query.setParam(p, value);
+}
+
 void QuerySet::setParam(const QString &name, const QVariant &value)
 {
     for (const Entry &e : entries_)
-        for (const QString &p : e.query->paramNames())
-            if (p.compare(name, Qt::CaseInsensitive) == 0)
-                e.query->setParam(p, value);
-}
-
-void QuerySet::setAllParams(const QString &query, const QVariant &value)
-{
-    if (db::Dataset *q = find(query))
-        for (const QString &p : q->paramNames())
-            q->setParam(p, value);
+        setParamOf(e.query, name, value);
 }
 
 void QuerySet::reopen()

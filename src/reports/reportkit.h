@@ -41,6 +41,11 @@ inline const char *kSqlPeriodoTexto =
     "select meses.mes,ano,meses.mes||'/'||cast(ano as varchar) as mesano from meses, (select idmes,ano from "
     "mesano where idmesano=:idmesano) as mm where meses.idmes=mm.idmes";
 
+// Sets the parameter of that name, whatever its case, on one query (none: nothing happens).
+void setParamOf(db::Dataset *query, const QString &name, const QVariant &value);
+// Sets every parameter of one query, whatever its name.
+void setEveryParam(db::Dataset &query, const QVariant &value);
+
 // The named queries of one report: one main query the detail walks, the others read at their row.
 class QuerySet {
 public:
@@ -50,8 +55,6 @@ public:
     db::Dataset *find(const QString &name) const;
     // Sets the parameter (case-insensitive) on every query that has one of that name.
     void setParam(const QString &name, const QVariant &value);
-    // Sets every parameter of one query, whatever its name.
-    void setAllParams(const QString &query, const QVariant &value);
     // Closes every query and opens them again, the main one last.
     void reopen();
 
