@@ -323,7 +323,9 @@ int main(int argc, char **argv)
         std::vector<QString> notes(n);
         for (int run = 0; run < runs; ++run) {
             admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QLatin1String(kRunDb)));
-            admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(QLatin1String(kRunDb), templ));
+            // Copied as files, not through the write-ahead log: the log of a whole office would set off
+            // checkpoints in the middle of the steps measured.
+            admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY = FILE_COPY").arg(QLatin1String(kRunDb), templ));
             double total = 0, totalFloor = 0;
             {
                 db::Connection conn;

@@ -7,6 +7,7 @@
 #include "billing/month/monthinit.h"
 #include "billing/month/prefolio.h"
 #include "billing/month/routestats.h"
+#include "billing/rules/folio.h"
 #include "data/officelock.h"
 #include "monthfixture.h"
 
@@ -134,6 +135,8 @@ private slots:
     void brokenKeyRefused();
     void keysBackAfterTheMonth();
     void keysOfALongTableStay();
+    void receiptsInRouteOrderAsBefore_data();
+    void receiptsInRouteOrderAsBefore();
 
 private:
     void edgeCasesData();
@@ -348,6 +351,61 @@ void TstMonthBulk::keysOfALongTableStay()
     dropped.restore();
     tx.commit();
     QCOMPARE(testdb::column(p, QString::fromLatin1(kKeys)), keys);
+}
+
+void TstMonthBulk::receiptsInRouteOrderAsBefore_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("demo office") << QString();
+    QTest::newRow("ties and gaps")
+        << "UPDATE contrato SET consecutivo = NULL WHERE contrato IN (SELECT contrato FROM contrato ORDER BY contrato LIMIT 3);"
+           "UPDATE contrato SET consecutivo = 1 WHERE contrato IN "
+           "    (SELECT contrato FROM contrato ORDER BY contrato DESC LIMIT 4);"
+           "UPDATE contrato SET idruta = NULL WHERE contrato = (SELECT contrato FROM contrato ORDER BY contrato OFFSET 5 LIMIT 1);"
+           "UPDATE contrato SET idruta = 32000, consecutivo = -5 WHERE contrato = "
+           "    (SELECT contrato FROM contrato ORDER BY contrato OFFSET 6 LIMIT 1)";
+}
+
+// The folio numbers the bills in route, Consecutivo and contract order as the server's ORDER BY
+// did before (nulls last, ties by contract), with the amounts the bills carry.
+void TstMonthBulk::receiptsInRouteOrderAsBefore()
+{
+    QFETCH(QString, setup);
+    const testdb::Params p = testdb::freshDemo(QStringLiteral("tst_month_bulk"));
+    if (!setup.isEmpty())
+        testdb::exec(p, setup);
+    const QString month = testdb::value(p, QStringLiteral("SELECT max(idmesano) + 1 FROM recibo"));
+    testdb::exec(p, QStringLiteral("UPDATE oficina SET prefoliada = true, foliada = false; DELETE FROM prefoliar;"
+                                   "INSERT INTO prefoliar (idmesano, contrato, importeacu, importealc, tipofacturado) "
+                                   "SELECT %1, contrato, contrato % 97 * 0.25, contrato % 13 * 1.1, tipofacturado "
+                                   "FROM contrato")
+                        .arg(month));
+    const QStringList before = testdb::column(
+        p, QStringLiteral("SELECT concat_ws(' ', p.contrato, p.importeacu::numeric(12, 2), "
+                          "p.importealc::numeric(12, 2), c.tipofacturado) "
+                          "FROM contrato c JOIN prefoliar p ON c.contrato = p.contrato "
+                          "ORDER BY c.idruta, c.consecutivo, p.contrato"));
+    QVERIFY(before.size() > 100);
+
+    db::Connection conn;
+    connectTo(conn, p);
+    QTemporaryDir dir;
+    RecordingUi ui;
+    const QString first = QStringLiteral("KM999990");
+    QCOMPARE(billing::FolioProcess::run(conn, ui, first, billing::lastFolioForCount(first, before.size()), dir.path()),
+             billing::FolioProcess::Result::Done);
+    QCOMPARE(testdb::column(p, QStringLiteral("SELECT concat_ws(' ', contrato, importeacu::numeric(12, 2), "
+                                              "importealc::numeric(12, 2), tipofacturado) "
+                                              "FROM recibo WHERE idmesano = %1 ORDER BY idrecibo").arg(month)),
+             before);
+    // Consecutive ids and folios, across the change of series.
+    QCOMPARE(testdb::value(p, QStringLiteral("SELECT max(idrecibo) - min(idrecibo) + 1 - count(*) FROM recibo "
+                                             "WHERE idmesano = %1").arg(month)),
+             QStringLiteral("0"));
+    QCOMPARE(testdb::column(p, QStringLiteral("SELECT folio FROM recibo WHERE idmesano = %1 ORDER BY idrecibo "
+                                              "LIMIT 12").arg(month)),
+             (QStringList{"KM999990", "KM999991", "KM999992", "KM999993", "KM999994", "KM999995", "KM999996",
+                          "KM999997", "KM999998", "KM999999", "KN000001", "KN000002"}));
 }
 
 QTEST_GUILESS_MAIN(TstMonthBulk)

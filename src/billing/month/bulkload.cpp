@@ -45,13 +45,20 @@ KeysCheckedOnce::KeysCheckedOnce(db::Connection &conn, const QString &table, dou
     std::reverse(drop.begin(), drop.end());
     conn.exec(drop.join(QLatin1Char(';')));
     restore_ = add.join(QLatin1Char(';'));
+    mergeWalk_ = keys == Keys::Foreign;
 }
 
 void KeysCheckedOnce::restore()
 {
     if (restore_.isEmpty())
         return;
-    conn_.exec(restore_);
+    // A table with history keeps an index led by each of its foreign keys: walking it in order
+    // against the referenced key costs less than hashing every row of the history.
+    if (mergeWalk_)
+        conn_.exec(QStringLiteral("SET LOCAL enable_hashjoin = off;") + restore_
+                   + QStringLiteral(";SET LOCAL enable_hashjoin = on"));
+    else
+        conn_.exec(restore_);
     restore_.clear();
 }
 

@@ -22,7 +22,8 @@ void setBulkMemory(db::Connection &conn);
 // The foreign keys of `table` (those it holds, not those pointing at it), with Keys::All also its
 // primary and unique keys (a work table no other table points at), dropped on construction and
 // re-created by restore(), which validates every row in one pass (building the keys' indexes
-// anew) and throws on a row that breaks one. Must run inside a transaction: a rollback brings
+// anew; with Keys::Foreign by a merge along the index that leads with the key) and throws on a
+// row that breaks one. Must run inside a transaction: a rollback brings
 // the keys back as they were. Until the transaction ends the table and the tables it references
 // are locked ACCESS EXCLUSIVE: the process holds the office lock and is short, but every other
 // reader of those tables waits for it.
@@ -44,6 +45,7 @@ public:
 private:
     db::Connection &conn_;
     QString restore_;
+    bool mergeWalk_ = false;
 };
 
 } // namespace billing

@@ -16,6 +16,12 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <tuple>
+#include <vector>
+
 namespace billing {
 
 namespace {
@@ -71,6 +77,32 @@ QString FolioProcess::stepDeleteFile(const QString &path) { return QStringLitera
 
 namespace {
 
+// The rows of `r` (idRuta in column 5, Consecutivo in 6, the contract in 1) in idRuta, Consecutivo
+// and contract order, nulls last as PostgreSQL sorts them: sorted here, a fraction of what the
+// server's sort of the joined rows costs.
+std::vector<int> routeOrder(const db::Result &r)
+{
+    struct Key
+    {
+        qint64 route, consecutive, contract;
+        bool operator<(const Key &o) const
+        {
+            return std::tie(route, consecutive, contract) < std::tie(o.route, o.consecutive, o.contract);
+        }
+    };
+    const auto key = [&r](int row, int col) {
+        return r.isNull(row, col) ? std::numeric_limits<qint64>::max() : qint64(r.integer(row, col));
+    };
+    const int n = r.rows();
+    std::vector<Key> keys(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        keys[size_t(i)] = {key(i, 5), key(i, 6), key(i, 1)};
+    std::vector<int> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    return order;
+}
+
 // Numbers the bills of PreFoliar from range.first in route, Consecutivo and contract order, writes
 // them to the receipts file at `path` (created new) and loads it into recibo, empties PreFoliar
 // and deletes the file, also when a step fails; the caller's transaction holds all of it. `step`
@@ -87,10 +119,10 @@ void numberReceipts(db::Connection &conn, ProcessUi &ui, const FolioRange &range
         throw db::Error(QStringLiteral("No se puede crear el fichero %1: %2").arg(path, sys::fileErrorText(file)));
     const auto removeFile = qScopeGuard([&file] { file.remove(); });
     db::Result r = conn.query(QStringLiteral(
-        "SELECT Contrato.idRuta, PreFoliar.idMesAno, Contrato.Consecutivo, Contrato.tipoFacturado, "
-        "PreFoliar.Contrato, PreFoliar.Folio, Prefoliar.importeAcu, Prefoliar.ImporteAlc "
-        "FROM Contrato INNER JOIN PreFoliar ON Contrato.Contrato = PreFoliar.Contrato "
-        "ORDER BY Contrato.idRuta, Contrato.Consecutivo, PreFoliar.Contrato"));
+        "SELECT PreFoliar.idMesAno, PreFoliar.Contrato, Contrato.tipoFacturado, Prefoliar.importeAcu, "
+        "Prefoliar.ImporteAlc, Contrato.idRuta, Contrato.Consecutivo "
+        "FROM Contrato INNER JOIN PreFoliar ON Contrato.Contrato = PreFoliar.Contrato"));
+    const std::vector<int> order = routeOrder(r);
     const int n = r.rows();
     const int every = qMax(1, n / 100);
     // The lines of receiptLine(), built as bytes.
@@ -98,24 +130,25 @@ void numberReceipts(db::Connection &conn, ProcessUi &ui, const FolioRange &range
     AmountTextCache amount([](double x) { return amountText(x).toUtf8(); });
     QByteArray out;
     out.reserve(n * 56);
-    for (int i = 0; i < n; ++i) {
+    for (int k = 0; k < n; ++k) {
+        const int i = order[size_t(k)];
         out += QByteArray::number(++id);
         out += '\t';
-        out += QByteArray::number(r.integer(i, 1));
+        out += r.view(i, 0);
         out += '\t';
-        out += QByteArray::number(r.integer(i, 4));
+        out += r.view(i, 1);
         out += '\t';
         out += folio.text();
         out += '\t';
-        out += r.bytes(i, 3);
+        out += r.view(i, 2);
         out += '\t';
-        out += amount(r.number(i, 6));
+        out += amount(r.number(i, 3));
         out += '\t';
-        out += amount(r.number(i, 7));
+        out += amount(r.number(i, 4));
         out += "\t0\t0\t0\r\n";
         folio.advance();
-        if ((i + 1) % every == 0 || i + 1 == n)
-            ui.progressSet(i + 1);
+        if ((k + 1) % every == 0 || k + 1 == n)
+            ui.progressSet(k + 1);
     }
     r.reset();
     if (file.write(out) != out.size() || !file.flush())

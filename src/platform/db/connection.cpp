@@ -28,6 +28,10 @@ QByteArray Result::bytes(int row, int col) const
 {
     return QByteArray(PQgetvalue(r_.get(), row, col), PQgetlength(r_.get(), row, col));
 }
+QByteArrayView Result::view(int row, int col) const
+{
+    return QByteArrayView(PQgetvalue(r_.get(), row, col), PQgetlength(r_.get(), row, col));
+}
 double Result::number(int row, int col) const
 {
     // Not strtod: it follows the C locale that the program sets from the user's.

@@ -35,6 +35,7 @@ public:
     bool isNull(int row, int col) const;
     QString text(int row, int col) const;
     QByteArray bytes(int row, int col) const;
+    QByteArrayView view(int row, int col) const;   // bytes(), valid while the result lives
     double number(int row, int col) const;
     long long integer(int row, int col) const;
     bool flag(int row, int col) const;      // a boolean column: true for 't'
