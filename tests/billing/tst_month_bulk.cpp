@@ -7,6 +7,7 @@
 #include "billing/month/monthinit.h"
 #include "billing/month/prefolio.h"
 #include "billing/month/routestats.h"
+#include "billing/rules/contract.h"
 #include "billing/rules/folio.h"
 #include "data/officelock.h"
 #include "monthfixture.h"
@@ -23,7 +24,8 @@ namespace {
 // The demo office with the cases it lacks: a paralysed route, broken meters at the limit and
 // without a month count, a closed contract with a broken meter and one with a sound meter, water
 // suspended on a metered contract, sewerage suspended, a meter installed this month, a broken
-// current meter of no contract.
+// current meter of no contract, a contract on a route missing from Ruta, one without persons, a
+// current meter without an amount, a metered contract without a current meter.
 const char *const kEdgeCases = R"SQL(
 UPDATE ruta SET paralizada = true WHERE idruta = 2;
 UPDATE metro SET mesesroto = 2 WHERE idmetro IN
@@ -39,6 +41,13 @@ UPDATE metro SET idmesanoini = (SELECT max(idmesano) FROM mesano) WHERE idmetro 
     (SELECT idmetro FROM metro WHERE NOT roto AND idmesanofin = 0 ORDER BY idmetro OFFSET 2 LIMIT 1);
 UPDATE contrato SET servalc = 'P' WHERE contrato IN (SELECT contrato FROM contrato ORDER BY contrato LIMIT 5);
 INSERT INTO metro (idmetro, contrato, idmesanofin, roto, mesesroto) VALUES (99999, NULL, 0, true, 1);
+UPDATE contrato SET idruta = 250 WHERE contrato = (SELECT contrato FROM contrato ORDER BY contrato OFFSET 7 LIMIT 1);
+UPDATE contrato SET npersonas = NULL WHERE contrato = (SELECT contrato FROM contrato ORDER BY contrato OFFSET 8 LIMIT 1);
+UPDATE metro SET importe = NULL WHERE idmetro =
+    (SELECT idmetro FROM metro WHERE NOT roto AND idmesanofin = 0 ORDER BY idmetro OFFSET 3 LIMIT 1);
+UPDATE contrato SET tipofacturado = '1' WHERE contrato = (SELECT contrato FROM contrato c WHERE tipofacturado = '0'
+    AND NOT EXISTS (SELECT 1 FROM metro m WHERE m.contrato = c.contrato AND m.idmesanofin = 0) AND servalc = 'S'
+    ORDER BY contrato DESC LIMIT 1);
 )SQL";
 
 // The route statistics as they were written before: 29 filtered sums over every contract.
@@ -135,6 +144,8 @@ private slots:
     void brokenKeyRefused();
     void keysBackAfterTheMonth();
     void keysOfALongTableStay();
+    void preFolioAsBefore_data();
+    void preFolioAsBefore();
     void receiptsInRouteOrderAsBefore_data();
     void receiptsInRouteOrderAsBefore();
 
@@ -351,6 +362,73 @@ void TstMonthBulk::keysOfALongTableStay()
     dropped.restore();
     tx.commit();
     QCOMPARE(testdb::column(p, QString::fromLatin1(kKeys)), keys);
+}
+
+void TstMonthBulk::preFolioAsBefore_data() { edgeCasesData(); }
+
+// The pre-folio reads the open contracts once: the same bills as the two reads before (flat-rate
+// contracts on a route of Ruta, then metered ones with their current meter, priced by the
+// contract rule, zero bills left out) and the same route statistics.
+void TstMonthBulk::preFolioAsBefore()
+{
+    QFETCH(QString, setup);
+    const testdb::Params p = testdb::freshDemo(QStringLiteral("tst_month_bulk"));
+    if (!setup.isEmpty())
+        testdb::exec(p, setup);
+    testdb::exec(p, QStringLiteral("UPDATE ruta SET procesado = true; UPDATE pagoadel SET enproceso = false;"
+                                   "UPDATE metro SET lecturaactual = coalesce(lecturaanterior, 0) + 7 "
+                                   "WHERE idmesanofin = 0 AND NOT roto AND lecturaactual IS NULL;"
+                                   "UPDATE pagoadel_credito SET credito = 0"));
+    const QString month = testdb::value(p, QStringLiteral("SELECT max(idmesano) FROM mesano"));
+    testdb::exec(p, QStringLiteral("DELETE FROM ruta_mes WHERE idmesano = %1").arg(month));
+    testdb::exec(p, QString::fromUtf8(kStatisticsBefore).arg(month));
+    const QString statistics = QStringLiteral("(SELECT * FROM ruta_mes WHERE idmesano = %1)").arg(month);
+    const QString statisticsBefore = snapshot(p, {statistics});
+    testdb::exec(p, QStringLiteral("DELETE FROM ruta_mes WHERE idmesano = %1").arg(month));
+
+    db::Connection conn;
+    connectTo(conn, p);
+    const double tarifaAcu = conn.value(QStringLiteral("SELECT tarifaacu FROM oficina")).toDouble();
+    const double tarifaAlc = conn.value(QStringLiteral("SELECT tarifaalc FROM oficina")).toDouble();
+    QStringList before;
+    for (const bool metered : {false, true}) {
+        const db::Result r = conn.query(
+            metered ? QStringLiteral("SELECT c.contrato, c.npersonas, c.servacu, c.servalc, c.tipofacturado, "
+                                     "r.paralizada, m.importe FROM ruta r JOIN contrato c ON r.idruta = c.idruta "
+                                     "JOIN metro m ON c.contrato = m.contrato AND m.idmesanofin = 0 "
+                                     "WHERE c.tipofacturado IN ('1', '2') AND NOT c.cerrado")
+                    : QStringLiteral("SELECT c.contrato, c.npersonas, c.servacu, c.servalc, c.tipofacturado, "
+                                     "r.paralizada FROM ruta r JOIN contrato c ON r.idruta = c.idruta "
+                                     "WHERE c.tipofacturado = '0' AND NOT c.cerrado"));
+        for (int i = 0; i < r.rows(); ++i) {
+            billing::ContractBilling c;
+            c.persons = int(r.integer(i, 1));
+            c.servAcu = r.text(i, 2);
+            c.servAlc = r.text(i, 3);
+            c.billingType = r.text(i, 4);
+            c.routeParalysed = r.flag(i, 5);
+            c.hasCurrentMeter = metered;
+            c.meterAmount = metered ? r.number(i, 6) : 0.0;
+            const billing::BillAmounts b = billing::preFolioAmounts(c, tarifaAcu, tarifaAlc);
+            if (b.billed && (b.water != 0 || b.sewerage != 0))
+                before << QStringLiteral("%1 %2 %3 %4").arg(r.text(i, 0), QString::number(b.water, 'g', 17),
+                                                            QString::number(b.sewerage, 'g', 17), c.billingType);
+        }
+    }
+    std::sort(before.begin(), before.end());
+    QVERIFY(before.size() > 100);
+
+    RecordingUi ui;
+    QCOMPARE(billing::PreFolio::run(conn, ui), billing::PreFolio::Result::Done);
+    const db::Result bills = conn.query(QStringLiteral("SELECT contrato, importeacu, importealc, tipofacturado "
+                                                       "FROM prefoliar"));
+    QStringList after;
+    for (int i = 0; i < bills.rows(); ++i)
+        after << QStringLiteral("%1 %2 %3 %4").arg(bills.text(i, 0), QString::number(bills.number(i, 1), 'g', 17),
+                                                   QString::number(bills.number(i, 2), 'g', 17), bills.text(i, 3));
+    std::sort(after.begin(), after.end());
+    QCOMPARE(after, before);
+    QCOMPARE(snapshot(p, {statistics}), statisticsBefore);
 }
 
 void TstMonthBulk::receiptsInRouteOrderAsBefore_data()

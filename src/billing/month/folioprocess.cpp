@@ -77,6 +77,9 @@ QString FolioProcess::stepDeleteFile(const QString &path) { return QStringLitera
 
 namespace {
 
+// Bytes of the receipts file written and sent to the server at a time.
+constexpr int kChunk = 256 * 1024;
+
 // The rows of `r` (idRuta in column 5, Consecutivo in 6, the contract in 1) in idRuta, Consecutivo
 // and contract order, nulls last as PostgreSQL sorts them: sorted here, a fraction of what the
 // server's sort of the joined rows costs.
@@ -125,39 +128,54 @@ void numberReceipts(db::Connection &conn, ProcessUi &ui, const FolioRange &range
     const std::vector<int> order = routeOrder(r);
     const int n = r.rows();
     const int every = qMax(1, n / 100);
-    // The lines of receiptLine(), built as bytes.
     FolioSequence folio(range.first);
     AmountTextCache amount([](double x) { return amountText(x).toUtf8(); });
-    QByteArray out;
-    out.reserve(n * 56);
-    for (int k = 0; k < n; ++k) {
-        const int i = order[size_t(k)];
-        out += QByteArray::number(++id);
-        out += '\t';
-        out += r.view(i, 0);
-        out += '\t';
-        out += r.view(i, 1);
-        out += '\t';
-        out += folio.text();
-        out += '\t';
-        out += r.view(i, 2);
-        out += '\t';
-        out += amount(r.number(i, 3));
-        out += '\t';
-        out += amount(r.number(i, 4));
-        out += "\t0\t0\t0\r\n";
-        folio.advance();
-        if ((k + 1) % every == 0 || k + 1 == n)
-            ui.progressSet(k + 1);
-    }
-    r.reset();
-    if (file.write(out) != out.size() || !file.flush())
-        throw db::Error(QStringLiteral("No se puede escribir el fichero %1: %2").arg(path, sys::fileErrorText(file)));
-    file.close();
+    const auto writeFailed = [&] {
+        return db::Error(QStringLiteral("No se puede escribir el fichero %1: %2").arg(path, sys::fileErrorText(file)));
+    };
 
     step = FolioProcess::stepCopy();
     KeysCheckedOnce keys(conn, QStringLiteral("recibo"), double(rows));
-    conn.copyIn(QStringLiteral("COPY recibo FROM STDIN"), path);
+    // Each piece of the file goes to the server as soon as it is written: the receipts are loaded
+    // while the rest are numbered. The lines are those of receiptLine(), built as bytes.
+    int k = 0;
+    conn.copyInChunks(QStringLiteral("COPY recibo FROM STDIN"), [&](QByteArray &chunk) {
+        step = FolioProcess::stepFile(path);
+        if (k == n) {
+            if (!file.flush())
+                throw writeFailed();
+            step = FolioProcess::stepCopy();
+            return false;
+        }
+        chunk.clear();
+        chunk.reserve(kChunk + 128);
+        for (; k < n && chunk.size() < kChunk; ++k) {
+            const int i = order[size_t(k)];
+            chunk += QByteArray::number(++id);
+            chunk += '\t';
+            chunk += r.view(i, 0);
+            chunk += '\t';
+            chunk += r.view(i, 1);
+            chunk += '\t';
+            chunk += folio.text();
+            chunk += '\t';
+            chunk += r.view(i, 2);
+            chunk += '\t';
+            chunk += amount(r.number(i, 3));
+            chunk += '\t';
+            chunk += amount(r.number(i, 4));
+            chunk += "\t0\t0\t0\r\n";
+            folio.advance();
+            if ((k + 1) % every == 0 || k + 1 == n)
+                ui.progressSet(k + 1);
+        }
+        if (file.write(chunk) != chunk.size())
+            throw writeFailed();
+        step = FolioProcess::stepCopy();
+        return true;
+    });
+    r.reset();
+    file.close();
     keys.restore();
 
     step = FolioProcess::stepEmpty();

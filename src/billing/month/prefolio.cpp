@@ -79,37 +79,57 @@ private:
     QString other_;
 };
 
-// Reads the contracts of one billing kind (contrato, npersonas, servacu, servalc, tipofacturado,
-// paralizada, meter amount), prices them with the contract rule and loads the billed ones.
-void insertBills(db::Connection &conn, int idMesAno, const QString &select, bool metered)
+// The bills of the open contracts (flat-rate first, then metered), each as COPY text for PreFoliar.
+struct Bills
+{
+    QByteArray flatRate, metered;
+};
+
+// One read of the open contracts: the flat-rate ones (billing type "0") and the metered ones (type
+// "1" or "2" with a current meter) on a route of Ruta priced with the contract rule, every one
+// with a route counted for the statistics.
+Bills readContracts(db::Connection &conn, int idMesAno, RouteStatistics &stats)
 {
     const data::Office office = data::readOffice(conn);
-    db::Result r = conn.query(select);
+    db::Result r = conn.query(QString::fromLatin1(openContractsSql()));
     const int n = r.rows();
     const QByteArray month = QByteArray::number(idMesAno);
     CodeTexts acu, alc, type;
     AmountTextCache amount(floatText);
-    QByteArray out;
-    out.reserve(n * 48);
+    Bills bills;
+    bills.flatRate.reserve(n * 24);
+    bills.metered.reserve(n * 24);
     for (int i = 0; i < n; ++i) {
+        stats.add(r, i);
+        if (!r.flag(i, ocRutaConocida))
+            continue;
+        const QByteArray billingType = r.bytes(i, ocTipoFacturado);
+        const bool flatRate = billingType == "0";
+        const bool metered = (billingType == "1" || billingType == "2") && r.flag(i, ocMedido);
+        if (!flatRate && !metered)
+            continue;
         ContractBilling c;
-        const QByteArray billingType = r.bytes(i, 4);
-        c.persons = int(r.integer(i, 1));
-        c.servAcu = acu(r.bytes(i, 2));
-        c.servAlc = alc(r.bytes(i, 3));
+        c.persons = int(r.integer(i, ocPersonas));
+        c.servAcu = acu(r.bytes(i, ocServAcu));
+        c.servAlc = alc(r.bytes(i, ocServAlc));
         c.billingType = type(billingType);
-        c.routeParalysed = r.flag(i, 5);
+        c.routeParalysed = r.flag(i, ocParalizada);
         c.hasCurrentMeter = metered;
-        c.meterAmount = metered ? r.number(i, 6) : 0.0;
+        c.meterAmount = metered ? r.number(i, ocImporte) : 0.0;
         const BillAmounts b = preFolioAmounts(c, office.tarifaAcu, office.tarifaAlc);
         if (!b.billed)
             continue;
-        appendCopyRow(out, {month, r.bytes(i, 0), amount(b.water), amount(b.sewerage), billingType});
+        appendCopyRow(metered ? bills.metered : bills.flatRate,
+                      {month, r.view(i, ocContrato), amount(b.water), amount(b.sewerage), billingType});
     }
-    r.reset();
+    return bills;
+}
+
+void loadBills(db::Connection &conn, const QByteArray &rows)
+{
     conn.copyInData(QStringLiteral("COPY prefoliar (idmesano, contrato, importeacu, importealc, tipofacturado) "
                                    "FROM STDIN"),
-                    out);
+                    rows);
 }
 
 } // namespace
@@ -118,25 +138,6 @@ QString PreFolio::stepFlatRate() { return QStringLiteral("Insertando Folios Tari
 QString PreFolio::stepMetered() { return QStringLiteral("Insertando Folios Metrado"); }
 QString PreFolio::stepCredits() { return QStringLiteral("Haciendo Descuentos Pagos Adelantados"); }
 QString PreFolio::stepStatistics() { return QStringLiteral("Llenando tablas Estadísticas por Rutas"); }
-
-void PreFolio::insertFlatRate(db::Connection &conn, int idMesAno)
-{
-    insertBills(conn, idMesAno,
-                QStringLiteral("SELECT c.contrato, c.npersonas, c.servacu, c.servalc, c.tipofacturado, "
-                               "r.paralizada FROM ruta r JOIN contrato c ON r.idruta = c.idruta "
-                               "WHERE c.tipofacturado = '0' AND NOT c.cerrado"),
-                false);
-}
-
-void PreFolio::insertMetered(db::Connection &conn, int idMesAno)
-{
-    insertBills(conn, idMesAno,
-                QStringLiteral("SELECT c.contrato, c.npersonas, c.servacu, c.servalc, c.tipofacturado, "
-                               "r.paralizada, m.importe FROM ruta r JOIN contrato c ON r.idruta = c.idruta "
-                               "JOIN metro m ON c.contrato = m.contrato AND m.idmesanofin = 0 "
-                               "WHERE c.tipofacturado IN ('1', '2') AND NOT c.cerrado"),
-                true);
-}
 
 void PreFolio::applyCredits(db::Connection &conn, int idMesAno)
 {
@@ -233,14 +234,16 @@ PreFolio::Result PreFolio::run(db::Connection &conn, ProcessUi &ui)
             KeysCheckedOnce keys(conn, QStringLiteral("prefoliar"), estimatedRows(conn, QStringLiteral("contrato")),
                                  KeysCheckedOnce::Keys::All);
             step = stepFlatRate();
-            insertFlatRate(conn, month);
+            RouteStatistics stats;
+            const Bills bills = readContracts(conn, month, stats);
+            loadBills(conn, bills.flatRate);
             step = stepMetered();
-            insertMetered(conn, month);
+            loadBills(conn, bills.metered);
             keys.restore();
             step = stepCredits();
             applyCredits(conn, month);
             step = stepStatistics();
-            fillRouteStatistics(conn, month);
+            stats.write(conn, month);
             const bool billsLeft =
                 conn.value(QStringLiteral("SELECT Max(PreFoliar.idMesAno) AS Maximo FROM PreFoliar")).toInt() > 0;
             const MonthState state = readMonthState(conn).afterPreFolio(billsLeft);

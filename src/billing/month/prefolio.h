@@ -47,8 +47,6 @@ public:
     static void metersToRead(db::Connection &conn, ProcessUi &ui, int idRuta);
 
     // The steps inside the transaction, for callers that hold their own (bench, tests).
-    static void insertFlatRate(db::Connection &conn, int idMesAno);
-    static void insertMetered(db::Connection &conn, int idMesAno);
     static void applyCredits(db::Connection &conn, int idMesAno);
 };
 

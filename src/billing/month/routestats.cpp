@@ -1,13 +1,15 @@
 #include "billing/month/routestats.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/transaction.h"
+
+#include <optional>
 
 namespace billing {
 
 namespace {
 
-// The contracts are first counted by route and by what classifies them (few groups per route);
-// the 29 filtered sums of each route then run over those groups instead of every contract.
+// The outer sums of each route over the groups of RouteStatistics (table ruta_grupo).
 const char *const kStatistics = R"SQL(
 INSERT INTO ruta_mes (idruta, idmesano, cont, npers,
     contalc, npersalc, importealc,
@@ -35,40 +37,153 @@ SELECT idruta, :mes, sum(n), coalesce(sum(np), 0),
     coalesce(sum(n) FILTER (WHERE roto), 0), coalesce(sum(np) FILTER (WHERE roto), 0),
         coalesce(sum(consumo) FILTER (WHERE roto), 0), coalesce(sum(importe) FILTER (WHERE roto), 0)
 FROM (
-    SELECT idruta, tarifaacu,
-           servalc = 'S' AS alc,
-           servalc = 'P' AS alc_par,
-           tipofacturado = '0' AND NOT paralizada AND servacu = 'S' AS nomet,
-           tipofacturado = '0' AND (paralizada AND servacu IN ('S', 'P')
-                                    OR NOT paralizada AND servacu = 'P') AS nomet_par,
-           tipofacturado IN ('1', '2') AND medido AND NOT paralizada AND servacu = 'S' AS met,
-           tipofacturado IN ('1', '2') AND medido
-               AND (paralizada AND servacu IN ('S', 'P') OR NOT paralizada AND servacu = 'P') AS met_par,
-           tipofacturado = '2' AND medido AND NOT paralizada AND servacu = 'S' AS roto,
-           conimporte, n, np, np_alc, np_norma, consumo, importe
-      FROM (
-        SELECT c.idruta, o.tarifaacu, c.servalc, c.servacu, c.tipofacturado, r.paralizada,
-               m.idmetro IS NOT NULL AS medido, m.importe <> 0 AS conimporte,
-               count(*) AS n, sum(c.npersonas) AS np, sum(c.npersonas * o.tarifaalc) AS np_alc,
-               sum(c.npersonas * o.normaconsumo * o.tarifaxnorma) AS np_norma,
-               sum(m.consumo) AS consumo, sum(m.importe) AS importe
-          FROM contrato c
-         CROSS JOIN oficina o
-          LEFT JOIN ruta r ON r.idruta = c.idruta
-          LEFT JOIN metro m ON m.contrato = c.contrato AND m.idmesanofin = 0
-         WHERE NOT c.cerrado AND c.idruta IS NOT NULL
-         GROUP BY 1, 2, 3, 4, 5, 6, 7, 8
-      ) g
+    SELECT g.idruta, o.tarifaacu,
+           g.servalc = 'S' AS alc,
+           g.servalc = 'P' AS alc_par,
+           g.tipofacturado = '0' AND NOT g.paralizada AND g.servacu = 'S' AS nomet,
+           g.tipofacturado = '0' AND (g.paralizada AND g.servacu IN ('S', 'P')
+                                      OR NOT g.paralizada AND g.servacu = 'P') AS nomet_par,
+           g.tipofacturado IN ('1', '2') AND g.medido AND NOT g.paralizada AND g.servacu = 'S' AS met,
+           g.tipofacturado IN ('1', '2') AND g.medido
+               AND (g.paralizada AND g.servacu IN ('S', 'P') OR NOT g.paralizada AND g.servacu = 'P') AS met_par,
+           g.tipofacturado = '2' AND g.medido AND NOT g.paralizada AND g.servacu = 'S' AS roto,
+           g.conimporte, g.n, g.np, g.np * o.tarifaalc AS np_alc,
+           g.np * o.normaconsumo * o.tarifaxnorma AS np_norma, g.consumo, g.importe
+      FROM ruta_grupo g
+     CROSS JOIN oficina o
 ) s
 GROUP BY idruta, tarifaacu
 ORDER BY idruta
 )SQL";
 
+std::string keyText(const db::Result &r, int row, int col)
+{
+    if (r.isNull(row, col))
+        return {};
+    const QByteArrayView v = r.view(row, col);
+    return '=' + std::string(v.data(), size_t(v.size()));
+}
+
+int keyFlag(const db::Result &r, int row, int col) { return r.isNull(row, col) ? -1 : r.flag(row, col) ? 1 : 0; }
+
+// A numeric(19, 2) text ("-12.50") in cents.
+qint64 cents(QByteArrayView v)
+{
+    bool negative = false;
+    qint64 whole = 0, fraction = 0;
+    int decimals = -1;
+    for (const char c : v) {
+        if (c == '-')
+            negative = true;
+        else if (c == '.')
+            decimals = 0;
+        else if (c >= '0' && c <= '9') {
+            if (decimals < 0)
+                whole = whole * 10 + (c - '0');
+            else if (decimals < 2)
+                fraction = fraction * 10 + (c - '0'), ++decimals;
+        }
+    }
+    for (; decimals < 2; ++decimals)
+        fraction *= 10;
+    const qint64 total = whole * 100 + fraction;
+    return negative ? -total : total;
+}
+
+QByteArray centsText(qint64 c)
+{
+    const QByteArray sign = c < 0 ? "-" : "";
+    const qint64 a = c < 0 ? -c : c;
+    return sign + QByteArray::number(a / 100) + '.' + QByteArray::number(a % 100).rightJustified(2, '0');
+}
+
+QByteArray copyText(const std::string &key)
+{
+    if (key.empty())
+        return "\\N";
+    QByteArray out;
+    for (size_t i = 1; i < key.size(); ++i) {
+        const char c = key[i];
+        if (c == '\\' || c == '\t' || c == '\n' || c == '\r')
+            out += '\\';
+        out += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : c;
+    }
+    return out;
+}
+
+QByteArray copyFlag(int f) { return f < 0 ? "\\N" : f ? "t" : "f"; }
+
 } // namespace
+
+const char *openContractsSql()
+{
+    return "SELECT c.contrato, c.npersonas, c.servacu, c.servalc, c.tipofacturado, r.paralizada, m.importe, "
+           "c.idruta, r.idruta IS NOT NULL, m.idmetro IS NOT NULL, m.consumo "
+           "FROM contrato c LEFT JOIN ruta r ON r.idruta = c.idruta "
+           "LEFT JOIN metro m ON m.contrato = c.contrato AND m.idmesanofin = 0 "
+           "WHERE NOT c.cerrado";
+}
+
+void RouteStatistics::add(const db::Result &r, int row)
+{
+    if (r.isNull(row, ocRuta))
+        return;
+    const bool metered = r.flag(row, ocMedido);
+    const int withAmount = r.isNull(row, ocImporte) ? -1 : cents(r.view(row, ocImporte)) != 0 ? 1 : 0;
+    Sums &s = groups_[Key(r.integer(row, ocRuta), keyText(r, row, ocServAlc), keyText(r, row, ocServAcu),
+                          keyText(r, row, ocTipoFacturado), keyFlag(r, row, ocParalizada), metered ? 1 : 0,
+                          withAmount)];
+    ++s.contracts;
+    if (!r.isNull(row, ocPersonas)) {
+        s.persons += r.integer(row, ocPersonas);
+        s.hasPersons = true;
+    }
+    if (!r.isNull(row, ocConsumo)) {
+        s.consumption += r.number(row, ocConsumo);
+        s.hasConsumption = true;
+    }
+    if (withAmount >= 0) {
+        s.cents += cents(r.view(row, ocImporte));
+        s.hasAmount = true;
+    }
+}
+
+void RouteStatistics::write(db::Connection &conn, int idMesAno) const
+{
+    QByteArray out;
+    for (const auto &[k, s] : groups_) {
+        out += QByteArray::number(std::get<0>(k));
+        for (const QByteArray &field :
+             {copyText(std::get<1>(k)), copyText(std::get<2>(k)), copyText(std::get<3>(k)), copyFlag(std::get<4>(k)),
+              copyFlag(std::get<5>(k)), copyFlag(std::get<6>(k)), QByteArray::number(s.contracts),
+              s.hasPersons ? QByteArray::number(s.persons) : QByteArray("\\N"),
+              s.hasConsumption ? QByteArray::number(s.consumption, 'g', 17) : QByteArray("\\N"),
+              s.hasAmount ? centsText(s.cents) : QByteArray("\\N")}) {
+            out += '\t';
+            out += field;
+        }
+        out += '\n';
+    }
+    std::optional<db::Transaction> own;
+    if (!conn.inTransaction())
+        own.emplace(conn);
+    conn.exec(QStringLiteral("CREATE TEMP TABLE ruta_grupo (idruta smallint, servalc varchar(1), servacu varchar(1), "
+                             "tipofacturado varchar(1), paralizada boolean, medido boolean, conimporte boolean, "
+                             "n bigint, np bigint, consumo double precision, importe numeric) ON COMMIT DROP"));
+    conn.copyInData(QStringLiteral("COPY ruta_grupo FROM STDIN"), out);
+    conn.exec(QString::fromLatin1(kStatistics) + QStringLiteral(";DROP TABLE ruta_grupo"),
+              {{QStringLiteral("mes"), idMesAno}});
+    if (own)
+        own->commit();
+}
 
 void fillRouteStatistics(db::Connection &conn, int idMesAno)
 {
-    conn.exec(QString::fromLatin1(kStatistics), {{QStringLiteral("mes"), idMesAno}});
+    const db::Result r = conn.query(QString::fromLatin1(openContractsSql()));
+    RouteStatistics stats;
+    for (int i = 0; i < r.rows(); ++i)
+        stats.add(r, i);
+    stats.write(conn, idMesAno);
 }
 
 } // namespace billing

@@ -399,6 +399,11 @@ void Connection::copyIn(const QString &statement, const QString &fileName)
     });
 }
 
+void Connection::copyInChunks(const QString &statement, const std::function<bool(QByteArray &chunk)> &next)
+{
+    copyInFrom(statement, next);
+}
+
 void Connection::copyInData(const QString &statement, const QByteArray &data)
 {
     bool sent = false;

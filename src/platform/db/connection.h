@@ -93,6 +93,10 @@ public:
     // COPY ... FROM STDIN fed from a file or bytes; COPY ... TO STDOUT into a file or bytes.
     void copyIn(const QString &statement, const QString &fileName);
     void copyInData(const QString &statement, const QByteArray &data);
+    // Fed by `next`, called until it returns false: each chunk it leaves is sent before the next
+    // call, so the server loads while the caller makes the rest. A db::Error it throws ends the
+    // COPY undone and is thrown on.
+    void copyInChunks(const QString &statement, const std::function<bool(QByteArray &chunk)> &next);
     void copyOut(const QString &statement, const QString &fileName);
     QByteArray copyOutData(const QString &statement);
 
