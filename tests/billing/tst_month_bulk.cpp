@@ -8,6 +8,8 @@
 #include "billing/month/prefolio.h"
 #include "billing/month/routestats.h"
 #include "billing/rules/contract.h"
+#include "billing/rules/credits.h"
+#include "billing/rules/money.h"
 #include "billing/rules/folio.h"
 #include "data/officelock.h"
 #include "monthfixture.h"
@@ -25,7 +27,8 @@ namespace {
 // without a month count, a closed contract with a broken meter and one with a sound meter, water
 // suspended on a metered contract, sewerage suspended, a meter installed this month, a broken
 // current meter of no contract, a contract on a route missing from Ruta, one without persons, a
-// current meter without an amount, a metered contract without a current meter.
+// current meter without an amount, a metered contract without a current meter, advance payments
+// that cover a bill and ones that do not.
 const char *const kEdgeCases = R"SQL(
 UPDATE ruta SET paralizada = true WHERE idruta = 2;
 UPDATE metro SET mesesroto = 2 WHERE idmetro IN
@@ -48,6 +51,9 @@ UPDATE metro SET importe = NULL WHERE idmetro =
 UPDATE contrato SET tipofacturado = '1' WHERE contrato = (SELECT contrato FROM contrato c WHERE tipofacturado = '0'
     AND NOT EXISTS (SELECT 1 FROM metro m WHERE m.contrato = c.contrato AND m.idmesanofin = 0) AND servalc = 'S'
     ORDER BY contrato DESC LIMIT 1);
+INSERT INTO pagoadel_credito (contrato, credito)
+    SELECT contrato, CASE WHEN contrato % 2 = 0 THEN 1000 ELSE 0.35 END FROM contrato ORDER BY contrato DESC LIMIT 6
+    ON CONFLICT (contrato) DO UPDATE SET credito = EXCLUDED.credito;
 )SQL";
 
 // The route statistics as they were written before: 29 filtered sums over every contract.
@@ -377,8 +383,7 @@ void TstMonthBulk::preFolioAsBefore()
         testdb::exec(p, setup);
     testdb::exec(p, QStringLiteral("UPDATE ruta SET procesado = true; UPDATE pagoadel SET enproceso = false;"
                                    "UPDATE metro SET lecturaactual = coalesce(lecturaanterior, 0) + 7 "
-                                   "WHERE idmesanofin = 0 AND NOT roto AND lecturaactual IS NULL;"
-                                   "UPDATE pagoadel_credito SET credito = 0"));
+                                   "WHERE idmesanofin = 0 AND NOT roto AND lecturaactual IS NULL"));
     const QString month = testdb::value(p, QStringLiteral("SELECT max(idmesano) FROM mesano"));
     testdb::exec(p, QStringLiteral("DELETE FROM ruta_mes WHERE idmesano = %1").arg(month));
     testdb::exec(p, QString::fromUtf8(kStatisticsBefore).arg(month));
@@ -390,7 +395,11 @@ void TstMonthBulk::preFolioAsBefore()
     connectTo(conn, p);
     const double tarifaAcu = conn.value(QStringLiteral("SELECT tarifaacu FROM oficina")).toDouble();
     const double tarifaAlc = conn.value(QStringLiteral("SELECT tarifaalc FROM oficina")).toDouble();
-    QStringList before;
+    QHash<QString, double> credits;
+    const db::Result k = conn.query(QStringLiteral("SELECT contrato, credito FROM pagoadel_credito WHERE credito > 0"));
+    for (int i = 0; i < k.rows(); ++i)
+        credits.insert(k.text(i, 0), k.number(i, 1));
+    QStringList before, creditsBefore;
     for (const bool metered : {false, true}) {
         const db::Result r = conn.query(
             metered ? QStringLiteral("SELECT c.contrato, c.npersonas, c.servacu, c.servalc, c.tipofacturado, "
@@ -410,9 +419,21 @@ void TstMonthBulk::preFolioAsBefore()
             c.hasCurrentMeter = metered;
             c.meterAmount = metered ? r.number(i, 6) : 0.0;
             const billing::BillAmounts b = billing::preFolioAmounts(c, tarifaAcu, tarifaAlc);
-            if (b.billed && (b.water != 0 || b.sewerage != 0))
-                before << QStringLiteral("%1 %2 %3 %4").arg(r.text(i, 0), QString::number(b.water, 'g', 17),
-                                                            QString::number(b.sewerage, 'g', 17), c.billingType);
+            if (!b.billed)
+                continue;
+            double water = b.water, sewerage = b.sewerage;
+            if (credits.contains(r.text(i, 0))) {
+                const billing::CreditApplication a = billing::applyCredit(water, sewerage, credits.value(r.text(i, 0)));
+                if (a.applied) {
+                    water = a.water;
+                    sewerage = a.sewerage;
+                    creditsBefore << QStringLiteral("%1 %2 %3").arg(r.text(i, 0), billing::amountText(a.credit),
+                                                                    billing::amountText(a.discount));
+                }
+            }
+            if (water != 0 || sewerage != 0)
+                before << QStringLiteral("%1 %2 %3 %4").arg(r.text(i, 0), QString::number(water, 'g', 17),
+                                                            QString::number(sewerage, 'g', 17), c.billingType);
         }
     }
     std::sort(before.begin(), before.end());
@@ -428,6 +449,14 @@ void TstMonthBulk::preFolioAsBefore()
                                                    QString::number(bills.number(i, 2), 'g', 17), bills.text(i, 3));
     std::sort(after.begin(), after.end());
     QCOMPARE(after, before);
+    std::sort(creditsBefore.begin(), creditsBefore.end());
+    QVERIFY(!creditsBefore.isEmpty());
+    QStringList creditsAfter = testdb::column(p, QStringLiteral("SELECT concat_ws(' ', k.contrato, k.credito, d.descontado) "
+                                                                "FROM pagoadel_credito k JOIN pagoadel_descuentos d "
+                                                                "ON d.contrato = k.contrato AND d.idmesano = %1")
+                                                     .arg(month));
+    std::sort(creditsAfter.begin(), creditsAfter.end());
+    QCOMPARE(creditsAfter, creditsBefore);
     QCOMPARE(snapshot(p, {statistics}), statisticsBefore);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/db/field.h"
 
 #include <QByteArrayView>
+#include <QHash>
 
 #include <initializer_list>
 
@@ -79,16 +80,30 @@ private:
     QString other_;
 };
 
-// The bills of the open contracts (flat-rate first, then metered), each as COPY text for PreFoliar.
+// The bills of the open contracts (flat-rate first, then metered), each as COPY text for PreFoliar,
+// and the advance-payment credits they spent (contract, credit left, discount) for
+// prefoliar_credito.
 struct Bills
 {
-    QByteArray flatRate, metered;
+    QByteArray flatRate, metered, credits;
 };
 
+// The advance-payment credits above 0, by contract.
+QHash<qint64, double> readCredits(db::Connection &conn)
+{
+    const db::Result r = conn.query(QStringLiteral("SELECT contrato, credito FROM pagoadel_credito WHERE credito > 0"));
+    QHash<qint64, double> credits;
+    credits.reserve(r.rows());
+    for (int i = 0; i < r.rows(); ++i)
+        credits.insert(r.integer(i, 0), r.number(i, 1));
+    return credits;
+}
+
 // One read of the open contracts: the flat-rate ones (billing type "0") and the metered ones (type
-// "1" or "2" with a current meter) on a route of Ruta priced with the contract rule, every one
-// with a route counted for the statistics.
-Bills readContracts(db::Connection &conn, int idMesAno, RouteStatistics &stats)
+// "1" or "2" with a current meter) on a route of Ruta priced with the contract rule, less the
+// contract's credit, a bill left at 0 dropped; every contract with a route counted for the
+// statistics.
+Bills readContracts(db::Connection &conn, int idMesAno, RouteStatistics &stats, const QHash<qint64, double> &credits)
 {
     const data::Office office = data::readOffice(conn);
     db::Result r = conn.query(QString::fromLatin1(openContractsSql()));
@@ -119,8 +134,21 @@ Bills readContracts(db::Connection &conn, int idMesAno, RouteStatistics &stats)
         const BillAmounts b = preFolioAmounts(c, office.tarifaAcu, office.tarifaAlc);
         if (!b.billed)
             continue;
+        double water = b.water, sewerage = b.sewerage;
+        const auto credit = credits.constFind(r.integer(i, ocContrato));
+        if (credit != credits.cend()) {
+            const CreditApplication a = applyCredit(water, sewerage, *credit);
+            if (a.applied) {
+                water = a.water;
+                sewerage = a.sewerage;
+                appendCopyRow(bills.credits, {r.view(i, ocContrato), amountText(a.credit).toLatin1(),
+                                              amountText(a.discount).toLatin1()});
+            }
+        }
+        if (water == 0 && sewerage == 0)
+            continue;
         appendCopyRow(metered ? bills.metered : bills.flatRate,
-                      {month, r.view(i, ocContrato), amount(b.water), amount(b.sewerage), billingType});
+                      {month, r.view(i, ocContrato), amount(water), amount(sewerage), billingType});
     }
     return bills;
 }
@@ -132,44 +160,28 @@ void loadBills(db::Connection &conn, const QByteArray &rows)
                     rows);
 }
 
+// The credits spent (Bills::credits): credit left and discount of the month.
+void spendCredits(db::Connection &conn, int idMesAno, const QByteArray &credits)
+{
+    if (credits.isEmpty())
+        return;
+    conn.exec(QStringLiteral("CREATE TEMP TABLE prefoliar_credito (contrato integer PRIMARY KEY, credito numeric, "
+                             "descontado numeric) ON COMMIT DROP"));
+    conn.copyInData(QStringLiteral("COPY prefoliar_credito FROM STDIN"), credits);
+    conn.exec(QStringLiteral("UPDATE pagoadel_credito SET credito = t.credito "
+                             "FROM prefoliar_credito t WHERE pagoadel_credito.contrato = t.contrato;"
+                             "INSERT INTO pagoadel_descuentos (idmesano, contrato, descontado) "
+                             "SELECT :mes, contrato, descontado FROM prefoliar_credito;"
+                             "DROP TABLE prefoliar_credito"),
+              {{QStringLiteral("mes"), idMesAno}});
+}
+
 } // namespace
 
 QString PreFolio::stepFlatRate() { return QStringLiteral("Insertando Folios Tarifa Fija"); }
 QString PreFolio::stepMetered() { return QStringLiteral("Insertando Folios Metrado"); }
 QString PreFolio::stepCredits() { return QStringLiteral("Haciendo Descuentos Pagos Adelantados"); }
 QString PreFolio::stepStatistics() { return QStringLiteral("Llenando tablas Estadísticas por Rutas"); }
-
-void PreFolio::applyCredits(db::Connection &conn, int idMesAno)
-{
-    db::Result r = conn.query(QStringLiteral(
-        "SELECT p.contrato, p.importeacu, p.importealc, k.credito FROM prefoliar p "
-        "JOIN pagoadel_credito k ON p.contrato = k.contrato AND k.credito > 0"));
-    const int n = r.rows();
-    QByteArray out;
-    out.reserve(n * 64);
-    for (int i = 0; i < n; ++i) {
-        const CreditApplication a = applyCredit(r.number(i, 1), r.number(i, 2), r.number(i, 3));
-        if (!a.applied)
-            continue;
-        appendCopyRow(out, {r.bytes(i, 0), floatText(a.water), floatText(a.sewerage), amountText(a.credit).toLatin1(),
-                            amountText(a.discount).toLatin1()});
-    }
-    r.reset();
-    conn.exec(QStringLiteral("CREATE TEMP TABLE prefoliar_credito (contrato integer PRIMARY KEY, "
-                             "importeacu double precision, importealc double precision, credito numeric, "
-                             "descontado numeric) ON COMMIT DROP"));
-    conn.copyInData(QStringLiteral("COPY prefoliar_credito FROM STDIN"), out);
-    conn.exec(QStringLiteral(
-                  "UPDATE prefoliar SET importeacu = t.importeacu, importealc = t.importealc "
-                  "FROM prefoliar_credito t WHERE prefoliar.contrato = t.contrato;"
-                  "UPDATE pagoadel_credito SET credito = t.credito "
-                  "FROM prefoliar_credito t WHERE pagoadel_credito.contrato = t.contrato;"
-                  "INSERT INTO pagoadel_descuentos (idmesano, contrato, descontado) "
-                  "SELECT :mes, contrato, descontado FROM prefoliar_credito;"
-                  "DROP TABLE prefoliar_credito;"
-                  "DELETE FROM prefoliar WHERE importeacu = 0 AND importealc = 0"),
-              {{QStringLiteral("mes"), idMesAno}});
-}
 
 namespace {
 
@@ -235,13 +247,13 @@ PreFolio::Result PreFolio::run(db::Connection &conn, ProcessUi &ui)
                                  KeysCheckedOnce::Keys::All);
             step = stepFlatRate();
             RouteStatistics stats;
-            const Bills bills = readContracts(conn, month, stats);
+            const Bills bills = readContracts(conn, month, stats, readCredits(conn));
             loadBills(conn, bills.flatRate);
             step = stepMetered();
             loadBills(conn, bills.metered);
             keys.restore();
             step = stepCredits();
-            applyCredits(conn, month);
+            spendCredits(conn, month, bills.credits);
             step = stepStatistics();
             stats.write(conn, month);
             const bool billsLeft =

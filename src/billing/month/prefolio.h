@@ -45,9 +45,6 @@ public:
     // MetrosPorLeer: the unbroken meters of one route that still lack a reading, listed, or
     // "No existen metros sin lectura en la ruta " + route.
     static void metersToRead(db::Connection &conn, ProcessUi &ui, int idRuta);
-
-    // The steps inside the transaction, for callers that hold their own (bench, tests).
-    static void applyCredits(db::Connection &conn, int idMesAno);
 };
 
 } // namespace billing
