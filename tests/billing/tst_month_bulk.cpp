@@ -136,6 +136,31 @@ QString breakingTrigger(const QString &table, const QString &column, const QStri
         .arg(value);
 }
 
+// A fresh copy of the demo office with `setup` run on it.
+testdb::Params demoWith(const QString &setup)
+{
+    const testdb::Params p = testdb::freshDemo(QStringLiteral("tst_month_bulk"));
+    if (!setup.isEmpty())
+        testdb::exec(p, setup);
+    return p;
+}
+
+// The route statistics of a month, as rows.
+QString statisticsOf(const QString &month)
+{
+    return QStringLiteral("(SELECT * FROM ruta_mes WHERE idmesano = %1)").arg(month);
+}
+
+// The route statistics of the month as the old statement made them (left out of ruta_mes again).
+QString statisticsBefore(const testdb::Params &p, const QString &month)
+{
+    testdb::exec(p, QStringLiteral("DELETE FROM ruta_mes WHERE idmesano = %1").arg(month));
+    testdb::exec(p, QString::fromUtf8(kStatisticsBefore).arg(month));
+    const QString rows = snapshot(p, {statisticsOf(month)});
+    testdb::exec(p, QStringLiteral("DELETE FROM ruta_mes WHERE idmesano = %1").arg(month));
+    return rows;
+}
+
 } // namespace
 
 class TstMonthBulk : public QObject
@@ -171,21 +196,15 @@ void TstMonthBulk::routeStatisticsAsBefore_data() { edgeCasesData(); }
 void TstMonthBulk::routeStatisticsAsBefore()
 {
     QFETCH(QString, setup);
-    const testdb::Params p = testdb::freshDemo(QStringLiteral("tst_month_bulk"));
-    if (!setup.isEmpty())
-        testdb::exec(p, setup);
+    const testdb::Params p = demoWith(setup);
     const QString month = testdb::value(p, QStringLiteral("SELECT max(idmesano) FROM mesano"));
-    testdb::exec(p, QStringLiteral("DELETE FROM ruta_mes WHERE idmesano = %1").arg(month));
-    testdb::exec(p, QString::fromUtf8(kStatisticsBefore).arg(month));
-    const QString rows = QStringLiteral("(SELECT * FROM ruta_mes WHERE idmesano = %1)").arg(month);
-    const QString before = snapshot(p, {rows});
+    const QString before = statisticsBefore(p, month);
     QVERIFY(before.count(QLatin1Char(';')) >= 4); // one row per route
-    testdb::exec(p, QStringLiteral("DELETE FROM ruta_mes WHERE idmesano = %1").arg(month));
 
     db::Connection conn;
     connectTo(conn, p);
     billing::fillRouteStatistics(conn, month.toInt());
-    QCOMPARE(snapshot(p, {rows}), before);
+    QCOMPARE(snapshot(p, {statisticsOf(month)}), before);
 }
 
 void TstMonthBulk::metersCloseAsBefore_data() { edgeCasesData(); }
@@ -226,9 +245,7 @@ void TstMonthBulk::metersCloseAsBefore()
     QVERIFY(testdb::value(ref, QStringLiteral("SELECT count(*) FROM metro_consumo WHERE idmesano = %1").arg(month)).toInt()
             > 100);
 
-    const testdb::Params p = testdb::freshDemo(QStringLiteral("tst_month_bulk"));
-    if (!setup.isEmpty())
-        testdb::exec(p, setup);
+    const testdb::Params p = demoWith(setup);
     testdb::exec(p, folioed);
     db::Connection conn;
     connectTo(conn, p);
@@ -374,22 +391,17 @@ void TstMonthBulk::preFolioAsBefore_data() { edgeCasesData(); }
 
 // The pre-folio reads the open contracts once: the same bills as the two reads before (flat-rate
 // contracts on a route of Ruta, then metered ones with their current meter, priced by the
-// contract rule, zero bills left out) and the same route statistics.
+// contract rule, less the advance-payment credits, zero bills left out), the same credits left
+// and discounts, and the same route statistics.
 void TstMonthBulk::preFolioAsBefore()
 {
     QFETCH(QString, setup);
-    const testdb::Params p = testdb::freshDemo(QStringLiteral("tst_month_bulk"));
-    if (!setup.isEmpty())
-        testdb::exec(p, setup);
+    const testdb::Params p = demoWith(setup);
     testdb::exec(p, QStringLiteral("UPDATE ruta SET procesado = true; UPDATE pagoadel SET enproceso = false;"
                                    "UPDATE metro SET lecturaactual = coalesce(lecturaanterior, 0) + 7 "
                                    "WHERE idmesanofin = 0 AND NOT roto AND lecturaactual IS NULL"));
     const QString month = testdb::value(p, QStringLiteral("SELECT max(idmesano) FROM mesano"));
-    testdb::exec(p, QStringLiteral("DELETE FROM ruta_mes WHERE idmesano = %1").arg(month));
-    testdb::exec(p, QString::fromUtf8(kStatisticsBefore).arg(month));
-    const QString statistics = QStringLiteral("(SELECT * FROM ruta_mes WHERE idmesano = %1)").arg(month);
-    const QString statisticsBefore = snapshot(p, {statistics});
-    testdb::exec(p, QStringLiteral("DELETE FROM ruta_mes WHERE idmesano = %1").arg(month));
+    const QString statistics = statisticsBefore(p, month);
 
     db::Connection conn;
     connectTo(conn, p);
@@ -457,7 +469,7 @@ void TstMonthBulk::preFolioAsBefore()
                                                      .arg(month));
     std::sort(creditsAfter.begin(), creditsAfter.end());
     QCOMPARE(creditsAfter, creditsBefore);
-    QCOMPARE(snapshot(p, {statistics}), statisticsBefore);
+    QCOMPARE(snapshot(p, {statisticsOf(month)}), statistics);
 }
 
 void TstMonthBulk::receiptsInRouteOrderAsBefore_data()
@@ -478,9 +490,7 @@ void TstMonthBulk::receiptsInRouteOrderAsBefore_data()
 void TstMonthBulk::receiptsInRouteOrderAsBefore()
 {
     QFETCH(QString, setup);
-    const testdb::Params p = testdb::freshDemo(QStringLiteral("tst_month_bulk"));
-    if (!setup.isEmpty())
-        testdb::exec(p, setup);
+    const testdb::Params p = demoWith(setup);
     const QString month = testdb::value(p, QStringLiteral("SELECT max(idmesano) + 1 FROM recibo"));
     testdb::exec(p, QStringLiteral("UPDATE oficina SET prefoliada = true, foliada = false; DELETE FROM prefoliar;"
                                    "INSERT INTO prefoliar (idmesano, contrato, importeacu, importealc, tipofacturado) "
