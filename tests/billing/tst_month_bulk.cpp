@@ -15,6 +15,7 @@
 #include "monthfixture.h"
 
 #include "platform/db/errors.h"
+#include "platform/db/transaction.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -203,7 +204,9 @@ void TstMonthBulk::routeStatisticsAsBefore()
 
     db::Connection conn;
     connectTo(conn, p);
+    db::Transaction tx(conn);
     billing::fillRouteStatistics(conn, month.toInt());
+    tx.commit();
     QCOMPARE(snapshot(p, {statisticsOf(month)}), before);
 }
 

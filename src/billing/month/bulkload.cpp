@@ -7,6 +7,29 @@
 
 namespace billing {
 
+void appendCopyRow(QByteArray &out, std::initializer_list<QByteArrayView> fields)
+{
+    bool first = true;
+    for (const QByteArrayView f : fields) {
+        if (!first)
+            out += '\t';
+        out.append(f);
+        first = false;
+    }
+    out += '\n';
+}
+
+QByteArray centsText(qint64 cents)
+{
+    const qint64 whole = cents < 0 ? -cents : cents;
+    QByteArray out = cents < 0 ? "-" : "";
+    out += QByteArray::number(whole / 100);
+    out += '.';
+    out += char('0' + whole % 100 / 10);
+    out += char('0' + whole % 10);
+    return out;
+}
+
 void setBulkMemory(db::Connection &conn)
 {
     conn.exec(QStringLiteral("SET LOCAL work_mem = '128MB'; SET LOCAL maintenance_work_mem = '256MB'"));

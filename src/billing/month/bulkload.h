@@ -3,14 +3,24 @@
 // lock): memory for the sorts and hashes of that transaction, and foreign keys checked once per
 // load instead of once per row.
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+
+#include <initializer_list>
 
 namespace db {
 class Connection;
 }
 
 namespace billing {
+
+// One line of COPY text: the fields separated by tabs, as given (no escaping).
+void appendCopyRow(QByteArray &out, std::initializer_list<QByteArrayView> fields);
+
+// An amount in cents as numeric text for COPY ("11.00", "-0.50").
+QByteArray centsText(qint64 cents);
 
 // Rows of a table as of its last analysis (0 when never analysed).
 double estimatedRows(db::Connection &conn, const QString &table);

@@ -13,10 +13,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 
-#include <QByteArrayView>
 #include <QHash>
-
-#include <initializer_list>
 
 namespace billing {
 
@@ -42,19 +39,6 @@ QString metersWithoutReadingSql(bool oneRoute)
 
 // Exact text of a double for a float8 column.
 QByteArray floatText(double v) { return QByteArray::number(v, 'g', 17); }
-
-// One line of COPY text: the fields separated by tabs.
-void appendCopyRow(QByteArray &out, std::initializer_list<QByteArrayView> fields)
-{
-    bool first = true;
-    for (const QByteArrayView f : fields) {
-        if (!first)
-            out += '\t';
-        out.append(f);
-        first = false;
-    }
-    out += '\n';
-}
 
 // The texts of a result column holding codes of one letter, shared instead of made per row.
 class CodeTexts

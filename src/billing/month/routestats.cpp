@@ -1,9 +1,8 @@
 #include "billing/month/routestats.h"
 
+#include "billing/month/bulkload.h"
 #include "platform/db/connection.h"
-#include "platform/db/transaction.h"
-
-#include <optional>
+#include "platform/db/errors.h"
 
 namespace billing {
 
@@ -90,13 +89,6 @@ qint64 cents(QByteArrayView v)
     return negative ? -total : total;
 }
 
-QByteArray centsText(qint64 c)
-{
-    const QByteArray sign = c < 0 ? "-" : "";
-    const qint64 a = c < 0 ? -c : c;
-    return sign + QByteArray::number(a / 100) + '.' + QByteArray::number(a % 100).rightJustified(2, '0');
-}
-
 QByteArray copyText(const std::string &key)
 {
     if (key.empty())
@@ -129,7 +121,9 @@ void RouteStatistics::add(const db::Result &r, int row)
     if (r.isNull(row, ocRuta))
         return;
     const bool metered = r.flag(row, ocMedido);
-    const int withAmount = r.isNull(row, ocImporte) ? -1 : cents(r.view(row, ocImporte)) != 0 ? 1 : 0;
+    const bool hasAmount = !r.isNull(row, ocImporte);
+    const qint64 amount = hasAmount ? cents(r.view(row, ocImporte)) : 0;
+    const int withAmount = hasAmount ? int(amount != 0) : -1;
     Sums &s = groups_[Key(r.integer(row, ocRuta), keyText(r, row, ocServAlc), keyText(r, row, ocServAcu),
                           keyText(r, row, ocTipoFacturado), keyFlag(r, row, ocParalizada), metered ? 1 : 0,
                           withAmount)];
@@ -142,39 +136,31 @@ void RouteStatistics::add(const db::Result &r, int row)
         s.consumption += r.number(row, ocConsumo);
         s.hasConsumption = true;
     }
-    if (withAmount >= 0) {
-        s.cents += cents(r.view(row, ocImporte));
+    if (hasAmount) {
+        s.cents += amount;
         s.hasAmount = true;
     }
 }
 
 void RouteStatistics::write(db::Connection &conn, int idMesAno) const
 {
-    QByteArray out;
-    for (const auto &[k, s] : groups_) {
-        out += QByteArray::number(std::get<0>(k));
-        for (const QByteArray &field :
-             {copyText(std::get<1>(k)), copyText(std::get<2>(k)), copyText(std::get<3>(k)), copyFlag(std::get<4>(k)),
-              copyFlag(std::get<5>(k)), copyFlag(std::get<6>(k)), QByteArray::number(s.contracts),
-              s.hasPersons ? QByteArray::number(s.persons) : QByteArray("\\N"),
-              s.hasConsumption ? QByteArray::number(s.consumption, 'g', 17) : QByteArray("\\N"),
-              s.hasAmount ? centsText(s.cents) : QByteArray("\\N")}) {
-            out += '\t';
-            out += field;
-        }
-        out += '\n';
-    }
-    std::optional<db::Transaction> own;
     if (!conn.inTransaction())
-        own.emplace(conn);
+        throw db::Error(QStringLiteral("Las estadísticas por rutas sólo se escriben dentro de una transacción."));
+    const QByteArray null = "\\N";
+    QByteArray out;
+    for (const auto &[k, s] : groups_)
+        appendCopyRow(out, {QByteArray::number(std::get<0>(k)), copyText(std::get<1>(k)), copyText(std::get<2>(k)),
+                            copyText(std::get<3>(k)), copyFlag(std::get<4>(k)), copyFlag(std::get<5>(k)),
+                            copyFlag(std::get<6>(k)), QByteArray::number(s.contracts),
+                            s.hasPersons ? QByteArray::number(s.persons) : null,
+                            s.hasConsumption ? QByteArray::number(s.consumption, 'g', 17) : null,
+                            s.hasAmount ? centsText(s.cents) : null});
     conn.exec(QStringLiteral("CREATE TEMP TABLE ruta_grupo (idruta smallint, servalc varchar(1), servacu varchar(1), "
                              "tipofacturado varchar(1), paralizada boolean, medido boolean, conimporte boolean, "
                              "n bigint, np bigint, consumo double precision, importe numeric) ON COMMIT DROP"));
     conn.copyInData(QStringLiteral("COPY ruta_grupo FROM STDIN"), out);
     conn.exec(QString::fromLatin1(kStatistics) + QStringLiteral(";DROP TABLE ruta_grupo"),
               {{QStringLiteral("mes"), idMesAno}});
-    if (own)
-        own->commit();
 }
 
 void fillRouteStatistics(db::Connection &conn, int idMesAno)

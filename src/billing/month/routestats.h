@@ -44,8 +44,7 @@ class RouteStatistics
 public:
     // A row of openContractsSql(); contracts without a route are not counted.
     void add(const db::Result &r, int row);
-    // Writes the rows of the month; inside the caller's transaction (or one of its own), raises on
-    // failure.
+    // Writes the rows of the month inside the caller's transaction; raises on failure.
     void write(db::Connection &conn, int idMesAno) const;
 
 private:
@@ -65,7 +64,7 @@ private:
     std::map<Key, Sums> groups_;
 };
 
-// The statistics of the month from the contracts as they stand.
+// The statistics of the month from the contracts as they stand, inside the caller's transaction.
 void fillRouteStatistics(db::Connection &conn, int idMesAno);
 
 } // namespace billing

@@ -14,7 +14,6 @@
 #include <QSaveFile>
 
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <optional>
 
@@ -32,21 +31,11 @@ double priced(const QVector<TariffBlock> &tariff, int persons, double consumptio
 }
 
 // An amount already rounded to cents as COPY text ("11.00", "-0.50").
-void appendCents(QByteArray &out, double amount)
-{
-    const long long cents = std::llround(amount * 100);
-    const long long whole = std::llabs(cents);
-    if (cents < 0)
-        out += '-';
-    out += QByteArray::number(whole / 100);
-    out += '.';
-    out += char('0' + whole % 100 / 10);
-    out += char('0' + whole % 10);
-}
+QByteArray amountCents(double amount) { return centsText(std::llround(amount * 100)); }
 
 void appendErrorRow(QByteArray &copy, int contract, const QString &error)
 {
-    copy += QByteArray::number(contract) + '\t' + error.toUtf8() + '\n';
+    appendCopyRow(copy, {QByteArray::number(contract), error.toUtf8()});
 }
 
 } // namespace
@@ -199,14 +188,8 @@ ReadingsImportResult importReadings(db::Connection &conn, const QString &path)
                 continue;
             }
             const double amount = priced(tariff, *t.persons, double(consumption));
-            accepted += QByteArray::number(contract);
-            accepted += '\t';
-            accepted += QByteArray::number(reading);
-            accepted += '\t';
-            accepted += QByteArray::number(consumption);
-            accepted += '\t';
-            appendCents(accepted, amount);
-            accepted += '\n';
+            appendCopyRow(accepted, {QByteArray::number(contract), QByteArray::number(reading),
+                                     QByteArray::number(consumption), amountCents(amount)});
             ++result.accepted;
             continue;
         } else {
@@ -249,10 +232,7 @@ RecomputeResult recomputeAllMeters(db::Connection &conn)
             }
             amount = priced(tariff, persons, consumption);
         }
-        amounts += QByteArray::number(contract);
-        amounts += '\t';
-        appendCents(amounts, amount);
-        amounts += '\n';
+        appendCopyRow(amounts, {QByteArray::number(contract), amountCents(amount)});
     }
     conn.exec(QStringLiteral(
         "CREATE TEMP TABLE importe_calculado (contrato integer, importe numeric) ON COMMIT DROP"));
