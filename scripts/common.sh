@@ -45,6 +45,8 @@ ensure_locale() {
 }
 
 # Build folder; helpers working side by side may set their own.
+# TORNAK_JOBS: how many compilers and test programs run at once (all cores unless set).
+TORNAK_JOBS=${TORNAK_JOBS:-$(nproc)}
 TORNAK_BUILD=${TORNAK_BUILD:-$TORNAK_ROOT/build}
 
 build() {
@@ -52,7 +54,7 @@ build() {
   cmake -S "$TORNAK_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   # TORNAK_TARGETS limits the build to some targets (e.g. while other rooms are half-built).
   # shellcheck disable=SC2086
-  cmake --build "$dir" -j"$(nproc)" ${TORNAK_TARGETS:+--target $TORNAK_TARGETS}
+  cmake --build "$dir" -j"$TORNAK_JOBS" ${TORNAK_TARGETS:+--target $TORNAK_TARGETS}
 }
 
 # Runs a command as the cluster's owner.
