@@ -2,30 +2,47 @@
 
 #include "billing/rules/money.h"
 #include "data/officelock.h"
-#include "platform/db/errors.h"
+#include "platform/db/transaction.h"
+
+#include <algorithm>
 
 namespace collection {
 
 namespace {
 
-const Documento kEntrega{Clase::Entrega, QStringLiteral("Recibo_Entrega"), QStringLiteral("Recibo_Entrega_D"),
+const Documento kEntrega{QStringLiteral("Recibo_Entrega"), QStringLiteral("Recibo_Entrega_D"),
                          QStringLiteral("idActaEntrega"),
                          QStringLiteral("No se ha Culminado la Entrega porque la Cantidad o el Importe del Acta no "
-                                        "coinciden con los totales de los Recibos captados. Revise.")};
-const Documento kPago{Clase::Pago, QStringLiteral("Recibo_Pago"), QStringLiteral("Recibo_Pago_D"),
-                      QStringLiteral("idValePagoRec"),
+                                        "coinciden con los totales de los Recibos captados. Revise."),
+                         QStringLiteral("El acta ya no está en proceso.")};
+const Documento kPago{QStringLiteral("Recibo_Pago"), QStringLiteral("Recibo_Pago_D"), QStringLiteral("idValePagoRec"),
                       QStringLiteral("No se ha Culminado el Pago porque la Cantidad o el Importe del Depósito no "
-                                     "coinciden con los totales de los Recibos captados. Revise.")};
-const Documento kCancelacion{Clase::Cancelacion, QStringLiteral("Recibo_Cancelacion"),
-                             QStringLiteral("Recibo_Cancelacion_D"), QStringLiteral("idCancelacion"),
+                                     "coinciden con los totales de los Recibos captados. Revise."),
+                      QStringLiteral("El vale ya no está en proceso.")};
+const Documento kCancelacion{QStringLiteral("Recibo_Cancelacion"), QStringLiteral("Recibo_Cancelacion_D"),
+                             QStringLiteral("idCancelacion"),
                              QStringLiteral("No se ha Culminado la Cancelación porque la Cantidad o el Importe del "
-                                            "Depósito no coinciden con los totales de los Recibos captados. Revise.")};
+                                            "Depósito no coinciden con los totales de los Recibos captados. Revise."),
+                             QStringLiteral("El acta ya no está en proceso.")};
+const Documento kValeAdelantado{QStringLiteral("PagoAdel"), QStringLiteral("PagoAdel_Contrato"),
+                                QStringLiteral("idValePagoAdel"),
+                                QStringLiteral("No se ha culminado el Pago porque la Cantidad o el Importe del Vale no "
+                                               "coinciden con los totales de los Pagos captados. Revise."),
+                                QStringLiteral("El vale ya no está en proceso.")};
 
 // A receipt neither paid nor cancelled (an empty id counts as none).
 const QString kPendiente =
     QStringLiteral("coalesce(Recibo.idValePagoRec, 0) = 0 AND coalesce(Recibo.idCancelacion, 0) = 0");
 // The same, where an empty id does not qualify.
 const QString kPendienteEstricto = QStringLiteral("Recibo.idValePagoRec = 0 AND Recibo.idCancelacion = 0");
+
+// The lines a closing counts and stamps: a delivery act all of them, whatever became of their
+// receipts; a payment or a cancellation only those whose receipt is still pending, so that no receipt
+// ends both paid and cancelled.
+QString queCuentan(Clase c)
+{
+    return c == Clase::Entrega ? QString() : QStringLiteral(" AND ") + kPendiente;
+}
 
 QString sinLinea(const QString &tabla)
 {
@@ -78,6 +95,11 @@ const Documento &documento(Clase c)
     return kEntrega;
 }
 
+const Documento &valeAdelantado()
+{
+    return kValeAdelantado;
+}
+
 QString sqlCandidatos(Clase c, Orden o)
 {
     return kColumnasCandidato + desdeCandidatos(c, true) + ordenCandidatos(o);
@@ -92,13 +114,6 @@ QString sqlCandidatosCajero(bool soloEntregados)
     s += QStringLiteral(" WHERE Recibo.idMesAno = :idMesAno AND ") + kPendienteEstricto + sinLinea(kPago.detalle) +
          sinLinea(kCancelacion.detalle);
     return s + ordenCandidatos(Orden::Folio);
-}
-
-QString sqlAgregarTodos(Clase c)
-{
-    const Documento &d = documento(c);
-    return QStringLiteral("INSERT INTO %1 (%2, IdRecibo) SELECT :%2, Recibo.IdRecibo").arg(d.detalle, d.idCampo) +
-           desdeCandidatos(c, true);
 }
 
 QString sqlDetalles(Clase c, Orden o)
@@ -118,27 +133,80 @@ QString sqlTotalDetalles(Clase c)
     const Documento &d = documento(c);
     return QStringLiteral("SELECT count(%1.IdRecibo) AS cantidad, "
                           "coalesce(sum(Recibo.ImporteAcu + Recibo.ImporteAlc), 0) AS ImporteTotal "
-                          "FROM %1 JOIN Recibo ON Recibo.IdRecibo = %1.IdRecibo WHERE %1.%2 = :%2 AND ")
+                          "FROM %1 JOIN Recibo ON Recibo.IdRecibo = %1.IdRecibo WHERE %1.%2 = :%2")
                .arg(d.detalle, d.idCampo) +
-           kPendiente;
+           queCuentan(c);
 }
 
-QString sqlAgregarDetalle(Clase c)
+db::Result bloqueaEnProceso(db::Connection &conn, const Documento &d, int id)
 {
-    const Documento &d = documento(c);
-    return QStringLiteral("insert into %1 values (:%2, :IdRecibo)").arg(d.detalle, d.idCampo);
+    const db::Result h = conn.query(
+        QStringLiteral("SELECT Cantidad, Importe, EnProceso FROM %1 WHERE %2 = :%2 FOR UPDATE").arg(d.cabecera, d.idCampo),
+        {{d.idCampo, id}});
+    if (h.rows() == 0 || !h.flag(0, 2))
+        throw NoEnProceso(d.noEnProceso);
+    return h;
 }
 
-QString sqlEliminaUnDetalle(Clase c)
+void enProceso(db::Connection &conn, const Documento &d, int id, const std::function<void()> &escribe)
 {
-    const Documento &d = documento(c);
-    return QStringLiteral("delete from %1 where (%2 = :%2 ) and (IdRecibo = :idRecibo );").arg(d.detalle, d.idCampo);
+    db::Transaction tx(conn);
+    bloqueaEnProceso(conn, d, id);
+    escribe();
+    tx.commit();
 }
 
-QString sqlEliminaDetalle(Clase c)
+namespace {
+
+// Runs `sql` (%1 the line table, %2 the document id) over the lines of document `id` while it is in
+// process; gives the rows it touched.
+int enLineas(db::Connection &conn, Clase c, int id, const QString &sql, db::Params p)
 {
     const Documento &d = documento(c);
-    return QStringLiteral("DELETE FROM %1 WHERE %2 = :%2").arg(d.detalle, d.idCampo);
+    p.insert(d.idCampo, id);
+    int n = 0;
+    enProceso(conn, d, id, [&] { n = conn.exec(sql.arg(d.detalle, d.idCampo), p); });
+    return n;
+}
+
+} // namespace
+
+void agregaLinea(db::Connection &conn, Clase c, int id, int idRecibo)
+{
+    enLineas(conn, c, id, QStringLiteral("insert into %1 values (:%2, :IdRecibo)"),
+             {{QStringLiteral("IdRecibo"), idRecibo}});
+}
+
+int agregaTodas(db::Connection &conn, Clase c, int id, const db::Params &filtro)
+{
+    return enLineas(conn, c, id,
+                    QStringLiteral("INSERT INTO %1 (%2, IdRecibo) SELECT :%2, Recibo.IdRecibo") +
+                        desdeCandidatos(c, true),
+                    filtro);
+}
+
+void quitaLinea(db::Connection &conn, Clase c, int id, int idRecibo)
+{
+    enLineas(conn, c, id, QStringLiteral("delete from %1 where (%2 = :%2 ) and (IdRecibo = :idRecibo );"),
+             {{QStringLiteral("idRecibo"), idRecibo}});
+}
+
+void quitaTodas(db::Connection &conn, Clase c, int id)
+{
+    enLineas(conn, c, id, QStringLiteral("DELETE FROM %1 WHERE %2 = :%2"), {});
+}
+
+void eliminaCabeceras(db::Connection &conn, const Documento &d, const QList<int> &ids)
+{
+    QList<int> orden = ids;
+    std::sort(orden.begin(), orden.end());   // every clerk locks in the same order
+    db::Transaction tx(conn);
+    for (int id : orden)
+        bloqueaEnProceso(conn, d, id);
+    // Their lines go with them (the line tables cascade).
+    for (int id : orden)
+        conn.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = :%2").arg(d.cabecera, d.idCampo), {{d.idCampo, id}});
+    tx.commit();
 }
 
 bool totalesCoinciden(double cantidadDeclarada, double importeDeclarado, double cantidadLineas, double importeLineas)
@@ -167,24 +235,14 @@ Totales totalDetalles(db::Connection &conn, Clase c, int id)
 
 namespace {
 
-// Inside the caller's transaction: the header's row locked, its declared count and amount.
-db::Result cabeceraEnProceso(db::Connection &conn, const Documento &d, const db::Params &p)
+// Archivar: stamps the document on the receipts of the lines that count.
+void archiva(db::Connection &conn, Clase c, const db::Params &p)
 {
-    const db::Result h = conn.query(
-        QStringLiteral("SELECT Cantidad, Importe, EnProceso FROM %1 WHERE %2 = :%2 FOR UPDATE").arg(d.cabecera, d.idCampo),
-        p);
-    if (h.rows() == 0 || !h.flag(0, 2))
-        throw db::Error(QStringLiteral("El documento ya no está en proceso."));
-    return h;
-}
-
-// Archivar: stamps the document on the pending receipts of its lines.
-void archiva(db::Connection &conn, const Documento &d, const db::Params &p)
-{
+    const Documento &d = documento(c);
     conn.exec(QStringLiteral("UPDATE Recibo SET %2 = %1.%2 FROM %1 WHERE %1.IdRecibo = Recibo.IdRecibo "
-                             "AND %1.%2 = :%2 AND ")
+                             "AND %1.%2 = :%2")
                       .arg(d.detalle, d.idCampo) +
-                  kPendiente,
+                  queCuentan(c),
               p);
 }
 
@@ -200,12 +258,12 @@ Cierre culmina(db::Connection &conn, Clase c, int id)
     const Documento &d = documento(c);
     const db::Params p{{d.idCampo, id}};
     data::OfficeTransaction tx(conn);
-    const db::Result h = cabeceraEnProceso(conn, d, p);
+    const db::Result h = bloqueaEnProceso(conn, d, id);
     const Totales t = totalDetalles(conn, c, id);
     if (!totalesCoinciden(h.number(0, 0), h.number(0, 1), t.cantidad, t.importe))
         return Cierre::NoCoincide;
-    archiva(conn, d, p);
-    conn.exec(sqlEliminaDetalle(c), p);
+    archiva(conn, c, p);
+    conn.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = :%2").arg(d.detalle, d.idCampo), p);
     fueraDeProceso(conn, d, p);
     tx.commit();
     return Cierre::Hecho;
@@ -213,23 +271,26 @@ Cierre culmina(db::Connection &conn, Clase c, int id)
 
 void culminaCaja(db::Connection &conn, int id)
 {
-    const Documento &d = documento(Clase::Pago);
-    const db::Params p{{d.idCampo, id}};
+    const db::Params p{{kPago.idCampo, id}};
     data::OfficeTransaction tx(conn);
-    cabeceraEnProceso(conn, d, p);
-    archiva(conn, d, p);
-    fueraDeProceso(conn, d, p);
+    bloqueaEnProceso(conn, kPago, id);
+    archiva(conn, Clase::Pago, p);
+    fueraDeProceso(conn, kPago, p);
     tx.commit();
 }
 
 void agregaCajero(db::Connection &conn, int idActa, int idVale, int idRecibo)
 {
     db::Transaction tx(conn);
+    // The act before the voucher, in every cashier's order.
+    if (idActa > 0)
+        bloqueaEnProceso(conn, kEntrega, idActa);
+    bloqueaEnProceso(conn, kPago, idVale);
     if (idActa > 0)
         conn.exec(QStringLiteral("INSERT INTO Recibo_Entrega_D (idActaEntrega, IdRecibo) SELECT :idActaEntrega, "
                                  ":IdRecibo WHERE NOT EXISTS (SELECT 1 FROM Recibo_Entrega_D WHERE IdRecibo = :IdRecibo)"),
                   {{QStringLiteral("idActaEntrega"), idActa}, {QStringLiteral("IdRecibo"), idRecibo}});
-    conn.exec(sqlAgregarDetalle(Clase::Pago),
+    conn.exec(QStringLiteral("insert into Recibo_Pago_D values (:idValePagoRec, :IdRecibo)"),
               {{QStringLiteral("idValePagoRec"), idVale}, {QStringLiteral("IdRecibo"), idRecibo}});
     tx.commit();
 }

@@ -1,10 +1,15 @@
 #pragma once
 // The collection documents over receipts (delivery act, payment voucher, cancellation act): their
-// statements, the totals test and the closing. Windows call these; nothing here shows anything.
+// statements, the totals test, every write to their lines and headers, and the closing. Windows call
+// these; nothing here shows anything.
 
 #include "platform/db/connection.h"
+#include "platform/db/errors.h"
 
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 namespace collection {
 
@@ -12,13 +17,35 @@ enum class Clase { Entrega, Pago, Cancelacion };
 
 // What sets one kind apart.
 struct Documento {
-    Clase clase;
     QString cabecera;    // header table
     QString detalle;     // line table
     QString idCampo;     // document id: the header key, the line column and the receipt column stamped
     QString noCoincide;  // message of a totals mismatch
+    QString noEnProceso; // refusal of a write once the document has left process
 };
 const Documento &documento(Clase c);
+// The advance-payment voucher (lines PagoAdel_Contrato, kept after its closing).
+const Documento &valeAdelantado();
+
+// A write the service refuses; the message is the clerk's reason.
+class Rechazo : public db::Error
+{
+public:
+    using db::Error::Error;
+};
+// Refused because the document was closed or deleted meanwhile (by another clerk).
+class NoEnProceso : public Rechazo
+{
+public:
+    using Rechazo::Rechazo;
+};
+
+// Inside the caller's transaction: locks header `id` of `d` until the transaction ends and raises
+// NoEnProceso unless it is still in process. Gives its declared Cantidad and Importe.
+db::Result bloqueaEnProceso(db::Connection &conn, const Documento &d, int id);
+// Runs `escribe` in a transaction of its own that first locks header `id` and finds it in process
+// (NoEnProceso otherwise, and nothing runs); its statements join that transaction.
+void enProceso(db::Connection &conn, const Documento &d, int id, const std::function<void()> &escribe);
 
 // Order of the candidates and lines ("Ordenar por" of the payment window).
 enum class Orden { Folio, Contrato };
@@ -26,8 +53,6 @@ enum class Orden { Folio, Contrato };
 // Candidates of the line windows: idrecibo, contrato, nombre, folio, importe of the receipts of
 // :idMesAno and :idRuta that the kind may take (payment: delivered to :IdLector).
 QString sqlCandidatos(Clase c, Orden o = Orden::Folio);
-// Inserts every candidate of :idMesAno, :idRuta (payment: :IdLector) as a line of the document id param.
-QString sqlAgregarTodos(Clase c);
 // Cash-desk windows: receipts of :idMesAno of any route, neither paid nor cancelled nor in an open
 // payment or cancellation line; the cashier's delivered or not, the cash desk's delivered only.
 QString sqlCandidatosCajero(bool soloEntregados = false);
@@ -35,12 +60,20 @@ QString sqlCandidatosCajero(bool soloEntregados = false);
 // Lines of the header whose id is the param named idCampo: idruta, contrato, nombre, folio, importe,
 // the document id and idrecibo.
 QString sqlDetalles(Clase c, Orden o);
-// Count (cantidad) and sum (ImporteTotal) of the lines whose receipt is neither paid nor cancelled.
+// Count (cantidad) and sum (ImporteTotal) of the lines that count: every line of a delivery act, the
+// lines of a payment or cancellation whose receipt is neither paid nor cancelled.
 QString sqlTotalDetalles(Clase c);
-// One line: params idCampo and IdRecibo.
-QString sqlAgregarDetalle(Clase c);
-QString sqlEliminaUnDetalle(Clase c);
-QString sqlEliminaDetalle(Clase c);
+
+// The lines of document `id`, each written only while it is in process (NoEnProceso otherwise, and
+// nothing written). Adding all takes every candidate of `filtro` (:idMesAno, :idRuta, payment
+// :IdLector) and gives how many.
+void agregaLinea(db::Connection &conn, Clase c, int id, int idRecibo);
+int agregaTodas(db::Connection &conn, Clase c, int id, const db::Params &filtro);
+void quitaLinea(db::Connection &conn, Clase c, int id, int idRecibo);
+void quitaTodas(db::Connection &conn, Clase c, int id);
+// Deletes headers `ids` of `d` with their lines, all of them or, when one is no longer in process,
+// none (NoEnProceso).
+void eliminaCabeceras(db::Connection &conn, const Documento &d, const QList<int> &ids);
 
 // The totals test of every closing: count against count, then amount against amount, each rounded
 // to cents by simpleRoundTo.
@@ -57,17 +90,18 @@ Totales totalDetalles(db::Connection &conn, Clase c, int id);
 
 enum class Cierre { Hecho, NoCoincide };
 // Closes document `id`: under the office lock, re-reads its declared count and amount and the totals
-// of its pending lines; when they match, stamps the pending receipts, deletes the lines and takes the
-// header out of process, in one transaction. Raises db::Error (everything rolled back) on failure,
-// also when the header is no longer in process.
+// of the lines that count; when they match, stamps those receipts, deletes the lines and takes the
+// header out of process, in one transaction. Raises NoEnProceso when the header is no longer in
+// process, db::Error on any other failure (everything rolled back).
 Cierre culmina(db::Connection &conn, Clase c, int id);
 
 // The cashier's add, in one transaction: a payment line of voucher `idVale` and, when an act is
-// current (`idActa` > 0) and the receipt has no delivery line yet, a delivery line of that act.
+// current (`idActa` > 0) and the receipt has no delivery line yet, a delivery line of that act; both
+// documents must be in process (NoEnProceso of the one that is not, and nothing written).
 void agregaCajero(db::Connection &conn, int idActa, int idVale, int idRecibo);
 
 // The cash desk's closing of voucher `id`, without the totals test: under the office lock, stamps the
-// pending receipts of its lines and takes it out of process; the lines stay. Raises db::Error on failure.
+// pending receipts of its lines and takes it out of process; the lines stay. Raises as culmina.
 void culminaCaja(db::Connection &conn, int id);
 
 // Header checks of the editors. A voucher or act number may not be "0", empty or one to five

@@ -1,9 +1,13 @@
 #include "collection/listas.h"
 
 #include "billing/rules/money.h"
+#include "collection/documentos.h"
+#include "forms/messages.h"
+#include "forms/tfrmbasemostrar.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
+#include "platform/sys/prompts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,6 +15,50 @@
 #include <QPushButton>
 
 namespace collection {
+
+void avisa(const QString &texto, QWidget *parent)
+{
+    sys::prompts().inform(parent, texto, QString(), sys::Prompts::Kind::Information);
+}
+
+bool guardaEnProceso(db::Dataset *ds, const Documento &d, int id, QWidget *parent)
+{
+    try {
+        enProceso(*ds->connection(), d, id, [ds] { ds->post(); });
+    } catch (const NoEnProceso &e) {
+        forms::inform(e.message(), parent);
+        ds->cancel();
+        return false;
+    } catch (...) {
+        if (!ds->isEditing())
+            db::guard([ds] { ds->refresh(); });
+        throw;
+    }
+    return true;
+}
+
+void eliminaSeleccion(forms::TfrmBaseMostrar *lista, const Documento &d)
+{
+    db::Dataset *ds = lista->DataSource->dataset();
+    QList<int> ids;
+    const QList<db::Dataset::Bookmark> marcas = lista->DBGrid1->selectedRows();
+    if (marcas.isEmpty()) {
+        ids << ds->value(d.idCampo).toInt();
+    } else {
+        const db::Dataset::Bookmark actual = ds->bookmark();
+        for (db::Dataset::Bookmark b : marcas) {
+            ds->gotoBookmark(b);
+            ids << ds->value(d.idCampo).toInt();
+        }
+        ds->gotoBookmark(actual);
+    }
+    try {
+        eliminaCabeceras(*ds->connection(), d, ids);
+    } catch (const NoEnProceso &e) {
+        forms::inform(e.message(), lista);
+    }
+    ds->refresh();
+}
 
 QPushButton *boton(const QString &texto, const char *nombre, QWidget *parent)
 {

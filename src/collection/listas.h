@@ -1,5 +1,6 @@
 #pragma once
-// Small pieces shared by the document windows: their buttons and how their lists are reopened.
+// Small pieces shared by the document windows: their buttons, how their lists are reopened, their
+// notices and the deletion of headers from a list.
 
 #include <QList>
 #include <QPair>
@@ -20,7 +21,26 @@ class DataSource;
 class Dataset;
 }
 
+namespace forms {
+class TfrmBaseMostrar;
+}
+
 namespace collection {
+
+struct Documento;
+
+// A notice that a process ended ("Proceso terminado."), with the information icon.
+void avisa(const QString &texto, QWidget *parent);
+
+// Posts the record `ds` is editing (a header, or a line of one) under the lock of header `id` of `d`.
+// When the document has left process the clerk reads why, the edit is dropped and false comes back;
+// a post that could not be committed leaves `ds` as the database holds it.
+bool guardaEnProceso(db::Dataset *ds, const Documento &d, int id, QWidget *parent);
+
+// The delete of a list of headers of kind `d`: the rows selected in its grid (or the current one)
+// deleted by the service, then the list read again. When one of them is no longer in process none
+// is deleted and the clerk reads its kind's reason.
+void eliminaSeleccion(forms::TfrmBaseMostrar *lista, const Documento &d);
 
 // A button that is not a default button, named for the tests.
 QPushButton *boton(const QString &texto, const char *nombre, QWidget *parent);

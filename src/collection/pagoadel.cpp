@@ -3,6 +3,8 @@
 #include "data/officelock.h"
 #include "platform/db/errors.h"
 
+#include <QRegularExpression>
+
 namespace collection {
 
 Totales totalPagoAdel(db::Connection &conn, int id)
@@ -19,11 +21,21 @@ Cierre culminaPagoAdel(db::Connection &conn, int id)
 {
     const db::Params p{{QStringLiteral("idValePagoAdel"), id}};
     data::OfficeTransaction tx(conn);
-    const db::Result h = conn.query(QStringLiteral("SELECT Cantidad, Importe, EnProceso FROM PagoAdel "
-                                                   "WHERE idValePagoAdel = :idValePagoAdel FOR UPDATE"),
-                                    p);
-    if (h.rows() == 0 || !h.flag(0, 2))
-        throw db::Error(QStringLiteral("El vale ya no está en proceso."));
+    const db::Result h = bloqueaEnProceso(conn, valeAdelantado(), id);
+    // A line without an amount, or of a contract that is gone, would stop the credits below.
+    const db::Result mala = conn.query(
+        QStringLiteral("SELECT PagoAdel_Contrato.Contrato, PagoAdel_Contrato.Pagado IS NULL FROM PagoAdel_Contrato "
+                       "LEFT JOIN Contrato ON Contrato.Contrato = PagoAdel_Contrato.Contrato "
+                       "WHERE PagoAdel_Contrato.idValePagoAdel = :idValePagoAdel "
+                       "AND (PagoAdel_Contrato.Pagado IS NULL OR Contrato.Contrato IS NULL) "
+                       "ORDER BY PagoAdel_Contrato.Contrato LIMIT 1"),
+        p);
+    if (mala.rows() > 0)
+        throw Rechazo(mala.flag(0, 1)
+                          ? QStringLiteral("No se puede culminar el vale: el contrato %1 no tiene un valor correcto en "
+                                           "el campo Pagado.")
+                                .arg(mala.text(0, 0))
+                          : QStringLiteral("No se puede culminar el vale: el contrato %1 no existe.").arg(mala.text(0, 0)));
     const Totales t = totalPagoAdel(conn, id);
     if (!totalesCoinciden(h.number(0, 0), h.number(0, 1), t.cantidad, t.importe))
         return Cierre::NoCoincide;
@@ -47,6 +59,12 @@ bool contratoExiste(db::Connection &conn, int contrato)
 {
     return conn.query(QStringLiteral("SELECT 1 FROM Contrato WHERE Contrato = :c"), {{QStringLiteral("c"), contrato}})
                .rows() > 0;
+}
+
+bool pagadoValido(const QString &texto)
+{
+    static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    return numero.match(texto.trimmed()).hasMatch();
 }
 
 } // namespace collection

@@ -11,11 +11,14 @@ Totales totalPagoAdel(db::Connection &conn, int id);
 
 // Closes voucher `id` under the office lock: re-reads its declared count and amount and its totals;
 // when they match, raises the credit of every contract with a line, creates the credit rows that are
-// missing and takes the voucher out of process, in one transaction. The lines stay. Raises db::Error
-// (everything rolled back) on failure, also when the voucher is no longer in process.
+// missing and takes the voucher out of process, in one transaction. The lines stay. Raises
+// NoEnProceso when the voucher is no longer in process, Rechazo naming the contract of a line that
+// cannot be credited, db::Error on any other failure (everything rolled back).
 Cierre culminaPagoAdel(db::Connection &conn, int id);
 
 // Whether contract `contrato` exists (open or closed).
 bool contratoExiste(db::Connection &conn, int contrato);
+// Whether the text typed in "Pagado" is an amount: digits with an optional point and sign.
+bool pagadoValido(const QString &texto);
 
 } // namespace collection

@@ -1,5 +1,9 @@
 #include "collection/tfrmbasemostrar1.h"
 
+#include "collection/documentos.h"
+#include "collection/listas.h"
+#include "collection/tfrmeddocumento.h"
+
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/errors.h"
@@ -57,6 +61,17 @@ void TfrmBaseMostrar1::BitBtn2Click()
     }
     ds->close();
     ds->open();
+}
+
+bool TfrmBaseMostrar1::ConfirmaEliminar()
+{
+    if (!forms::TfrmBaseMostrar::ConfirmaEliminar())
+        return false;
+    auto *editor = qobject_cast<TfrmEdDocumento *>(FormaEdicion.data());
+    if (!editor)
+        return true;
+    eliminaSeleccion(this, documento(editor->clase()));
+    return false;
 }
 
 } // namespace collection

@@ -1,6 +1,7 @@
 #pragma once
 // The list of a collection document kind: the browse window with "Mostrar Detalles", which shows the
-// line window of the current header.
+// line window of the current header. Headers are deleted through the service of the kind of its
+// header editor.
 
 #include "forms/tfrmbasemostrar.h"
 
@@ -28,6 +29,9 @@ public:
     QDialog *frmDetalles() const { return detalles_.get(); }
 
     void BitBtn2Click();
+    // Asks, then deletes the selected headers itself (only while in process); the base window then
+    // deletes nothing.
+    bool ConfirmaEliminar() override;
 
     // The layout of the bottom buttons of a browse window, for windows that add theirs.
     static QBoxLayout *panelBotones(forms::TfrmBaseMostrar *w);

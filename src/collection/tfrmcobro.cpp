@@ -211,10 +211,11 @@ void TfrmCobro::btAgregarClick()
         if (cajero_)
             collection::agregaCajero(*datos_.Conec, idActa(), idVale(), recibo);
         else
-            datos_.Conec->exec(collection::sqlAgregarDetalle(Clase::Pago),
-                               {{QStringLiteral("idValePagoRec"), idVale()}, {QStringLiteral("IdRecibo"), recibo}});
+            collection::agregaLinea(*datos_.Conec, Clase::Pago, idVale(), recibo);
         ActualizaDetalles(true, 0);
         RefrescaFiltro();
+    } catch (const collection::NoEnProceso &e) {
+        yaNoEnProceso(e);
     } catch (...) {
         forms::inform(QStringLiteral("Registro ya Existente."), this);
     }
@@ -226,9 +227,12 @@ void TfrmCobro::btEliminarClick()
     if (!Detalles->isOpen() || Detalles->recNo() <= 0)
         return;
     const int fila = Detalles->recNo();
-    datos_.Conec->exec(collection::sqlEliminaUnDetalle(Clase::Pago),
-                       {{QStringLiteral("idValePagoRec"), idVale()},
-                        {QStringLiteral("idRecibo"), Detalles->value(QStringLiteral("idrecibo"))}});
+    try {
+        collection::quitaLinea(*datos_.Conec, Clase::Pago, idVale(), Detalles->value(QStringLiteral("idrecibo")).toInt());
+    } catch (const collection::NoEnProceso &e) {
+        yaNoEnProceso(e);
+        return;
+    }
     ActualizaDetalles(false, fila);
     RefrescaFiltro();
     DBGrid2->setFocus();
@@ -249,13 +253,26 @@ void TfrmCobro::btArchivarClick()
         } else {
             collection::culminaCaja(*datos_.Conec, idVale());
         }
+    } catch (const collection::NoEnProceso &e) {
+        yaNoEnProceso(e);
+        return;
     } catch (...) {
         forms::inform(QStringLiteral("Ocurrió un error al Archivar el vale."), this);
         return;
     }
     db::guard([this] { datos_.Pago->refresh(); });
-    forms::inform(QStringLiteral("Proceso terminado."), this);
+    collection::avisa(QStringLiteral("Proceso terminado."), this);
     accept();
+}
+
+void TfrmCobro::yaNoEnProceso(const collection::NoEnProceso &e)
+{
+    forms::inform(e.message(), this);
+    // The documents in process as they are now: the closed one is no longer current.
+    datos_.Pago->refresh();
+    datos_.Entrega->refresh();
+    ActualizaDetalles(false, 0);
+    RefrescaFiltro();
 }
 
 void TfrmCobro::busca(QLineEdit *edit, const QString &error, const std::function<bool()> &fn)

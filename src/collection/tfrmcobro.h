@@ -22,6 +22,8 @@ class Dataset;
 
 namespace collection {
 
+class NoEnProceso;
+
 class TfrmCobro : public QDialog
 {
     Q_OBJECT
@@ -56,6 +58,9 @@ protected:
 private:
     int idVale() const;   // the current payment voucher (0: none)
     int idActa() const;   // the current delivery act (0: none)
+    // The voucher or the act left process meanwhile: its reason, and the window reads the documents
+    // in process again.
+    void yaNoEnProceso(const collection::NoEnProceso &e);
     void ActualizaDetalles(bool alFinal, int fila);
     void RefrescaFiltro();
     // Runs a search of the candidates on Enter; `fn` answers whether the row was found.

@@ -288,12 +288,13 @@ void TfrmDocumentoDet::AgregarClick()
 {
     if (!Filtro->isOpen() || Filtro->recNo() <= 0)
         return;
-    const collection::Documento &d = collection::documento(clase_);
     try {
-        datos_.Conec->exec(collection::sqlAgregarDetalle(clase_),
-                           {{d.idCampo, idDocumento()}, {QStringLiteral("IdRecibo"), Filtro->value(QStringLiteral("idrecibo"))}});
+        collection::agregaLinea(*datos_.Conec, clase_, idDocumento(), Filtro->value(QStringLiteral("idrecibo")).toInt());
         RefrescaDetalles();
         RefrescaFiltro();
+    } catch (const collection::NoEnProceso &e) {
+        yaNoEnProceso(e);
+        return;
     } catch (...) {
         forms::inform(QStringLiteral("Registro ya Existente."), this);
     }
@@ -302,13 +303,13 @@ void TfrmDocumentoDet::AgregarClick()
 
 void TfrmDocumentoDet::AgregarTodosClick()
 {
-    db::Params p = parametrosFiltro();
-    p.insert(collection::documento(clase_).idCampo, idDocumento());
     try {
-        datos_.Conec->exec(collection::sqlAgregarTodos(clase_), p);
+        collection::agregaTodas(*datos_.Conec, clase_, idDocumento(), parametrosFiltro());
         RefrescaDetalles();
         RefrescaFiltro();
         DBGrid2->setFocus();
+    } catch (const collection::NoEnProceso &e) {
+        yaNoEnProceso(e);
     } catch (...) {
         forms::inform(QStringLiteral("Error. Seguramente está introduciendo datos repetidos"), this);
         db::errors::handleCurrent();
@@ -319,10 +320,13 @@ void TfrmDocumentoDet::EliminarClick()
 {
     if (!Detalles->isOpen() || Detalles->recNo() <= 0)
         return;
-    const collection::Documento &d = collection::documento(clase_);
     const int n = Detalles->recNo();
-    datos_.Conec->exec(collection::sqlEliminaUnDetalle(clase_),
-                       {{d.idCampo, idDocumento()}, {QStringLiteral("idRecibo"), Detalles->value(QStringLiteral("idrecibo"))}});
+    try {
+        collection::quitaLinea(*datos_.Conec, clase_, idDocumento(), Detalles->value(QStringLiteral("idrecibo")).toInt());
+    } catch (const collection::NoEnProceso &e) {
+        yaNoEnProceso(e);
+        return;
+    }
     reabre(Detalles);
     vuelveA(Detalles, n);
     RefrescaFiltro();
@@ -332,7 +336,12 @@ void TfrmDocumentoDet::EliminarClick()
 
 void TfrmDocumentoDet::EliminarTodosClick()
 {
-    datos_.Conec->exec(collection::sqlEliminaDetalle(clase_), {{collection::documento(clase_).idCampo, idDocumento()}});
+    try {
+        collection::quitaTodas(*datos_.Conec, clase_, idDocumento());
+    } catch (const collection::NoEnProceso &e) {
+        yaNoEnProceso(e);
+        return;
+    }
     reabre(Detalles);
     RefrescaFiltro();
     ActualizaTotales();
@@ -344,6 +353,9 @@ void TfrmDocumentoDet::CulminarClick()
     collection::Cierre r = collection::Cierre::NoCoincide;
     try {
         r = collection::culmina(*datos_.Conec, clase_, idDocumento());
+    } catch (const collection::NoEnProceso &e) {
+        yaNoEnProceso(e);
+        return;
     } catch (...) {
         forms::inform(QStringLiteral("Ocurrió un error al Archivar el vale."), this);
         return;
@@ -352,7 +364,14 @@ void TfrmDocumentoDet::CulminarClick()
         forms::inform(collection::documento(clase_).noCoincide, this);
         return;
     }
-    forms::inform(QStringLiteral("Proceso terminado."), this);
+    collection::avisa(QStringLiteral("Proceso terminado."), this);
+    CerrarClick();
+}
+
+void TfrmDocumentoDet::yaNoEnProceso(const collection::NoEnProceso &e)
+{
+    // Nothing more can be done on this document: back to the list, which reads the headers again.
+    forms::inform(e.message(), this);
     CerrarClick();
 }
 

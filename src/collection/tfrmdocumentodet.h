@@ -75,6 +75,8 @@ protected:
 
 private:
     int idDocumento() const;
+    // The document left process meanwhile: its reason, and the window closes.
+    void yaNoEnProceso(const collection::NoEnProceso &e);
     void RefrescaFiltro();
     void RefrescaDetalles();
     void ActualizaTotales();

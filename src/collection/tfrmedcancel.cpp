@@ -6,7 +6,7 @@
 namespace collection {
 
 TfrmEdCancel::TfrmEdCancel(TfrmDatos &datos, QWidget *parent)
-    : TfrmEdDocumento(datos.Cancel, QStringLiteral("Cancelaciones"), parent)
+    : TfrmEdDocumento(Clase::Cancelacion, datos.Cancel, QStringLiteral("Cancelaciones"), parent)
 {
     setObjectName(QStringLiteral("frmEdCancel"));
     acta = campo(QStringLiteral("Acta"), QStringLiteral("acta"));

@@ -1,9 +1,11 @@
 #include "collection/tfrmeddocumento.h"
 
-#include "collection/documentos.h"
+#include "collection/listas.h"
+
 #include "data/datos.h"
 #include "forms/messages.h"
 #include "forms/tfrmbasemostrar.h"
+#include "platform/db/dataset.h"
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 #include "platform/sys/helpcontexts.h"
@@ -15,7 +17,8 @@
 
 namespace collection {
 
-TfrmEdDocumento::TfrmEdDocumento(db::Dataset *ds, const QString &caption, QWidget *parent) : forms::TfrmBaseEdita(parent)
+TfrmEdDocumento::TfrmEdDocumento(Clase clase, db::Dataset *ds, const QString &caption, QWidget *parent)
+    : forms::TfrmBaseEdita(parent), clase_(clase)
 {
     setWindowTitle(caption);
     DataSource1->setDataset(ds);
@@ -94,7 +97,15 @@ void TfrmEdDocumento::Aceptar()
         rechaza(QStringLiteral("Fecha"), fecha_);
         return;
     }
-    BitBtn1Click();
+    db::Dataset *ds = DataSource1->dataset();
+    if (!ds || ds->state() != db::Dataset::Edit) {
+        BitBtn1Click();
+        return;
+    }
+    const Documento &d = documento(clase_);
+    if (!guardaEnProceso(ds, d, ds->value(d.idCampo).toInt(), this))
+        ds->refresh();   // the closed header leaves the list
+    reject();
 }
 
 } // namespace collection

@@ -1,7 +1,9 @@
 #pragma once
 // Base of the header editors of the collection documents: labelled data-aware edits in a grid, a
-// picker button with the picked name beside it, and the number and date checks before saving.
+// picker button with the picked name beside it, the number and date checks before saving, and a
+// saved header changed only while its document is in process.
 
+#include "collection/documentos.h"
 #include "forms/tfrmbaseedita.h"
 
 #include <functional>
@@ -24,12 +26,16 @@ public:
     QToolButton *SpeedButton1 = nullptr;   // the picker
     db::DBLabel *NombreSeleccionado = nullptr;
 
+    collection::Clase clase() const { return clase_; }
+
     // "&Aceptar": the checks in order; the first that fails shows its message and keeps the focus on
-    // its edit; when all pass the base editor saves.
+    // its edit; when all pass the base editor saves. A header already saved is written under its
+    // lock; when its document has left process meanwhile, the clerk reads why, nothing is written,
+    // the list reads its headers again and the editor closes.
     void Aceptar();
 
 protected:
-    TfrmEdDocumento(db::Dataset *ds, const QString &caption, QWidget *parent);
+    TfrmEdDocumento(collection::Clase clase, db::Dataset *ds, const QString &caption, QWidget *parent);
     db::DBEdit *campo(const QString &etiqueta, const QString &nombre);
     // The date edit: four-digit years, shown "dd/mm/yyyy".
     db::DBEdit *campoFecha(const QString &etiqueta, const QString &nombre);
@@ -44,6 +50,7 @@ protected:
 
 private:
     bool rechaza(const QString &campo, db::DBEdit *edit);
+    collection::Clase clase_;
     QGridLayout *grid_ = nullptr;
     db::DBEdit *numero_ = nullptr, *fecha_ = nullptr;
     QString nombreNumero_;

@@ -7,7 +7,7 @@
 namespace collection {
 
 TfrmEdEntrega::TfrmEdEntrega(TfrmDatos &datos, QWidget *parent)
-    : TfrmEdDocumento(datos.Entrega, QStringLiteral("Entrega de Recibos de Cobro"), parent)
+    : TfrmEdDocumento(Clase::Entrega, datos.Entrega, QStringLiteral("Entrega de Recibos de Cobro"), parent)
 {
     setObjectName(QStringLiteral("frmEdEntrega"));
     idLector = campoSelector(QStringLiteral("Id Lector"), QStringLiteral("idLector"),

@@ -6,7 +6,7 @@
 namespace collection {
 
 TfrmEdPago::TfrmEdPago(TfrmDatos &datos, QWidget *parent)
-    : TfrmEdDocumento(datos.Pago, QStringLiteral("Pago de Recibos de Cobro"), parent)
+    : TfrmEdDocumento(Clase::Pago, datos.Pago, QStringLiteral("Pago de Recibos de Cobro"), parent)
 {
     setObjectName(QStringLiteral("frmEdPago"));
     Vale = campo(QStringLiteral("Vale"), QStringLiteral("vale"));

@@ -1,8 +1,10 @@
 #include "collection/tfrmedpagoadelcont.h"
 
+#include "collection/listas.h"
 #include "collection/pagoadel.h"
 #include "data/datos.h"
 #include "forms/messages.h"
+#include "platform/db/dataset.h"
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 
@@ -63,6 +65,7 @@ void TfrmEdPagoAdelCont::DBEdit1Change()
 
 void TfrmEdPagoAdelCont::FormShow()
 {
+    valeCerrado_ = false;
     forms::TfrmBaseEdita::FormShow();
     db::guard([this] { DBEdit1Change(); });
 }
@@ -79,9 +82,27 @@ void TfrmEdPagoAdelCont::Aceptar()
         Contrato->setFocus();
         return;
     }
+    if (!collection::pagadoValido(Pagado->text())) {
+        forms::inform(QStringLiteral("Debe escribir un valor correcto en el campo Pagado"), this);
+        Pagado->setFocus();
+        return;
+    }
     if (ds->value(QStringLiteral("idValePagoAdel")).isNull())
         ds->setValue(QStringLiteral("idValePagoAdel"), datos_.PagoAdel->value(QStringLiteral("idValePagoAdel")));
-    BitBtn1Click();
+    const bool nueva = ds->state() == db::Dataset::Insert;
+    if (!collection::guardaEnProceso(ds, collection::valeAdelantado(),
+                                     ds->value(QStringLiteral("idValePagoAdel")).toInt(), this)) {
+        valeCerrado_ = true;
+        reject();
+        return;
+    }
+    // As the base editor: after a new line the next one starts.
+    if (nueva) {
+        ds->append();
+        EnfocaPrimerControl();
+    } else {
+        reject();
+    }
 }
 
 } // namespace collection

@@ -20,14 +20,18 @@ public:
 
     // Shows the name and address of the contract typed, when it exists and is open.
     void DBEdit1Change();
-    // "&Aceptar": a contract that does not exist is refused; the line belongs to the current voucher.
+    // "&Aceptar": a contract that does not exist, or a "Pagado" that is not an amount, is refused; the
+    // line belongs to the current voucher and is written only while that voucher is in process.
     void Aceptar();
+    // The last showing ended because the voucher was no longer in process.
+    bool valeCerrado() const { return valeCerrado_; }
 
 protected:
     void FormShow() override;
 
 private:
     TfrmDatos &datos_;
+    bool valeCerrado_ = false;
 };
 
 } // namespace collection

@@ -1,10 +1,13 @@
 #include "collection/tfrmedpagoadelm.h"
 
 #include "collection/documentos.h"
+#include "collection/listas.h"
+#include "collection/tfrmedpagoadelcont.h"
 #include "data/datos.h"
 #include "forms/catalogs/tfrmedlector.h"
 #include "forms/messages.h"
 #include "forms/tfrmbasemostrar.h"
+#include "platform/db/dataset.h"
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 #include "platform/sys/help.h"
@@ -79,6 +82,71 @@ TfrmEdPagoAdelM::~TfrmEdPagoAdelM()
 {
     if (datos_.PagoAdel)
         datos_.PagoAdel->beforePost = nullptr;
+}
+
+int TfrmEdPagoAdelM::idVale() const
+{
+    return datos_.PagoAdel->value(QStringLiteral("idValePagoAdel")).toInt();
+}
+
+bool TfrmEdPagoAdelM::guardaCabecera()
+{
+    db::Dataset *m = datos_.PagoAdel;
+    if (m->state() != db::Dataset::Edit)
+        return true;   // a new voucher is posted as the base editor does
+    m->updateRecord();
+    if (!m->isModified()) {
+        m->cancel();
+        return true;
+    }
+    // The checks before the lock: their messages do not hold it.
+    if (!Revisa())
+        return false;
+    if (collection::guardaEnProceso(m, collection::valeAdelantado(), idVale(), this))
+        return true;
+    cierraCerrado();
+    return false;
+}
+
+void TfrmEdPagoAdelM::cierraCerrado()
+{
+    for (db::Dataset *ds : {datos_.PagoAdelCont, datos_.PagoAdel})
+        if (ds->isEditing())
+            ds->cancel();
+    datos_.PagoAdel->refresh();
+    QDialog::done(QDialog::Rejected);
+}
+
+void TfrmEdPagoAdelM::btAgregarClick(QPushButton *sender)
+{
+    if (!guardaCabecera())
+        return;
+    forms::TfrmBaseMaestro::btAgregarClick(sender);
+    auto *linea = qobject_cast<TfrmEdPagoAdelCont *>(FormaDetalle.data());
+    if (linea && linea->valeCerrado())
+        cierraCerrado();
+}
+
+void TfrmEdPagoAdelM::btEliminarClick()
+{
+    db::Dataset *d = datos_.PagoAdelCont;
+    if (!d->isOpen() || d->isEmpty())
+        return;
+    if (!forms::ask(QStringLiteral("¿Desea eliminar este artículo?"), QString(), this))
+        return;
+    try {
+        collection::enProceso(*datos_.Conec, collection::valeAdelantado(), idVale(), [d] { d->deleteRecord(); });
+    } catch (const collection::NoEnProceso &e) {
+        forms::inform(e.message(), this);
+        cierraCerrado();
+    }
+}
+
+void TfrmEdPagoAdelM::done(int r)
+{
+    if (r == QDialog::Accepted && !guardaCabecera())
+        return;
+    forms::TfrmBaseMaestro::done(r);
 }
 
 bool TfrmEdPagoAdelM::Revisa()

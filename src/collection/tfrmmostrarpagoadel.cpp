@@ -1,6 +1,7 @@
 #include "collection/tfrmmostrarpagoadel.h"
 
 #include "billing/rules/money.h"
+#include "collection/listas.h"
 #include "collection/pagoadel.h"
 #include "collection/tfrmbasemostrar1.h"
 #include "data/datos.h"
@@ -75,20 +76,32 @@ void TfrmMostrarPagoAdel::CulminarClick()
     collection::Cierre r = collection::Cierre::NoCoincide;
     try {
         r = collection::culminaPagoAdel(*datos_.Conec, ds->value(QStringLiteral("idValePagoAdel")).toInt());
+    } catch (const collection::NoEnProceso &e) {
+        forms::inform(e.message(), this);
+        ds->refresh();
+        return;
+    } catch (const collection::Rechazo &e) {
+        forms::inform(e.message(), this);
+        return;
     } catch (...) {
         forms::inform(QStringLiteral("Ocurrió un error al actualizar las tablas."), this);
         return;
     }
     if (r == collection::Cierre::NoCoincide) {
-        forms::inform(QStringLiteral("No se ha culminado el Pago porque la Cantidad o el Importe del Vale no coinciden "
-                                     "con los totales de los Pagos captados. Revise."),
-                      this);
+        forms::inform(collection::valeAdelantado().noCoincide, this);
         return;
     }
-    forms::inform(QStringLiteral("Proceso terminado."), this);
+    collection::avisa(QStringLiteral("Proceso terminado."), this);
     ds->close();
     ds->open();
     TotalDetalle();
+}
+
+bool TfrmMostrarPagoAdel::ConfirmaEliminar()
+{
+    if (forms::TfrmBaseMostrar::ConfirmaEliminar())
+        collection::eliminaSeleccion(this, collection::valeAdelantado());
+    return false;
 }
 
 } // namespace collection

@@ -20,6 +20,9 @@ public:
     void CulminarClick();
     // Reads the totals of the current voucher into the footer.
     void TotalDetalle();
+    // Asks, then deletes the selected vouchers itself (only while in process); the base window then
+    // deletes nothing.
+    bool ConfirmaEliminar() override;
 
 protected:
     bool event(QEvent *e) override;

@@ -42,8 +42,8 @@ public:
     db::DataSource *DSMaestro = nullptr;
     db::DataSource *DSDetalle = nullptr;
 
-    void btAgregarClick(QPushButton *sender);
-    void btEliminarClick();
+    virtual void btAgregarClick(QPushButton *sender);
+    virtual void btEliminarClick();
     void editarEnGrid(bool on);
     bool editandoMaestro() const { return EditandoMaestro; }
 

@@ -44,6 +44,18 @@ class TstCobro : public QObject, doctest::Oficina
                           QLatin1String(tabla)));
     }
 
+    // The cashier's window over the data module, shown with voucher 10 and act 3 current.
+    void muestra(collection::TfrmPagoCajero &w)
+    {
+        w.FormShow();
+        w.show();
+        QCoreApplication::processEvents();
+        if (!datos->Pago->locate(QStringLiteral("idvalepagorec"), 10) ||
+            !datos->Entrega->locate(QStringLiteral("idactaentrega"), 3))
+            qFatal("no voucher 10 or act 3");
+        w.FormShow();
+    }
+
 private slots:
     void init() { empieza(QStringLiteral("tst_cobro"), false); }
     void cleanup() { termina(); }
@@ -56,8 +68,7 @@ private slots:
         QCOMPARE(lineas("recibo_entrega_d"), QStringLiteral("3:1,3:11"));
         QCOMPARE(lineas("recibo_pago_d"), QStringLiteral("10:1,10:6"));
         // Removed from the voucher and added again: the delivery line stays single.
-        conn->exec(collection::sqlEliminaUnDetalle(collection::Clase::Pago),
-                   {{QStringLiteral("idValePagoRec"), 10}, {QStringLiteral("idRecibo"), 1}});
+        collection::quitaLinea(*conn, collection::Clase::Pago, 10, 1);
         QCOMPARE(lineas("recibo_entrega_d"), QStringLiteral("3:1,3:11"));
         collection::agregaCajero(*conn, 3, 10, 1);
         QCOMPARE(lineas("recibo_pago_d"), QStringLiteral("10:1,10:6"));
@@ -76,11 +87,7 @@ private slots:
     {
         abreDatos();
         collection::TfrmPagoCajero w(*datos);
-        w.FormShow();
-        w.show();
-        QCoreApplication::processEvents();
-        QVERIFY(datos->Pago->locate(QStringLiteral("idvalepagorec"), 10));
-        QVERIFY(datos->Entrega->locate(QStringLiteral("idactaentrega"), 3));
+        muestra(w);
         QVERIFY(!w.Filtro->isOpen());
         // Enter before filtering does nothing.
         w.Edit1->setText(QStringLiteral("12a"));
@@ -163,11 +170,85 @@ private slots:
         QCOMPARE(w.LImporte->text(), QStringLiteral("18.50"));
         w.btArchivar->click();
         QCOMPARE(fake.messages, QStringList{"Proceso terminado."});
+        QCOMPARE(fake.kinds, QList<sys::Prompts::Kind>{sys::Prompts::Kind::Information});
         QCOMPARE(q("select string_agg(idrecibo || ':' || idvalepagorec, ',' order by idrecibo) from recibo "
                    "where idvalepagorec = 10"),
                  QStringLiteral("2:10,3:10,6:10"));
         QCOMPARE(q("select enproceso::text from recibo_pago where idvalepagorec = 10"), QStringLiteral("false"));
         QCOMPARE(lineas("recibo_pago_d"), QStringLiteral("10:2,10:3,10:6"));
+    }
+
+    // The cashier's window was opened, then another clerk closed its voucher or its act: the add, the
+    // remove and the closing are refused with that document's reason, nothing is written, the receipt
+    // stays a candidate and the window reads the documents in process again.
+    void cajeroTrasCierreAjeno_data()
+    {
+        QTest::addColumn<bool>("cierraActa");
+        QTest::addColumn<QString>("accion");
+        QTest::addColumn<QString>("mensaje");
+        const QString vale = QStringLiteral("El vale ya no está en proceso.");
+        QTest::newRow("vale cerrado, agregar") << false << "agregar" << vale;
+        QTest::newRow("vale cerrado, quitar") << false << "quitar" << vale;
+        QTest::newRow("vale cerrado, culminar") << false << "culminar" << vale;
+        QTest::newRow("acta cerrada, agregar") << true << "agregar" << "El acta ya no está en proceso.";
+    }
+    void cajeroTrasCierreAjeno()
+    {
+        QFETCH(bool, cierraActa);
+        QFETCH(QString, accion);
+        QFETCH(QString, mensaje);
+        abreDatos();
+        collection::TfrmPagoCajero w(*datos);
+        muestra(w);
+        w.CB1->setCurrentIndex(1);
+        w.Filtrar->click();
+        w.Filtro->first();
+        const QString recibo = w.Filtro->value("idrecibo").toString();
+        QCOMPARE(ids(w.Detalles), QStringList{"6"});
+
+        auto otro = doctest::connect(p);
+        const collection::Clase clase = cierraActa ? collection::Clase::Entrega : collection::Clase::Pago;
+        QCOMPARE(collection::culmina(*otro, clase, cierraActa ? 3 : 10), collection::Cierre::Hecho);
+        const QString pago = lineas("recibo_pago_d"), entrega = lineas("recibo_entrega_d");
+
+        if (accion == QLatin1String("agregar"))
+            w.btAgregar->click();
+        else if (accion == QLatin1String("quitar"))
+            w.btEliminar->click();
+        else
+            w.btArchivar->click();
+        QCOMPARE(fake.messages, QStringList{mensaje});
+        QCOMPARE(lineas("recibo_pago_d"), pago);
+        QCOMPARE(lineas("recibo_entrega_d"), entrega);
+        const db::Result r = otro->query(collection::sqlCandidatosCajero(), {{QStringLiteral("idMesAno"), 25}});
+        QStringList candidatos;
+        for (int i = 0; i < r.rows(); ++i)
+            candidatos << r.text(i, 0);
+        QVERIFY2(candidatos.contains(recibo), qPrintable(candidatos.join(',')));
+        // The closed document is no longer current.
+        QVERIFY(!(cierraActa ? datos->Entrega : datos->Pago)->locate(cierraActa ? "idactaentrega" : "idvalepagorec",
+                                                                        cierraActa ? 3 : 10));
+        QVERIFY(w.isVisible());
+        w.close();
+    }
+
+    // A receipt the cashier took goes on the act in process too; once its voucher has closed, the act
+    // still counts it and stamps it when it closes.
+    void entregaSellaLoQuePagoElCajero()
+    {
+        auto conn = doctest::connect(p);
+        collection::agregaCajero(*conn, 3, 10, 1);
+        testdb::exec(p, "update recibo_pago set cantidad = 2, importe = 18 where idvalepagorec = 10;"
+                        "update recibo_entrega set cantidad = 2, importe = 21.25 where idactaentrega = 3");
+        QCOMPARE(collection::culmina(*conn, collection::Clase::Pago, 10), collection::Cierre::Hecho);
+        const collection::Totales t = collection::totalDetalles(*conn, collection::Clase::Entrega, 3);
+        QCOMPARE(t.cantidad, 2);
+        QCOMPARE(t.importe, 21.25);
+        QCOMPARE(collection::culmina(*conn, collection::Clase::Entrega, 3), collection::Cierre::Hecho);
+        QCOMPARE(q("select string_agg(idrecibo || ':' || idactaentrega || '/' || idvalepagorec, ',' order by idrecibo) "
+                   "from recibo where idrecibo in (1, 6, 11)"),
+                 QStringLiteral("1:3/10,6:1/10,11:3/0"));
+        QCOMPARE(lineas("recibo_entrega_d"), QString());
     }
 };
 

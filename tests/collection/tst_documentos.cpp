@@ -4,6 +4,7 @@
 #include "collection/documentos.h"
 #include "docfixture.h"
 #include "platform/db/errors.h"
+#include "platform/db/transaction.h"
 
 #include <QtTest>
 
@@ -69,6 +70,8 @@ private slots:
     void falloTrasSellarNoCambiaNada_data();
     void falloTrasSellarNoCambiaNada();
     void dosOficinistasUnSoloEstado();
+    void lineaEsperaAlCierreEnCurso_data();
+    void lineaEsperaAlCierreEnCurso();
     void cabeceraBorradaSeLlevaSusLineas();
 };
 
@@ -152,9 +155,7 @@ void TstDocumentos::candidatos()
     // Ordered by folio; "Agregar Todos" takes exactly the candidates.
     QCOMPARE(entrega, QStringList({"1", "2", "3", "6", "7", "12"}));
     QCOMPARE(pago, QStringList({"2", "11"}));
-    db::Params todos = params;
-    todos.insert(QStringLiteral("idValePagoRec"), 10);
-    QCOMPARE(conn->exec(collection::sqlAgregarTodos(Clase::Pago), todos), 2);
+    QCOMPARE(collection::agregaTodas(*conn, Clase::Pago, 10, params), 2);
     QCOMPARE(lineas(p, Clase::Pago, 10), QStringLiteral("2,6,11"));
 }
 
@@ -175,8 +176,9 @@ void TstDocumentos::cierre_data()
         QTest::addRow("%s 17.504", k.nombre) << k.c << 2 << "17.504" << "1,2" << true;
         QTest::addRow("%s 17.506", k.nombre) << k.c << 2 << "17.506" << "1,2" << false;
         QTest::addRow("%s una de mas", k.nombre) << k.c << 3 << "17.50" << "1,2" << false;
-        // A receipt paid meanwhile no longer counts.
-        QTest::addRow("%s con recibo pagado", k.nombre) << k.c << 2 << "15.00" << "1,4" << false;
+        // A receipt paid meanwhile no longer counts for a payment or a cancellation; a delivery act
+        // counts and stamps every line it holds.
+        QTest::addRow("%s con recibo pagado", k.nombre) << k.c << 2 << "15.00" << "1,4" << (k.c == Clase::Entrega);
     }
 }
 
@@ -210,6 +212,8 @@ void TstDocumentos::cierre()
         QCOMPARE(estado(p, 1), sello);
     else
         QCOMPARE(estado(p, 1), antes1);
+    if (recibos.contains(QLatin1Char('4')))
+        QCOMPARE(estado(p, 4), QStringLiteral("20/9/0"));
     // Other receipts keep what they had.
     QCOMPARE(estado(p, 3), QStringLiteral("2/0/0"));
 }
@@ -285,6 +289,57 @@ void TstDocumentos::dosOficinistasUnSoloEstado()
     QCOMPARE(collection::culmina(*conn, Clase::Cancelacion, 20), collection::Cierre::Hecho);
     QCOMPARE(collection::culmina(*conn, Clase::Pago, 20), collection::Cierre::NoCoincide);
     QCOMPARE(estado(q, 2), QStringLiteral("1/0/20"));
+}
+
+void TstDocumentos::lineaEsperaAlCierreEnCurso_data()
+{
+    QTest::addColumn<Clase>("clase");
+    QTest::newRow("entrega") << Clase::Entrega;
+    QTest::newRow("pago") << Clase::Pago;
+    QTest::newRow("cancelacion") << Clase::Cancelacion;
+}
+
+// Another clerk's closing holds the header, about to take it out of process: a line added meanwhile
+// waits for it, then finds the document closed and writes nothing.
+void TstDocumentos::lineaEsperaAlCierreEnCurso()
+{
+    QFETCH(Clase, clase);
+    const collection::Documento &d = collection::documento(clase);
+    const testdb::Params p = doctest::office(QStringLiteral("tst_documentos_espera"));
+    documentoAbierto(p, clase, 0, QStringLiteral("0"), QString());
+    auto otro = doctest::connect(p);
+    auto vigia = doctest::connect(p);
+    db::Transaction cierre(*otro);
+    collection::bloqueaEnProceso(*otro, d, 20);
+    otro->exec(QStringLiteral("UPDATE %1 SET EnProceso = false WHERE %2 = 20").arg(d.cabecera, d.idCampo));
+
+    QString resultado;
+    std::thread oficinista([&] {
+        try {
+            db::Connection conn;
+            testdb::configure(conn, p);
+            conn.open();
+            collection::agregaLinea(conn, clase, 20, 1);
+            resultado = QStringLiteral("escrita");
+        } catch (const collection::NoEnProceso &e) {
+            resultado = e.message();
+        } catch (const std::exception &e) {
+            resultado = QString::fromUtf8(e.what());
+        }
+    });
+    // Until the line waits for the header's lock.
+    bool espera = false;
+    for (int i = 0; i < 1000 && !espera; ++i) {
+        espera = vigia->value(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                             "current_database() AND wait_event_type = 'Lock'")) == QLatin1String("1");
+        if (!espera)
+            QThread::msleep(10);
+    }
+    cierre.commit();
+    oficinista.join();
+    QVERIFY(espera);
+    QCOMPARE(resultado, d.noEnProceso);
+    QCOMPARE(lineas(p, clase, 20), QString());
 }
 
 void TstDocumentos::cabeceraBorradaSeLlevaSusLineas()

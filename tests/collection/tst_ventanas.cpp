@@ -25,7 +25,34 @@
 
 using collection::Clase;
 
+Q_DECLARE_METATYPE(collection::Clase)
+
 namespace {
+
+// The refusal a clerk reads when the document was closed meanwhile by another clerk.
+QString yaNoEnProceso(Clase c)
+{
+    return c == Clase::Pago ? QStringLiteral("El vale ya no está en proceso.")
+                            : QStringLiteral("El acta ya no está en proceso.");
+}
+
+// Candidates of month 25, route 1 and reader-collector 1.
+QStringList candidatosDe(db::Connection &c, Clase k)
+{
+    const db::Result r = c.query(collection::sqlCandidatos(k), {{QStringLiteral("idMesAno"), 25},
+                                                                {QStringLiteral("idRuta"), 1},
+                                                                {QStringLiteral("IdLector"), 1}});
+    QStringList ids;
+    for (int i = 0; i < r.rows(); ++i)
+        ids << r.text(i, 0);
+    return ids;
+}
+
+// The open document of each kind in the office and its one line.
+int abierto(Clase c)
+{
+    return c == Clase::Entrega ? 3 : 10;
+}
 
 QStringList columna(db::Dataset *ds, const QString &campo)
 {
@@ -178,6 +205,139 @@ private slots:
         QCOMPARE(w->Filtro->value("contrato").toInt(), 103);
     }
 
+    // The line window was opened, then another clerk closed its document: every write is refused with
+    // the kind's reason, nothing is written, the receipt stays a candidate and the window closes.
+    void lineasTrasCierreAjeno_data()
+    {
+        QTest::addColumn<Clase>("clase");
+        QTest::addColumn<QString>("accion");
+        const struct {
+            Clase c;
+            const char *nombre;
+        } clases[] = {{Clase::Entrega, "entrega"}, {Clase::Pago, "pago"}, {Clase::Cancelacion, "cancelacion"}};
+        for (const auto &k : clases)
+            for (const char *accion : {"agregar", "todos", "quitar", "quitar todos", "culminar"})
+                if (k.c != Clase::Cancelacion || qstrcmp(accion, "todos") != 0)
+                    QTest::addRow("%s, %s", k.nombre, accion) << k.c << QString::fromLatin1(accion);
+    }
+    void lineasTrasCierreAjeno()
+    {
+        QFETCH(Clase, clase);
+        QFETCH(QString, accion);
+        const collection::Documento &d = collection::documento(clase);
+        const int id = abierto(clase);
+        auto w = ventana(clase, id);
+        w->CB1->setCurrentIndex(1);
+        w->Filtrar->click();
+        QVERIFY(w->Filtro->recordCount() > 0);
+        w->Filtro->first();
+        const QString recibo = w->Filtro->value("idrecibo").toString();
+        QCOMPARE(w->Detalles->recordCount(), 1);
+
+        auto otro = doctest::connect(p);
+        QCOMPARE(collection::culmina(*otro, clase, id), collection::Cierre::Hecho);
+        const QString lineas = QStringLiteral("select count(*) from ") + d.detalle;
+        const QString antes = q(lineas);
+
+        if (accion == QLatin1String("agregar"))
+            w->btAgregar->click();
+        else if (accion == QLatin1String("todos"))
+            w->BitBtn3->click();
+        else if (accion == QLatin1String("quitar"))
+            w->btEliminar->click();
+        else if (accion == QLatin1String("quitar todos"))
+            w->BitBtn5->click();
+        else
+            w->BitBtn4->click();
+        QCOMPARE(fake.messages, QStringList{yaNoEnProceso(clase)});
+        QCOMPARE(q(lineas), antes);
+        QCOMPARE(q(QStringLiteral("select enproceso::text from %1 where %2 = %3").arg(d.cabecera, d.idCampo).arg(id)),
+                 QStringLiteral("false"));
+        const QStringList candidatos = candidatosDe(*otro, clase);
+        QVERIFY2(candidatos.contains(recibo), qPrintable(candidatos.join(',')));
+        // Nothing more to do on a closed document: back to the list.
+        QVERIFY(!w->isVisible());
+    }
+
+    // A header list read before another clerk closed the document: editing or deleting the header is
+    // refused with the kind's reason and changes nothing; the list reads the headers again.
+    void cabeceraTrasCierreAjeno_data()
+    {
+        QTest::addColumn<Clase>("clase");
+        QTest::addColumn<bool>("eliminar");
+        QTest::newRow("entrega, editar") << Clase::Entrega << false;
+        QTest::newRow("entrega, eliminar") << Clase::Entrega << true;
+        QTest::newRow("pago, editar") << Clase::Pago << false;
+        QTest::newRow("pago, eliminar") << Clase::Pago << true;
+        QTest::newRow("cancelacion, editar") << Clase::Cancelacion << false;
+        QTest::newRow("cancelacion, eliminar") << Clase::Cancelacion << true;
+    }
+    void cabeceraTrasCierreAjeno()
+    {
+        QFETCH(Clase, clase);
+        QFETCH(bool, eliminar);
+        const collection::Documento &d = collection::documento(clase);
+        const int id = abierto(clase);
+        std::unique_ptr<collection::TfrmEdDocumento> ed;
+        db::DBEdit *cantidad = nullptr;
+        db::Dataset *ds = nullptr;
+        if (clase == Clase::Entrega) {
+            auto *e = new collection::TfrmEdEntrega(*datos);
+            ed.reset(e);
+            cantidad = e->Cantidad;
+            ds = datos->Entrega;
+        } else if (clase == Clase::Pago) {
+            auto *e = new collection::TfrmEdPago(*datos);
+            ed.reset(e);
+            cantidad = e->Cantidad;
+            ds = datos->Pago;
+        } else {
+            auto *e = new collection::TfrmEdCancel(*datos);
+            ed.reset(e);
+            cantidad = e->Cantidad;
+            ds = datos->Cancel;
+        }
+        collection::TfrmBaseMostrar1 lista;
+        lista.FormaEdicion = ed.get();
+        lista.LlenarGrid(ds);
+        ds->close();
+        ds->open();
+        QVERIFY(ds->locate(d.idCampo, id));
+        const QString cabecera = QStringLiteral("select cantidad || '/' || enproceso from %1 where %2 = %3")
+                                     .arg(d.cabecera, d.idCampo)
+                                     .arg(id);
+
+        auto otro = doctest::connect(p);
+        QCOMPARE(collection::culmina(*otro, clase, id), collection::Cierre::Hecho);
+        const QString sellos = q("select string_agg(idactaentrega || '/' || idvalepagorec || '/' || idcancelacion, ',' "
+                                 "order by idrecibo) from recibo");
+
+        if (eliminar) {
+            lista.show();
+            QCoreApplication::processEvents();
+            lista.btnEliminar->click();
+            QCOMPARE(fake.questions.size(), 1);
+        } else {
+            ds->edit();
+            ed->show();
+            QCoreApplication::processEvents();
+            cantidad->setFocus();
+            cantidad->selectAll();
+            QTest::keyClicks(cantidad, QStringLiteral("5"));
+            ed->BitBtn1->click();
+            QVERIFY(!ed->isVisible());
+        }
+        QCOMPARE(fake.messages, QStringList{yaNoEnProceso(clase)});
+        QCOMPARE(q(cabecera), QStringLiteral("1/false"));
+        QCOMPARE(q("select string_agg(idactaentrega || '/' || idvalepagorec || '/' || idcancelacion, ',' "
+                   "order by idrecibo) from recibo"),
+                 sellos);
+        // The closed header has left the list.
+        QVERIFY(!ds->isEditing());
+        QVERIFY(!ds->locate(d.idCampo, id));
+        lista.close();
+    }
+
     void anchoDelLadoDeCandidatos()
     {
         auto w = ventana(Clase::Entrega, 3);
@@ -196,6 +356,7 @@ private slots:
         testdb::exec(p, "update recibo_cancelacion set importe = 8 where idcancelacion = 10");
         w->BitBtn4->click();
         QCOMPARE(fake.messages.value(1), QStringLiteral("Proceso terminado."));
+        QCOMPARE(fake.kinds.value(1), sys::Prompts::Kind::Information);
         QVERIFY(!w->isVisible());
         QCOMPARE(q("select idcancelacion from recibo where idrecibo = 7"), QStringLiteral("10"));
     }
