@@ -145,6 +145,15 @@ struct Step {
     std::function<double(db::Connection &)> floor;
 };
 
+// `command` (VACUUM, VACUUM ANALYZE) on every table of the database of `conn` but the catalogs the
+// cluster shares, which only a superuser may vacuum.
+void vacuum(db::Connection &conn, const QString &command)
+{
+    conn.exec(command + QLatin1Char(' ')
+              + conn.value(QStringLiteral("SELECT string_agg(oid::regclass::text, ', ') FROM pg_class "
+                                          "WHERE relkind IN ('r', 'm') AND NOT relisshared")));
+}
+
 // The generated office of `contracts` contracts as the database bench_office_N, made when missing.
 QString office(db::Connection &admin, int contracts)
 {
@@ -178,7 +187,9 @@ QString office(db::Connection &admin, int contracts)
             throw db::Error(QStringLiteral("No se pudo generar la oficina %1").arg(name));
         }
     }
-    admin.exec(QStringLiteral("VACUUM"));
+    db::Connection conn;
+    configure(conn, name);
+    vacuum(conn, QStringLiteral("VACUUM"));
     return name;
 }
 
@@ -336,7 +347,7 @@ int main(int argc, char **argv)
                 for (size_t i = 0; i < n; ++i) {
                     steps[i].prepare(conn);
                     // Days pass between the steps of a month: the tables come vacuumed and analysed.
-                    conn.exec(QStringLiteral("VACUUM ANALYZE"));
+                    vacuum(conn, QStringLiteral("VACUUM ANALYZE"));
                     ui.last.clear();
                     const double ms = timed([&] { steps[i].run(conn); });
                     const double floor = steps[i].floor(conn);

@@ -8,9 +8,11 @@
 #include "platform/sys/prompts.h"
 
 #include <QDir>
-#include <QFile>
+#include <QTemporaryFile>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace backup {
 
@@ -75,7 +77,70 @@ bool columnasAlFinal(db::Connection &io)
     return r.rows() == 2 && r.text(1, 0) == QLatin1String("contacures") && r.text(0, 0) == QLatin1String("npersacures");
 }
 
+// The six ex_ tables, in the order they are emptied; their names in the messages.
+const QStringList &tablasExportar()
+{
+    static const QStringList t{QStringLiteral("ex_foliar"), QStringLiteral("ex_oficinames"),
+                               QStringLiteral("ex_cuenta_pagoanticipado"), QStringLiteral("ex_cuentasxcobrar"),
+                               QStringLiteral("ex_folios"), QStringLiteral("ex_idoficinames")};
+    return t;
+}
+
+// Key of the session lock on the export database that an export holds from before it empties
+// anything to its end.
+constexpr qint64 kCerrojoExportar = 0x4578706F72746172LL;
+
+// An export's hold on the export database, taken without waiting: a second export is told to come
+// back later. A session holds it as many times as it took it.
+class CerrojoExportar
+{
+public:
+    explicit CerrojoExportar(db::Connection &io) : io_(io)
+    {
+        tomado_ = io_.query(QStringLiteral("SELECT pg_try_advisory_lock(:k)"), {{QStringLiteral("k"), kCerrojoExportar}})
+                      .flag(0, 0);
+    }
+    ~CerrojoExportar()
+    {
+        if (!tomado_)
+            return;
+        try {
+            io_.exec(QStringLiteral("SELECT pg_advisory_unlock(:k)"), {{QStringLiteral("k"), kCerrojoExportar}});
+        } catch (const std::exception &) {
+            // A lost connection took the lock with it.
+        }
+    }
+    CerrojoExportar(const CerrojoExportar &) = delete;
+    CerrojoExportar &operator=(const CerrojoExportar &) = delete;
+    bool tomado() const { return tomado_; }
+
+private:
+    db::Connection &io_;
+    bool tomado_ = false;
+};
+
+// Takes the lock into `cerrojo`; false, with the message shown, while another export runs. An
+// export database that cannot be reached is reported as a failure on its first table.
+bool tomaCerrojo(const Entorno &e, std::optional<CerrojoExportar> &cerrojo)
+{
+    try {
+        cerrojo.emplace(*e.conecIO);
+    } catch (const std::exception &) {
+        errorExportar(e.parent, tablasExportar().first());
+        throw;
+    }
+    if (cerrojo->tomado())
+        return true;
+    sys::prompts().inform(e.parent, ExportacionEnCurso());
+    return false;
+}
+
 } // namespace
+
+QString ExportacionEnCurso()
+{
+    return QStringLiteral("Otro usuario está exportando los datos; inténtelo de nuevo cuando termine.");
+}
 
 QString CarpetaTrabajo(const QString &programa) { return programa + QStringLiteral("/Datos"); }
 
@@ -127,21 +192,26 @@ QList<FicheroExportar> FicherosExportar(const QString &modo, int oficina, int m)
 
 bool LlenaExportar(const Entorno &e, const QString &modo)
 {
+    std::optional<CerrojoExportar> cerrojo;
+    if (!tomaCerrojo(e, cerrojo))
+        return false;
     const QDir trabajo(CarpetaTrabajo(e.carpetaPrograma()));
     QDir().mkpath(trabajo.path());
-    const QList<FicheroExportar> todos = FicherosExportar(QStringLiteral("Todo"), e.idOficina.toInt(), e.idMesAno);
-    for (const FicheroExportar &f : todos)
-        QFile::remove(trabajo.filePath(f.fichero + QStringLiteral(".copy")));
 
-    // Every file shows the same moment of the main database.
+    // Every file shows the same moment of the main database. The files are this run's own and go
+    // with it, whatever the outcome.
     const QList<FicheroExportar> ficheros = FicherosExportar(modo, e.idOficina.toInt(), e.idMesAno);
+    std::vector<std::unique_ptr<QTemporaryFile>> copias;
     {
-        db::Transaction lectura(*e.conec);
-        e.conec->exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        db::Transaction lectura(*e.conec, db::Transaction::Isolation::RepeatableRead, db::Transaction::Access::ReadOnly);
         for (const FicheroExportar &f : ficheros) {
+            copias.push_back(std::make_unique<QTemporaryFile>(trabajo.filePath(f.fichero + QStringLiteral("-XXXXXX.copy"))));
+            QTemporaryFile &copia = *copias.back();
             try {
-                e.conec->copyOut(QStringLiteral("COPY (%1) TO STDOUT").arg(f.consulta),
-                                 trabajo.filePath(f.fichero + QStringLiteral(".copy")));
+                if (!copia.open())
+                    throw db::Error(copia.errorString());
+                copia.close();
+                e.conec->copyOut(QStringLiteral("COPY (%1) TO STDOUT").arg(f.consulta), copia.fileName());
             } catch (const std::exception &) {
                 errorExportar(e.parent, f.grupo);
                 return false;
@@ -152,13 +222,9 @@ bool LlenaExportar(const Entorno &e, const QString &modo)
 
     // The export database holds the old export or the new one, whole.
     db::Connection &io = *e.conecIO;
-    std::optional<db::Transaction> carga;
-    for (const QString &t : {QStringLiteral("ex_Foliar"), QStringLiteral("ex_OficinaMes"),
-                             QStringLiteral("ex_Cuenta_PagoAnticipado"), QStringLiteral("ex_CuentasXCobrar"),
-                             QStringLiteral("ex_Folios"), QStringLiteral("ex_IdOficinaMes")}) {
+    db::Transaction carga(io);
+    for (const QString &t : tablasExportar()) {
         try {
-            if (!carga)
-                carga.emplace(io);
             io.exec(QStringLiteral("delete from ") + t);
         } catch (const std::exception &) {
             errorExportar(e.parent, t);
@@ -173,26 +239,26 @@ bool LlenaExportar(const Entorno &e, const QString &modo)
                                    "npersacures,ADD COLUMN contacures integer NOT NULL DEFAULT 0,ADD COLUMN npersacures "
                                    "integer NOT NULL DEFAULT 0"));
     } catch (const std::exception &) {
-        errorExportar(e.parent, QStringLiteral("ex_OficinaMes"));
+        errorExportar(e.parent, QStringLiteral("ex_oficinames"));
         throw;
     }
-    for (const FicheroExportar &f : ficheros) {
+    for (int i = 0; i < ficheros.size(); ++i) {
         try {
-            io.copyIn(QStringLiteral("COPY %1 FROM STDIN").arg(f.tabla), trabajo.filePath(f.fichero + QStringLiteral(".copy")));
+            io.copyIn(QStringLiteral("COPY %1 FROM STDIN").arg(ficheros.at(i).tabla), copias.at(size_t(i))->fileName());
         } catch (const std::exception &) {
-            errorExportar(e.parent, f.tabla);
+            errorExportar(e.parent, ficheros.at(i).tabla);
             throw;
         }
     }
-    carga->commit();
-    for (const FicheroExportar &f : ficheros)
-        QFile::remove(trabajo.filePath(f.fichero + QStringLiteral(".copy")));
+    carga.commit();
     return true;
 }
 
 void ExportaDatos(const Entorno &e, const QString &modo)
 {
-    if (!LlenaExportar(e, modo))
+    // Held to the end: the dump and the archive carry this export, not one started meanwhile.
+    std::optional<CerrojoExportar> cerrojo;
+    if (!tomaCerrojo(e, cerrojo) || !LlenaExportar(e, modo))
         return;
     const QString dump = CarpetaExportar(e.carpetaPrograma()) + QStringLiteral("/Exportar.backup");
     if (!HazDump(e, *e.conecIO, dump))

@@ -15,7 +15,7 @@ QString CarpetaTrabajo(const QString &programa);
 // One work file: written from the main database, loaded into its table of the export database.
 struct FicheroExportar {
     QString grupo;    // name in "Error al Exportar en la tabla ..." when the writing fails
-    QString fichero;  // file name without extension
+    QString fichero;  // start of the name of each run's own file, "<fichero>-XXXXXX.copy"
     QString tabla;    // ex_ table it is loaded into
     QString consulta; // the query whose rows it holds
 };
@@ -24,17 +24,23 @@ struct FicheroExportar {
 QList<FicheroExportar> FicherosExportar(const QString &modo, int oficina, int m);
 
 // Fills the export database for the mode, all or nothing: false (with its message shown) when a
-// file could not be written; a failed emptying or load shows its message and raises its database
-// error for the general error handler. Work files left by a failed run go at the start of the next one.
+// file could not be written or another export runs (ExportacionEnCurso); a failed emptying or load
+// shows its message and raises its database error for the general error handler. The work files
+// are the run's own and are deleted whatever the outcome.
 bool LlenaExportar(const Entorno &e, const QString &modo);
 
-// The whole export: the guard, the filling, the dump and the archive with its audit row.
+// The whole export: the filling, the dump and the archive with its audit row, holding the export
+// database's lock from start to end, so a second export meanwhile is refused, changing nothing.
 void ExportaDatos(const Entorno &e, const QString &modo);
+
+// What a clerk reads when another export holds the export database.
+QString ExportacionEnCurso();
 
 // Procesa mode of an export mode.
 quint8 ModoProcesa(const QString &modo);
 
-// The three actions: "Foliar" and "Todo" refuse until the office is pre-folio'd.
+// The three actions: the guard ("Foliar" and "Todo" refuse until the office is pre-folio'd), then
+// ExportaDatos.
 void AccExportar(const Entorno &e, const QString &modo);
 
 } // namespace backup

@@ -2,6 +2,7 @@
 #include "fakeprompts.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
+#include "platform/db/transaction.h"
 #include "platform/sys/ziparchive.h"
 #include "testconn.h"
 #include "testdb.h"
@@ -10,6 +11,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <functional>
+#include <memory>
 
 using namespace backup;
 
@@ -51,6 +56,52 @@ bool writeFile(const QString &path, const QByteArray &data)
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
+
+// A clerk's export on connections of its own, in a thread of its own.
+class Clerk
+{
+public:
+    Clerk(const testdb::Params &tornak, const testdb::Params &io, Entorno e, std::function<bool(const Entorno &)> work)
+    {
+        thread_.reset(QThread::create([this, tornak, io, e, work] {
+            db::Connection conec, conecIO;
+            testdb::configure(conec, tornak);
+            testdb::configure(conecIO, io);
+            Entorno propio = e;
+            propio.conec = &conec;
+            propio.conecIO = &conecIO;
+            try {
+                result = work(propio);
+            } catch (const db::Error &x) {
+                error = x.message();
+            }
+            conec.close();
+            conecIO.close();
+        }));
+        thread_->start();
+    }
+    ~Clerk() { thread_->wait(); }
+
+    // True once one of its statements waits for a lock in the database of `p`.
+    bool waitsOn(const testdb::Params &p)
+    {
+        QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired() && !thread_->isFinished()) {
+            if (testdb::value(p, QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                                                "and wait_event_type = 'Lock'")) != QLatin1String("0"))
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+    bool wait(int ms) { return thread_->wait(QDeadlineTimer(ms)); }
+
+    bool result = false;
+    QString error;
+
+private:
+    std::unique_ptr<QThread> thread_;
+};
 
 } // namespace
 
@@ -204,14 +255,26 @@ private slots:
         const QStringList foliar = filas(QStringLiteral("ex_foliar")), xcobrar = filas(QStringLiteral("ex_cuentasxcobrar"));
         testdb::exec(tornak_, QStringLiteral("update prefoliar set importeacu = importeacu + 1"));
 
-        // The table no longer matches its file.
-        testdb::exec(io_, QStringLiteral("alter table ex_folios add column sobra integer not null default 0"));
-        QVERIFY_THROWS_EXCEPTION(db::Error, LlenaExportar(entorno(), QStringLiteral("Todo")));
-        QCOMPARE(fake.messages, QStringList{QStringLiteral("Error al Exportar en la tabla ex_folios")});
-        QCOMPARE(filas(QStringLiteral("ex_foliar")), foliar);
-        QCOMPARE(filas(QStringLiteral("ex_cuentasxcobrar")), xcobrar);
-        QVERIFY(!copias().isEmpty());   // left for a look; the next run removes them
-        testdb::exec(io_, QStringLiteral("alter table ex_folios drop column sobra"));
+        // ex_folios cannot be emptied, then no longer matches its file: one name in both messages.
+        struct Falla {
+            const char *rompe, *arregla;
+        };
+        const Falla fallas[] = {
+            {"create function no_borrar() returns trigger language plpgsql as $$begin raise exception 'no'; end$$;"
+             "create trigger no_borrar before delete on ex_folios for each statement execute function no_borrar()",
+             "drop trigger no_borrar on ex_folios; drop function no_borrar()"},
+            {"alter table ex_folios add column sobra integer not null default 0", "alter table ex_folios drop column sobra"},
+        };
+        for (const Falla &f : fallas) {
+            fake.messages.clear();
+            testdb::exec(io_, QString::fromLatin1(f.rompe));
+            QVERIFY_THROWS_EXCEPTION(db::Error, LlenaExportar(entorno(), QStringLiteral("Todo")));
+            testdb::exec(io_, QString::fromLatin1(f.arregla));
+            QCOMPARE(fake.messages, QStringList{QStringLiteral("Error al Exportar en la tabla ex_folios")});
+            QCOMPARE(filas(QStringLiteral("ex_foliar")), foliar);
+            QCOMPARE(filas(QStringLiteral("ex_cuentasxcobrar")), xcobrar);
+            QVERIFY(copias().isEmpty());
+        }
 
         // The work folder cannot be written: a file stands where it should be.
         fake.messages.clear();
@@ -239,7 +302,80 @@ private slots:
         Entorno e = entorno();
         e.conecIO = &nowhere;
         QVERIFY_THROWS_EXCEPTION(db::Error, LlenaExportar(e, QStringLiteral("Foliar")));
-        QCOMPARE(fake.messages, QStringList{QStringLiteral("Error al Exportar en la tabla ex_Foliar")});
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("Error al Exportar en la tabla ex_foliar")});
+        QVERIFY(copias().isEmpty());
+    }
+
+    // Two clerks export at once: while the first fills the export database, or dumps and packs it,
+    // the second is told so and changes nothing; the first loads each row once and leaves no file,
+    // nor touches one of another program.
+    void overlappingExports()
+    {
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        QVERIFY(LlenaExportar(entorno(), QStringLiteral("Todo")));
+        const QStringList tablas{QStringLiteral("ex_foliar"), QStringLiteral("ex_folios"), QStringLiteral("ex_idoficinames"),
+                                 QStringLiteral("ex_cuentasxcobrar")};
+        QList<QStringList> antes;
+        for (const QString &t : tablas)
+            antes << filas(t);
+        const QString ajeno = programa_ + QStringLiteral("/Datos/ex_FoliarT.copy");
+        QVERIFY(writeFile(ajeno, "de otro programa\n"));
+        const auto exporta = [](const Entorno &e) { return LlenaExportar(e, QStringLiteral("Todo")); };
+
+        // The first clerk stops half-way, its tables emptied, while ex_folios is held.
+        auto bloqueo = testdb::connection(io_);
+        db::Transaction retiene(*bloqueo);
+        bloqueo->exec(QStringLiteral("lock table ex_folios in access exclusive mode"));
+        Clerk primero(tornak_, io_, entorno(), exporta);
+        QVERIFY(primero.waitsOn(io_));
+        Clerk segundo(tornak_, io_, entorno(), exporta);
+        const bool segundoTermino = segundo.wait(10000);
+        retiene.rollback();
+        QVERIFY(primero.wait(20000));
+        QVERIFY(segundo.wait(20000));
+
+        QVERIFY(segundoTermino);   // told at once, not left waiting
+        QVERIFY2(primero.error.isEmpty() && segundo.error.isEmpty(), qPrintable(primero.error + segundo.error));
+        QVERIFY(primero.result);
+        QVERIFY(!segundo.result);
+        QCOMPARE(fake.messages, QStringList{ExportacionEnCurso()});
+        for (int i = 0; i < tablas.size(); ++i)
+            QCOMPARE(filas(tablas.at(i)), antes.at(i));
+        QCOMPARE(copias(), QStringList{QStringLiteral("ex_FoliarT.copy")});
+        QFile ajenoLeido(ajeno);
+        QVERIFY(ajenoLeido.open(QIODevice::ReadOnly));
+        QCOMPARE(ajenoLeido.readAll(), QByteArray("de otro programa\n"));
+        QVERIFY(QFile::remove(ajeno));
+
+        // A whole export holds the export database until its archive is written: a second one started
+        // while the first clerk names the archive is refused as well.
+        fake.clear();
+        const QString archivo = tmp_.filePath(QStringLiteral("solapada.exp"));
+        QFile::remove(archivo);
+        std::unique_ptr<Clerk> tercero;
+        bool terceroTermino = false;
+        fake.choose = [&](sys::FileRequest &) {
+            tercero = std::make_unique<Clerk>(tornak_, io_, entorno(), [](const Entorno &e) {
+                return LlenaExportar(e, QStringLiteral("Consolidado"));
+            });
+            terceroTermino = tercero->wait(10000);
+            return archivo;
+        };
+        AccExportar(entorno(), QStringLiteral("Foliar"));
+        QVERIFY(tercero && terceroTermino);
+        QVERIFY(!tercero->result);
+        QCOMPARE(fake.messages, (QStringList{ExportacionEnCurso(), QStringLiteral("Proceso terminado.")}));
+        QCOMPARE(filas(QStringLiteral("ex_foliar")), antes.at(0));
+        QVERIFY(filas(QStringLiteral("ex_folios")).isEmpty());   // "Foliar" only, not the third clerk's "Consolidado"
+        QVERIFY(QFile::exists(archivo));
+
+        // Once it has finished, the next export runs whole.
+        fake.clear();
+        QVERIFY(LlenaExportar(entorno(), QStringLiteral("Todo")));
+        for (int i = 0; i < tablas.size(); ++i)
+            QCOMPARE(filas(tablas.at(i)), antes.at(i));
+        QVERIFY(copias().isEmpty());
     }
 
     // contacures and npersacures move to the end only when they are not there already.

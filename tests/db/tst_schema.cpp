@@ -25,16 +25,11 @@ QString readSource(const QString &relative)
 testdb::Params createEmpty(const QString &name)
 {
     const testdb::Params admin = testdb::server();
-    testdb::exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    testdb::drop(name);
     testdb::exec(admin, QStringLiteral("CREATE DATABASE %1 OWNER \"Vestu\" ENCODING 'UTF8' TEMPLATE template0").arg(name));
     testdb::Params p = admin;
     p.database = name;
     return p;
-}
-
-void dropDatabase(const QString &name)
-{
-    testdb::exec(testdb::server(), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
 }
 
 QStringList columnsOf(const testdb::Params &p, const QString &table)
@@ -134,7 +129,7 @@ void TstSchema::loadsIntoFreshDatabases()
         QCOMPARE(testdb::value(p, QStringLiteral("select pg_encoding_to_char(encoding) from pg_database "
                                                  "where datname = current_database()")),
                  QStringLiteral("UTF8"));
-        dropDatabase(name);
+        testdb::drop(name);
     }
 }
 

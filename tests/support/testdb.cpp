@@ -53,6 +53,13 @@ QString quoteIdent(const QString &s)
     return '"' + q + '"';
 }
 
+QString quoteLiteral(const QString &s)
+{
+    QString q = s;
+    q.replace('\'', "''");
+    return '\'' + q + '\'';
+}
+
 } // namespace
 
 Params server()
@@ -68,11 +75,23 @@ Params server()
     return p;
 }
 
+void drop(const QString &name)
+{
+    Conn c = connect(server());
+    // Not WITH (FORCE): it refuses outright when a session the role may not end is connected, such
+    // as an autovacuum worker. The role ends its own sessions; a plain DROP stops the autovacuum
+    // workers itself and waits for the sessions to go.
+    run(c.get(), QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = %1 "
+                                "AND usename = current_user AND pid <> pg_backend_pid()")
+                     .arg(quoteLiteral(name)));
+    run(c.get(), QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoteIdent(name)));
+}
+
 Params fresh(const QString &name, const QString &templ)
 {
+    drop(name);
     Params admin = server();
     Conn c = connect(admin);
-    run(c.get(), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoteIdent(name)));
     // Another test copying the same template at the same moment makes the server refuse; try again.
     for (int attempt = 0;; ++attempt) {
         try {

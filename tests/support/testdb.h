@@ -30,6 +30,8 @@ Params server();
 Params fresh(const QString &name, const QString &templ = QStringLiteral("tornak_tpl"));
 Params freshDemo(const QString &name);
 Params freshExportar(const QString &name);
+// Drops `name` if it exists, ending the sessions on it.
+void drop(const QString &name);
 
 // Runs SQL text through libpq; throws std::runtime_error with the server's message on failure.
 void exec(const Params &p, const QString &sql);

@@ -9,7 +9,6 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
-#include <optional>
 
 namespace db {
 
@@ -282,10 +281,7 @@ void DatasetWriter::send()
     std::vector<std::pair<int, Pending>> ops(pending_.begin(), pending_.end());
     std::sort(ops.begin(), ops.end(), [](const auto &a, const auto &b) { return a.second.seq < b.second.seq; });
     // Joins the caller's transaction when there is one.
-    const bool own = !conn->inTransaction();
-    std::optional<Transaction> tx;
-    if (own)
-        tx.emplace(*conn);
+    Transaction tx(*conn, Transaction::Join::JoinOpen);
     std::vector<std::pair<int, Result>> returned;
     for (const auto &[row, p] : ops) {
         const QVector<QVariant> vals = ds_.rowValues(row);
@@ -296,8 +292,7 @@ void DatasetWriter::send()
         else if (p.change == Change::Deleted)
             remove(p.original);
     }
-    if (own)
-        tx->commit();
+    tx.commit();
     auto finish = [this, sent = pending_, returned](bool committed) {
         if (!committed)
             return;
@@ -312,7 +307,7 @@ void DatasetWriter::send()
                     takeReturned(row, r);
         ds_.notifyRows();
     };
-    if (own)
+    if (!tx.joined())
         finish(true);
     else
         conn->onTransactionEnd(&ds_, finish);

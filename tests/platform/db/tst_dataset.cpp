@@ -773,6 +773,22 @@ private slots:
         QVERIFY(ds.hasPendingChanges());
         QCOMPARE(testdb::value(p_, "select count(*) from ruta where idruta = 11"), QString("0"));
         ds.cancelBatch();
+
+        // In the caller's transaction, a batch failing on a row another clerk removed (no server
+        // error) undoes that transaction with it: the caller cannot commit half a batch.
+        ds.append();
+        ds.setValue("idruta", 12);
+        ds.post();
+        QVERIFY(ds.locate("idruta", 10));
+        ds.deleteRecord();
+        testdb::exec(p_, "delete from ruta where idruta = 10");
+        conn_->beginTrans();
+        conn_->exec("update ruta set nombre = 'Oeste' where idruta = 2");
+        QVERIFY_THROWS_EXCEPTION(db::Error, ds.updateBatch());
+        QVERIFY(!conn_->inTransaction());
+        QVERIFY(ds.hasPendingChanges());
+        QCOMPARE(testdb::column(p_, "select idruta || nombre from ruta order by 1"), QStringList({"2Sur"}));
+        ds.cancelBatch();
     }
 
     void readOnlyJoinsAndNamedTable()

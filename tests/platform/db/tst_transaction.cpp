@@ -8,7 +8,12 @@
 
 #include <QtTest>
 
+#include <stdexcept>
 #include <thread>
+
+using Isolation = db::Transaction::Isolation;
+using Access = db::Transaction::Access;
+using Join = db::Transaction::Join;
 
 class TstTransaction : public QObject
 {
@@ -88,6 +93,107 @@ private slots:
         first.commit();
         other.join();
         QVERIFY(gotLock);
+    }
+
+    void isolation_data()
+    {
+        QTest::addColumn<int>("isolation");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<bool>("seesLaterCommit");
+        QTest::newRow("read committed") << int(Isolation::ReadCommitted) << false << "read committed" << true;
+        QTest::newRow("repeatable read, read only") << int(Isolation::RepeatableRead) << true << "repeatable read" << false;
+        QTest::newRow("serializable") << int(Isolation::Serializable) << false << "serializable" << false;
+    }
+
+    // The level and access asked for hold for the whole transaction and for it only: a snapshot
+    // level does not see what another connection commits after its first read; a read-only one
+    // refuses writes.
+    void isolation()
+    {
+        QFETCH(int, isolation);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, level);
+        QFETCH(bool, seesLaterCommit);
+        auto c = connect();
+        auto other = connect();
+        {
+            db::Transaction tx(*c, Isolation(isolation), readOnly ? Access::ReadOnly : Access::ReadWrite);
+            QCOMPARE(c->value(QStringLiteral("SHOW transaction_isolation")), level);
+            QCOMPARE(c->value(QStringLiteral("SHOW transaction_read_only")), readOnly ? "on" : "off");
+            QCOMPARE(c->value(QStringLiteral("SELECT count(*) FROM t")), QStringLiteral("0"));
+            other->exec(QStringLiteral("INSERT INTO t VALUES (1, 'a', 1, true)"));
+            QCOMPARE(c->value(QStringLiteral("SELECT count(*) FROM t")), seesLaterCommit ? "1" : "0");
+            if (readOnly) {
+                QVERIFY_THROWS_EXCEPTION(db::Error, c->exec(QStringLiteral("INSERT INTO t VALUES (2, 'b', 2, true)")));
+            } else {
+                c->exec(QStringLiteral("INSERT INTO t VALUES (2, 'b', 2, true)"));
+                tx.commit();
+            }
+        }
+        QVERIFY(!c->inTransaction());
+        QCOMPARE(testdb::column(p_, QStringLiteral("SELECT id FROM t ORDER BY id")),
+                 readOnly ? QStringList{"1"} : (QStringList{"1", "2"}));
+        db::Transaction next(*c);
+        QCOMPARE(c->value(QStringLiteral("SHOW transaction_isolation")), QStringLiteral("read committed"));
+        QCOMPARE(c->value(QStringLiteral("SHOW transaction_read_only")), QStringLiteral("off"));
+    }
+
+    // A part that joins the caller's transaction commits with it and only with it; left without
+    // commit it undoes the whole, so the owner cannot commit half of it.
+    void joinsOpenTransaction()
+    {
+        auto c = connect();
+        const auto ids = [&] { return testdb::column(p_, QStringLiteral("SELECT id FROM t ORDER BY id")); };
+        const auto insert = [&](int id) {
+            c->exec(QStringLiteral("INSERT INTO t VALUES (:id, 'x', 1, true)"), {{QStringLiteral("id"), id}});
+        };
+        {
+            db::Transaction part(*c, Join::JoinOpen);   // none open: its own
+            QVERIFY(!part.joined());
+            insert(1);
+            part.commit();
+        }
+        QCOMPARE(ids(), QStringList{"1"});
+        {
+            db::Transaction owner(*c);
+            insert(2);
+            {
+                db::Transaction part(*c, Join::JoinOpen);
+                QVERIFY(part.joined());
+                insert(3);
+                part.commit();
+            }
+            QVERIFY(c->inTransaction());
+            QCOMPARE(ids(), QStringList{"1"});
+            owner.commit();
+        }
+        QCOMPARE(ids(), (QStringList{"1", "2", "3"}));
+        {
+            db::Transaction owner(*c);
+            insert(4);
+            try {
+                db::Transaction part(*c, Join::JoinOpen);
+                insert(5);
+                throw std::runtime_error("a check of the part failed");
+            } catch (const std::runtime_error &) {
+            }
+            QVERIFY(!c->inTransaction());
+            QVERIFY_THROWS_EXCEPTION(db::Error, owner.commit());
+        }
+        QCOMPARE(ids(), (QStringList{"1", "2", "3"}));
+
+        // A part that needs a snapshot joins only an owner that has one.
+        {
+            db::Transaction owner(*c);
+            QVERIFY_THROWS_EXCEPTION(db::Error, db::Transaction(*c, Isolation::RepeatableRead, Access::ReadOnly, Join::JoinOpen));
+            QVERIFY(!c->inTransaction());
+        }
+        {
+            db::Transaction owner(*c, Isolation::Serializable);
+            db::Transaction part(*c, Isolation::RepeatableRead, Access::ReadOnly, Join::JoinOpen);
+            QVERIFY(part.joined());
+        }
     }
 
     void typedValues()
