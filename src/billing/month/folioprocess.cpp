@@ -226,7 +226,8 @@ FolioProcess::Result FolioProcess::run(db::Connection &conn, ProcessUi &ui, cons
     try {
         data::OfficeTransaction tx(conn);
         // Under the office lock: another clerk may have numbered the bills while this one waited.
-        refusal = readMonthState(conn).folioRefusal();
+        const MonthState state = readMonthState(conn);
+        refusal = state.folioRefusal();
         if (!refusal.isEmpty()) {
             result = Result::AlreadyFolioed;
         } else {
@@ -240,7 +241,7 @@ FolioProcess::Result FolioProcess::run(db::Connection &conn, ProcessUi &ui, cons
             progress = true;
             setBulkMemory(conn);
             numberReceipts(conn, ui, range, rows, path, step);
-            conn.exec(QStringLiteral("UPDATE oficina SET foliada = true"));
+            writeMonthState(conn, state.afterFolio());
             tx.commit();
         }
     } catch (...) {
