@@ -13,8 +13,6 @@ private slots:
     void stepping();
     void validity_data();
     void validity();
-    void countFromDigits_data();
-    void countFromDigits();
     void range_data();
     void range();
     void wholeCycle();
@@ -101,26 +99,6 @@ void TstFolio::validity()
     QCOMPARE(isValidFolio(folio), valid);
 }
 
-void TstFolio::countFromDigits_data()
-{
-    QTest::addColumn<QString>("first");
-    QTest::addColumn<QString>("last");
-    QTest::addColumn<qint64>("count");
-    QTest::newRow("same series") << "KM000001" << "KM000003" << qint64(3);
-    QTest::newRow("into the next series") << "KM999998" << "KN000002" << qint64(4);
-    QTest::newRow("one") << "KM000005" << "KM000005" << qint64(1);
-    QTest::newRow("letters not looked at") << "KM000001" << "XY000003" << qint64(3);
-    QTest::newRow("half-typed") << "KM000001" << "KM00" << qint64(0);
-}
-
-void TstFolio::countFromDigits()
-{
-    QFETCH(QString, first);
-    QFETCH(QString, last);
-    QFETCH(qint64, count);
-    QCOMPARE(expectedFolioCount(first, last), count);
-}
-
 void TstFolio::range_data()
 {
     QTest::addColumn<QString>("first");
@@ -151,6 +129,7 @@ void TstFolio::range_data()
     QTest::newRow("first half-typed") << "KM00" << "KM000002" << qint64(3) << badFirst;
     QTest::newRow("last 000000") << "KM999998" << "KN000000" << qint64(3) << badLast;
     QTest::newRow("last letters missing") << "KM000001" << "000003" << qint64(3) << badLast;
+    QTest::newRow("last half-typed") << "KM000001" << "KM00" << qint64(3) << badLast;
 }
 
 void TstFolio::range()

@@ -105,17 +105,6 @@ QString lastFolioForCount(const QString &first, qint64 count)
     return folioAfter(first, count - 1);
 }
 
-qint64 expectedFolioCount(const QString &first, const QString &last)
-{
-    const qint64 a = folioNumber(first);
-    const qint64 b = folioNumber(last);
-    if (a < 0 || b < 0)
-        return 0;
-    if (b >= a)
-        return b - a + 1;
-    return (kPerSeries - a) + b + 1;
-}
-
 FolioRange checkFolioRange(const QString &firstText, const QString &lastText, qint64 rowCount)
 {
     FolioRange r;
