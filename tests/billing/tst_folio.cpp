@@ -16,7 +16,6 @@ private slots:
     void range_data();
     void range();
     void wholeCycle();
-    void fileLine();
 };
 
 void TstFolio::series_data()
@@ -159,15 +158,6 @@ void TstFolio::wholeCycle()
         folio = next.left(2) + QStringLiteral("999999");
     }
     QCOMPARE(folio, QStringLiteral("AA999999"));
-}
-
-void TstFolio::fileLine()
-{
-    QCOMPARE(receiptLine(41, 25, 1203, QStringLiteral("KÑ000001"), QStringLiteral("1"), 12.50,
-                         0.0),
-             QStringLiteral("41\t25\t1203\tKÑ000001\t1\t12.5\t0\t0\t0\t0"));
-    QCOMPARE(receiptLine(1, 3, 7, QStringLiteral("AA000001"), QStringLiteral("0"), 3 * 0.1, 3.0),
-             QStringLiteral("1\t3\t7\tAA000001\t0\t0.3\t3\t0\t0\t0"));
 }
 
 QTEST_GUILESS_MAIN(TstFolio)

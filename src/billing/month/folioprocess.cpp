@@ -137,7 +137,9 @@ void numberReceipts(db::Connection &conn, ProcessUi &ui, const FolioRange &range
     step = FolioProcess::stepCopy();
     KeysCheckedOnce keys(conn, QStringLiteral("recibo"), double(rows));
     // Each piece of the file goes to the server as soon as it is written: the receipts are loaded
-    // while the rest are numbered. The lines are those of receiptLine(), built as bytes.
+    // while the rest are numbered. A line holds the ten columns of recibo separated by TAB: id,
+    // month, contract, folio, billing type, water and sewerage as amountText(), then "0" for the
+    // delivery act, payment voucher and cancellation act.
     int k = 0;
     conn.copyInChunks(QStringLiteral("COPY recibo FROM STDIN"), [&](QByteArray &chunk) {
         step = FolioProcess::stepFile(path);

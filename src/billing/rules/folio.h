@@ -44,10 +44,4 @@ struct FolioRange {
 };
 FolioRange checkFolioRange(const QString &firstText, const QString &lastText, qint64 rowCount);
 
-// One receipt of the receipts file, the ten columns of recibo separated by TAB, without line end:
-// id, month, contract, folio, billing type, water and sewerage as amountText(), then "0" for the
-// delivery act, payment voucher and cancellation act.
-QString receiptLine(qint64 idRecibo, int idMesAno, qint64 contrato, const QString &folio,
-                    const QString &billingType, double importeAcu, double importeAlc);
-
 } // namespace billing
