@@ -2,6 +2,7 @@
 
 #include "app/passwords.h"
 #include "app/tfrmedusuario.h"
+#include "app/usuarios.h"
 #include "data/datos.h"
 #include "forms/messages.h"
 #include "platform/db/errors.h"
@@ -112,10 +113,8 @@ void TfrmAcceso::cbUsuarioChange(int index)
 bool TfrmAcceso::ClaveCaducada()
 {
     db::Dataset *u = datos_->Usuario;
-    const QString dias = datos_->Conec->value(QStringLiteral("select DiasCaducaClave from TipoUsuario where idTipo = :idTipo"),
-                                              {{QStringLiteral("idTipo"), u->value(QStringLiteral("IdTipo"))}});
-    return app::ClaveCaducada(u->value(QStringLiteral("FechaCambio")),
-                              dias.isNull() ? QVariant() : QVariant(dias.toInt()), QDate::currentDate());
+    return app::ClaveCaducada(*datos_->Conec, u->value(QStringLiteral("IdTipo")), u->value(QStringLiteral("FechaCambio")),
+                              QDate::currentDate());
 }
 
 void TfrmAcceso::btnAceptarClick()

@@ -1,11 +1,10 @@
 #include "app/tfrmedusuario.h"
 
-#include "app/passwords.h"
+#include "app/usuarios.h"
 #include "data/datos.h"
 #include "forms/messages.h"
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
-#include "platform/db/transaction.h"
 #include "platform/sys/help.h"
 #include "platform/sys/helpcontexts.h"
 
@@ -18,45 +17,6 @@
 #include <QVBoxLayout>
 
 namespace app {
-
-QString CompruebaCambioClave(db::Connection &conec, const CambioClave &c, bool *conHistoria)
-{
-    *conHistoria = false;
-    if (c.enEdicion && CodificaClave(c.anterior) != c.claveGuardada)
-        return QStringLiteral("La clave anterior no es correcta");
-    if (c.nueva != c.confirmacion)
-        return QStringLiteral("La clave nueva y la de confirmación no coinciden.");
-    if (!ClaveValida(c.usuario, c.nueva))
-        return QStringLiteral("La contraseña no cumple con los parámetros establecidos.");
-    if (c.nueva != c.anterior) {
-        const QString usada = conec.value(QStringLiteral("select Clave from Usuario_Claves where Clave = :clave"),
-                                          {{QStringLiteral("clave"), CodificaClave(c.nueva)}});
-        if (!usada.isNull())
-            return QStringLiteral("Ya fue utilizada esa clave. Debe escribir una diferente.");
-        *conHistoria = true;
-    } else if (c.cambioForzado) {
-        return QStringLiteral("La clave debe ser cambiada ya que ha caducado.");
-    }
-    return QString();
-}
-
-void GuardaClave(TfrmDatos &datos, const QString &usuario, const QString &nueva, bool conHistoria, const QDate &hoy,
-                 const std::function<void()> &post)
-{
-    db::Connection *conec = datos.Conec;
-    db::Dataset *u = datos.Usuario;
-    db::Transaction tx(*conec);
-    if (conHistoria) {
-        conec->exec(QStringLiteral("insert into usuario_claves (usuario, clave, fecha) values (:u, :c, :f)"),
-                    {{QStringLiteral("u"), usuario},
-                     {QStringLiteral("c"), CodificaClave(nueva)},
-                     {QStringLiteral("f"), hoy}});
-        u->setValue(QStringLiteral("FechaCambio"), hoy);
-    }
-    u->setValue(QStringLiteral("Clave"), CodificaClave(nueva));
-    post();
-    tx.commit();
-}
 
 TfrmEdUsuario::TfrmEdUsuario(QWidget *parent) : forms::TfrmBaseEdita(parent)
 {
@@ -153,7 +113,7 @@ void TfrmEdUsuario::btnAceptarClick()
     }
     const bool insertando = ds->state() == db::Dataset::Insert;
     try {
-        GuardaClave(*frmDatos, c.usuario, c.nueva, conHistoria, QDate::currentDate(), [ds] { ds->post(); });
+        GuardaClave(*frmDatos->Conec, *ds, c.usuario, c.nueva, conHistoria, QDate::currentDate());
     } catch (...) {
         forms::inform(QStringLiteral("Ocurrió un error a la hora de almacenar los datos."), this);
         throw;

@@ -1,7 +1,6 @@
 #include "data/datos.h"
 
 #include "platform/db/errors.h"
-#include "platform/sys/waitwindow.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -397,11 +396,6 @@ void TfrmDatos::LlenaCombo(QComboBox *combo, db::Dataset *ds, const QString &cam
         combo->setCurrentIndex(0);
     if (!estabaAbierto)
         ds->close();
-}
-
-void TfrmDatos::MuestraEspera()
-{
-    sys::showWaitWindow();
 }
 
 void TfrmDatos::RefrescaDatos()

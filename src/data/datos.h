@@ -75,9 +75,6 @@ public:
     void LlenaCombo(QComboBox *combo, db::Dataset *ds, const QString &campoId, const QString &campoTexto,
                     bool seleccionaPrimero);
 
-    // Shows the wait window and paints it (it stays until the caller hides it).
-    void MuestraEspera();
-
     // Reopens the month, office and service datasets (sets IdMesAnoActual).
     void RefrescaDatos();
 

@@ -2,9 +2,9 @@
 
 #include "forms/formkeys.h"
 #include "forms/formparts.h"
+#include "forms/lotes.h"
 #include "forms/messages.h"
 #include "platform/db/errors.h"
-#include "platform/db/transaction.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -89,20 +89,9 @@ void TfrmBaseMaestro::DespuesDeGuardar(db::Connection *) {}
 
 void TfrmBaseMaestro::GuardaLotes(const QList<db::Dataset *> &Datasets)
 {
-    if (Datasets.isEmpty() || !Datasets.first()->connection())
-        return;
-    db::Connection *con = Datasets.first()->connection();
-    {
-        db::Transaction tx(*con);
-        AntesDeGuardar(con);
-        for (db::Dataset *ds : Datasets)
-            ds->updateBatch();
-        AntesDeConfirmar(con);
-        tx.commit();
-    }
-    for (db::Dataset *ds : Datasets)
-        ds->refresh();
-    DespuesDeGuardar(con);
+    guardaLotes(Datasets, {[this](db::Connection *c) { AntesDeGuardar(c); },
+                           [this](db::Connection *c) { AntesDeConfirmar(c); },
+                           [this](db::Connection *c) { DespuesDeGuardar(c); }});
 }
 
 bool TfrmBaseMaestro::CierraMaestro(const QList<db::Dataset *> &Datasets, bool AgregarNuevo)
@@ -118,15 +107,7 @@ bool TfrmBaseMaestro::CierraMaestro(const QList<db::Dataset *> &Datasets, bool A
     }
     if (!forms::ask(QStringLiteral("¿Desea abandonar los cambios?"), QStringLiteral("Atención"), this))
         return false;
-    return db::guard([&] {
-        if (Datasets.isEmpty())
-            return;
-        db::Connection *con = Datasets.first()->connection();
-        db::Transaction tx(*con);
-        for (int i = int(Datasets.size()) - 1; i >= 0; --i)
-            Datasets[i]->cancelBatch();
-        tx.commit();
-    });
+    return db::guard([&] { abandonaLotes(Datasets); });
 }
 
 void TfrmBaseMaestro::done(int r)

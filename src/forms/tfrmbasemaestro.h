@@ -25,7 +25,8 @@ public:
     explicit TfrmBaseMaestro(QWidget *parent = nullptr);
     ~TfrmBaseMaestro() override;
 
-    // Saves the batches of all datasets in one transaction of the first one's connection.
+    // Saves the batches of all datasets in one transaction of the first one's connection
+    // (guardaLotes), with the three steps below around it.
     void GuardaLotes(const QList<db::Dataset *> &Datasets);
     // Whether the window may close with its current result.
     bool CierraMaestro(const QList<db::Dataset *> &Datasets, bool AgregarNuevo);

@@ -5,6 +5,7 @@
 #include "app/tfrmacceso.h"
 #include "app/tfrmedusuario.h"
 #include "app/tfrmmain.h"
+#include "app/usuarios.h"
 #include "data/datos.h"
 #include "fakeprompts.h"
 #include "platform/db/dbwidgets.h"
@@ -250,7 +251,7 @@ private slots:
         u->setValue("Usuario", "Administrador");
         bool fallo = false;
         try {
-            app::GuardaClave(*d_, "Administrador", "Nueva2468x", true, QDate::currentDate(), [u] { u->post(); });
+            app::GuardaClave(*d_->Conec, *u, "Administrador", "Nueva2468x", true, QDate::currentDate());
         } catch (const db::Error &) {
             fallo = true;
         }
@@ -265,7 +266,7 @@ private slots:
         u->refresh();
         QVERIFY(u->locate("Usuario", "operador"));
         u->edit();
-        app::GuardaClave(*d_, "operador", "Nueva2468x", true, QDate::currentDate(), [u] { u->post(); });
+        app::GuardaClave(*d_->Conec, *u, "operador", "Nueva2468x", true, QDate::currentDate());
         QCOMPARE(testdb::value(p_, historia).toInt(), antes + 1);
         QCOMPARE(testdb::value(p_, "select (clave = '" + app::CodificaClave("Nueva2468x") +
                                        "' and fechacambio = current_date)::text from usuario where usuario = 'operador'"),

@@ -13,12 +13,9 @@ private slots:
     void stepping();
     void validity_data();
     void validity();
-    void countFromDigits_data();
-    void countFromDigits();
     void range_data();
     void range();
     void wholeCycle();
-    void fileLine();
 };
 
 void TstFolio::series_data()
@@ -101,26 +98,6 @@ void TstFolio::validity()
     QCOMPARE(isValidFolio(folio), valid);
 }
 
-void TstFolio::countFromDigits_data()
-{
-    QTest::addColumn<QString>("first");
-    QTest::addColumn<QString>("last");
-    QTest::addColumn<qint64>("count");
-    QTest::newRow("same series") << "KM000001" << "KM000003" << qint64(3);
-    QTest::newRow("into the next series") << "KM999998" << "KN000002" << qint64(4);
-    QTest::newRow("one") << "KM000005" << "KM000005" << qint64(1);
-    QTest::newRow("letters not looked at") << "KM000001" << "XY000003" << qint64(3);
-    QTest::newRow("half-typed") << "KM000001" << "KM00" << qint64(0);
-}
-
-void TstFolio::countFromDigits()
-{
-    QFETCH(QString, first);
-    QFETCH(QString, last);
-    QFETCH(qint64, count);
-    QCOMPARE(expectedFolioCount(first, last), count);
-}
-
 void TstFolio::range_data()
 {
     QTest::addColumn<QString>("first");
@@ -151,6 +128,7 @@ void TstFolio::range_data()
     QTest::newRow("first half-typed") << "KM00" << "KM000002" << qint64(3) << badFirst;
     QTest::newRow("last 000000") << "KM999998" << "KN000000" << qint64(3) << badLast;
     QTest::newRow("last letters missing") << "KM000001" << "000003" << qint64(3) << badLast;
+    QTest::newRow("last half-typed") << "KM000001" << "KM00" << qint64(3) << badLast;
 }
 
 void TstFolio::range()
@@ -180,15 +158,6 @@ void TstFolio::wholeCycle()
         folio = next.left(2) + QStringLiteral("999999");
     }
     QCOMPARE(folio, QStringLiteral("AA999999"));
-}
-
-void TstFolio::fileLine()
-{
-    QCOMPARE(receiptLine(41, 25, 1203, QStringLiteral("KÑ000001"), QStringLiteral("1"), 12.50,
-                         0.0),
-             QStringLiteral("41\t25\t1203\tKÑ000001\t1\t12.5\t0\t0\t0\t0"));
-    QCOMPARE(receiptLine(1, 3, 7, QStringLiteral("AA000001"), QStringLiteral("0"), 3 * 0.1, 3.0),
-             QStringLiteral("1\t3\t7\tAA000001\t0\t0.3\t3\t0\t0\t0"));
 }
 
 QTEST_GUILESS_MAIN(TstFolio)

@@ -1,6 +1,7 @@
 // Meter operations against the real schema: install, read, roll over, broken, uninstall, delete,
 // and closing a contract.
 #include "billing/contracts/contractmeter.h"
+#include "billing/contracts/contractstore.h"
 #include "contractfixture.h"
 
 using namespace billing;
@@ -92,6 +93,41 @@ private slots:
         QCOMPARE(messages, yes ? QStringList()
                                : QStringList{QStringLiteral("Debe declarar el Metro Roto. No se han guardado los cambios.")});
         QCOMPARE(row("select consumo || '|' || importe from metro where idmetro = 10"), stored);
+    }
+
+    // The average per person of meter 10's newest months, as the broken-meter save reads it.
+    void average_data()
+    {
+        QTest::addColumn<QString>("history"); // "consumo personas" of each month, newest first
+        QTest::addColumn<int>("months");
+        QTest::addColumn<double>("average");
+        const QString example = QStringLiteral("12 4, 9 3, 0 3, 30 2");
+        QTest::newRow("worked example: 3 newest") << example << 3 << 2.0;
+        QTest::newRow("one month: the last one") << example << 1 << 3.0;
+        QTest::newRow("all four") << example << 4 << 5.25;
+        QTest::newRow("fewer rows than months") << "12 4, 10 2" << 6 << 4.0;
+        QTest::newRow("no history") << "" << 3 << 0.0;
+        QTest::newRow("no months") << example << 0 << 0.0;
+        QTest::newRow("share per row, then average") << "10 3, 10 1" << 2 << (10.0 / 3 + 10.0) / 2;
+        QTest::newRow("row without persons left out") << "12 4, 5 0, 6 3" << 3 << 2.5;
+        QTest::newRow("row without consumption left out") << "12 4, null 3, 6 3" << 3 << 2.5;
+    }
+
+    void average()
+    {
+        QFETCH(QString, history);
+        QFETCH(int, months);
+        QFETCH(double, average);
+        int month = 99;
+        for (const QString &m : history.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+            const QStringList v = m.split(QLatin1Char(' '));
+            testdb::exec(p, QStringLiteral("insert into metro_consumo (idmetro, idmesano, consumo, npersonas) "
+                                           "values (10, %1, %2, %3)")
+                                .arg(month--)
+                                .arg(v.at(0), v.at(1)));
+        }
+        fixture::Editor e(p);
+        QCOMPARE(readAverageConsumption(e.conn, 10, months), average);
     }
 
     void brokenMeter_data()

@@ -1,5 +1,4 @@
 #include "billing/rules/meterrules.h"
-#include "fakeprompts.h"
 
 #include <QtTest>
 
@@ -22,6 +21,18 @@ const double kOfficeWaterRate = 1.50;
 const QString kRefused = QStringLiteral("Debe declarar el Metro Roto. No se han guardado los cambios.");
 const QString kRollOverQuestion = QStringLiteral(
     "? El Consumo es Negativo. ¿Calcular teniendo en cuenta que el Metro llegó a su máxima lectura?");
+
+// Records what the computation tells and asks, in order (questions as "? text"), and answers.
+struct Dialogue : MeterDialogue {
+    QStringList log;
+    bool answer = false;
+    void tell(const QString &text) override { log << text; }
+    bool ask(const QString &question) override
+    {
+        log << QStringLiteral("? ") + question;
+        return answer;
+    }
+};
 
 // A meter row built field by field.
 struct Meter {
@@ -251,16 +262,15 @@ void TstMeterRules::calculate()
     QFETCH(double, average);
     QFETCH(bool, answer);
 
-    testdb::FakePrompts ui;
-    ui.defaultAnswer = answer;
-    sys::ScopedPrompts guard(ui);
+    Dialogue ui;
+    ui.answer = answer;
     MeterContext ctx;
     ctx.persons = persons;
     ctx.tariff = blocks;
     ctx.officeWaterRate = kOfficeWaterRate;
     ctx.averagePerPerson = [&] { return average; };
 
-    const MeterResult r = calculateMeter(meter, QStringLiteral("1"), ctx);
+    const MeterResult r = calculateMeter(meter, QStringLiteral("1"), ctx, ui);
 
     QTEST(ui.log, "prompts");
     QTEST(r.ok, "ok");
@@ -286,13 +296,11 @@ void TstMeterRules::averageAskedOnlyInFirstBrokenMonth()
         ++asked;
         return 1.0;
     };
-    testdb::FakePrompts quiet;
-    quiet.defaultAnswer = false;
-    sys::ScopedPrompts guard(quiet);
-    calculateMeter(Meter().readings(10, 20), QStringLiteral("1"), ctx);
-    calculateMeter(Meter().broken(3).stored(4, 1.00, 2), QStringLiteral("2"), ctx);
+    Dialogue quiet;
+    calculateMeter(Meter().readings(10, 20), QStringLiteral("1"), ctx, quiet);
+    calculateMeter(Meter().broken(3).stored(4, 1.00, 2), QStringLiteral("2"), ctx, quiet);
     QCOMPARE(asked, 0);
-    const MeterResult r = calculateMeter(Meter().broken(0), QStringLiteral("1"), ctx);
+    const MeterResult r = calculateMeter(Meter().broken(0), QStringLiteral("1"), ctx, quiet);
     QCOMPARE(asked, 1);
     QCOMPARE(r.meter.consumption, 2.0);
 }

@@ -46,24 +46,30 @@ void TstMonth::refusals()
     QTEST(s.folioRefusal(), "folio");
     QTEST(s.initialiseRefusal(), "initialise");
     QTEST(s.contractChangeRefusal(), "changes");
-    QCOMPARE(s.canPreFolio(), s.preFolioRefusal().isEmpty());
-    QCOMPARE(s.canInitialise(), s.initialiseRefusal().isEmpty());
 }
 
 // One month end to end, and a pre-folio that leaves nothing to number.
 void TstMonth::road()
 {
+    // Pre-folio, folio, initialise and contract changes: "1" allowed (no refusal), "0" refused.
+    const auto allowed = [](const MonthState &m) {
+        QString flags;
+        for (const QString &refusal : {m.preFolioRefusal(), m.folioRefusal(), m.initialiseRefusal(),
+                                       m.contractChangeRefusal()})
+            flags += refusal.isEmpty() ? QLatin1Char('1') : QLatin1Char('0');
+        return flags;
+    };
     MonthState s;
-    QVERIFY(s.canPreFolio() && s.canChangeContracts() && !s.canInitialise());
+    QCOMPARE(allowed(s), QStringLiteral("1101"));
     s = s.afterPreFolio(true);
-    QVERIFY(!s.canPreFolio() && s.canFolio() && !s.canChangeContracts() && !s.canInitialise());
+    QCOMPARE(allowed(s), QStringLiteral("0100"));
     s = s.afterFolio();
-    QVERIFY(!s.canFolio() && s.canInitialise());
+    QCOMPARE(allowed(s), QStringLiteral("0010"));
     s = s.afterInitialise();
     QVERIFY(!s.preFolioed && !s.folioed);
 
     const MonthState empty = MonthState().afterPreFolio(false);
-    QVERIFY(empty.preFolioed && empty.folioed && empty.canInitialise());
+    QVERIFY(empty.preFolioed && empty.folioed && empty.initialiseRefusal().isEmpty());
 }
 
 void TstMonth::next_data()

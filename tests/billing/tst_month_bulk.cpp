@@ -6,7 +6,6 @@
 #include "billing/month/folioprocess.h"
 #include "billing/month/monthinit.h"
 #include "billing/month/prefolio.h"
-#include "billing/month/routestats.h"
 #include "billing/rules/contract.h"
 #include "billing/rules/credits.h"
 #include "billing/rules/money.h"
@@ -168,8 +167,6 @@ class TstMonthBulk : public QObject
 {
     Q_OBJECT
 private slots:
-    void routeStatisticsAsBefore_data();
-    void routeStatisticsAsBefore();
     void metersCloseAsBefore_data();
     void metersCloseAsBefore();
     void brokenKeyRefused_data();
@@ -190,24 +187,6 @@ void TstMonthBulk::edgeCasesData()
     QTest::addColumn<QString>("setup");
     QTest::newRow("demo office") << QString();
     QTest::newRow("edge cases") << QString::fromUtf8(kEdgeCases);
-}
-
-void TstMonthBulk::routeStatisticsAsBefore_data() { edgeCasesData(); }
-
-void TstMonthBulk::routeStatisticsAsBefore()
-{
-    QFETCH(QString, setup);
-    const testdb::Params p = demoWith(setup);
-    const QString month = testdb::value(p, QStringLiteral("SELECT max(idmesano) FROM mesano"));
-    const QString before = statisticsBefore(p, month);
-    QVERIFY(before.count(QLatin1Char(';')) >= 4); // one row per route
-
-    db::Connection conn;
-    connectTo(conn, p);
-    db::Transaction tx(conn);
-    billing::fillRouteStatistics(conn, month.toInt());
-    tx.commit();
-    QCOMPARE(snapshot(p, {statisticsOf(month)}), before);
 }
 
 void TstMonthBulk::metersCloseAsBefore_data() { edgeCasesData(); }
@@ -405,6 +384,7 @@ void TstMonthBulk::preFolioAsBefore()
                                    "WHERE idmesanofin = 0 AND NOT roto AND lecturaactual IS NULL"));
     const QString month = testdb::value(p, QStringLiteral("SELECT max(idmesano) FROM mesano"));
     const QString statistics = statisticsBefore(p, month);
+    QVERIFY(statistics.count(QLatin1Char(';')) >= 4); // one row per route
 
     db::Connection conn;
     connectTo(conn, p);

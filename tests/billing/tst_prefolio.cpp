@@ -4,8 +4,13 @@
 #include "monthfixture.h"
 
 #include "platform/db/errors.h"
+#include "platform/sys/waitwindow.h"
 
+#include <QLabel>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <stdexcept>
 
 using namespace monthtest;
 using billing::PreFolio;
@@ -22,7 +27,7 @@ private slots:
     void everyBillCovered();
     void failedStepLeavesNothing_data();
     void failedStepLeavesNothing();
-    void metersToRead();
+    void waitWindowWhileRunning();
 
 private:
     QString q(const QString &sql) { return testdb::value(p_, sql); }
@@ -186,16 +191,34 @@ void TstPreFolio::failedStepLeavesNothing()
     QCOMPARE(snapshot(p_, tables), before);
 }
 
-void TstPreFolio::metersToRead()
+// The program's wait window (registered with sys, as the main window does) is shown while the run
+// waits, and hidden however the scope is left.
+void TstPreFolio::waitWindowWhileRunning()
 {
-    RecordingUi ui;
-    PreFolio::metersToRead(conn_, ui, 3);
-    QCOMPARE(ui.messages, QStringList{QStringLiteral("No existen metros sin lectura en la ruta 3")});
-    testdb::exec(p_, QStringLiteral("UPDATE metro SET lecturaactual = NULL WHERE idmetro IN (1, 3)"));
-    PreFolio::metersToRead(conn_, ui, 3);
-    QCOMPARE(ui.lists, QStringList{QStringLiteral("Metros No Rotos sin Lectura Actual./10")});
-    QCOMPARE(ui.listRows, 2);
+    QLabel window(QStringLiteral("Espere un momento por favor..."));
+    sys::setWaitWindow(&window);
+    const auto unregister = qScopeGuard([] { sys::setWaitWindow(nullptr); });
+    struct ProgramWait : RecordingUi {
+        void showWait() override { ProcessUi::showWait(); }
+        void hideWait() override { ProcessUi::hideWait(); }
+    } ui;
+    {
+        const billing::ProcessUi::Wait wait(ui);
+        QVERIFY(window.isVisible());
+    }
+    QVERIFY(!window.isVisible());
+    try {
+        const billing::ProcessUi::Wait wait(ui);
+        QVERIFY(window.isVisible());
+        throw std::runtime_error("fallo");
+    } catch (const std::runtime_error &) {
+    }
+    QVERIFY(!window.isVisible());
+
+    testdb::exec(p_, failingTrigger("oficina", "UPDATE", "true"));
+    QVERIFY_THROWS_EXCEPTION(db::Error, PreFolio::run(conn_, ui));
+    QVERIFY(!window.isVisible());
 }
 
-QTEST_GUILESS_MAIN(TstPreFolio)
+QTEST_MAIN(TstPreFolio)
 #include "tst_prefolio.moc"

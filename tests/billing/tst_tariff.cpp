@@ -7,9 +7,6 @@ using namespace billing;
 using Blocks = QVector<TariffBlock>;
 Q_DECLARE_METATYPE(Blocks)
 
-using History = QVector<ConsumptionRecord>;
-Q_DECLARE_METATYPE(History)
-
 namespace {
 
 // (0, 5, 0.25), (5, 10, 0.50)
@@ -35,8 +32,6 @@ private slots:
     void perPersonPrice();
     void refusals_data();
     void refusals();
-    void average_data();
-    void average();
 };
 
 // The amount a metered contract stores: price per person x persons, rounded to cents.
@@ -126,33 +121,6 @@ void TstTariff::refusals()
     QVERIFY(!meteredAmount(blocks, persons, 12.0));
     QCOMPARE(tariffErrorText(),
              QStringLiteral("Ocurrió un error en los cálculos. Puede ser en las tarifas."));
-}
-
-void TstTariff::average_data()
-{
-    QTest::addColumn<History>("newestFirst");
-    QTest::addColumn<int>("months");
-    QTest::addColumn<double>("average");
-
-    const History example{{12, 4}, {9, 3}, {0, 3}, {30, 2}};
-    QTest::newRow("worked example: 3 newest") << example << 3 << 2.0;
-    QTest::newRow("one month: the last one") << example << 1 << 3.0;
-    QTest::newRow("all four") << example << 4 << 5.25;
-    QTest::newRow("fewer rows than months") << History{{12, 4}, {10, 2}} << 6 << 4.0;
-    QTest::newRow("no history") << History() << 3 << 0.0;
-    QTest::newRow("no months") << example << 0 << 0.0;
-    QTest::newRow("share per row, then average") << History{{10, 3}, {10, 1}} << 2
-                                                 << (10.0 / 3 + 10.0) / 2;
-    QTest::newRow("row without persons left out") << History{{12, 4}, {5, 0}, {6, 3}} << 3
-                                                  << 2.5;
-}
-
-void TstTariff::average()
-{
-    QFETCH(History, newestFirst);
-    QFETCH(int, months);
-    QFETCH(double, average);
-    QCOMPARE(averageConsumptionPerPerson(newestFirst, months), average);
 }
 
 QTEST_GUILESS_MAIN(TstTariff)

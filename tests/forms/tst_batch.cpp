@@ -3,6 +3,7 @@
 
 #include "fixture.h"
 
+#include "forms/lotes.h"
 #include "forms/tfrmbasedialogo.h"
 #include "forms/tfrmbasemaestro.h"
 
@@ -176,6 +177,21 @@ private slots:
         QCOMPARE(maestro_->recordCount(), 0);
         QCOMPARE(detalle_->recordCount(), 0);
         QCOMPARE(count("detalle"), 0);
+    }
+
+    // A master without a connection has nothing to send or drop: abandoning closes, it does not crash.
+    void abandonWithoutConnection()
+    {
+        fixture::Recorder rec;
+        db::Dataset sinConexion;
+        EdDocumento w;
+        w.DSMaestro->setDataset(&sinConexion);
+        w.show();
+        w.btCancelar->click();
+        QCOMPARE(rec.asked, QStringList{"¿Desea abandonar los cambios?"});
+        QVERIFY(!w.isVisible());
+        QVERIFY(rec.errors.isEmpty());
+        forms::guardaLotes({&sinConexion});
     }
 
     void deleteDetailAsks()

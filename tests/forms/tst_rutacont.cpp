@@ -286,8 +286,10 @@ private slots:
     void metrosSinLectura()
     {
         int vistas = 0;
-        rpt::setPreviewFactory([&vistas](rpt::ReportPrinter *) {
+        QString titulo;
+        rpt::setPreviewFactory([&vistas, &titulo](rpt::ReportPrinter *r) {
             ++vistas;
+            titulo = r->title();
             auto *v = new QWidget;
             QTimer::singleShot(0, v, [v] { v->close(); v->deleteLater(); });
             return v;
@@ -296,6 +298,7 @@ private slots:
         w->BitBtn4->click();
         QVERIFY2(rec_->errors.isEmpty(), qPrintable(rec_->errors.join(QLatin1Char('\n'))));
         QCOMPARE(vistas, 1);
+        QCOMPARE(titulo, QStringLiteral("Metros No Rotos sin Lectura Actual."));
         // Unbroken current meters without reading, open contracts with water service only.
         QStringList contratos;
         for (w->ADOQuery1->first(); !w->ADOQuery1->eof(); w->ADOQuery1->next())

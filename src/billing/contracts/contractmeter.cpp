@@ -70,6 +70,21 @@ void ensureEditing(db::Dataset &ds)
         ds.edit();
 }
 
+// The editor's messages and questions, through the prompt seam.
+class PromptDialogue final : public MeterDialogue
+{
+public:
+    explicit PromptDialogue(QWidget *window) : window_(window) {}
+    void tell(const QString &text) override { sys::prompts().inform(window_, text); }
+    bool ask(const QString &question) override
+    {
+        return sys::prompts().ask(window_, question, QStringLiteral("Confirmación"));
+    }
+
+private:
+    QWidget *window_;
+};
+
 // The computed reading, consumption and amount into the meter row.
 void putReadings(db::Dataset &metro, const MeterRow &m)
 {
@@ -93,12 +108,12 @@ QString ContractMeterLogic::noMeterText()
 
 void ContractMeterLogic::inform(const QString &text) const
 {
-    sys::prompts().inform(window_, text);
+    PromptDialogue(window_).tell(text);
 }
 
 bool ContractMeterLogic::confirm(const QString &text) const
 {
-    return sys::prompts().ask(window_, text, QStringLiteral("Confirmación"));
+    return PromptDialogue(window_).ask(text);
 }
 
 bool ContractMeterLogic::hasMeterRow() const
@@ -181,12 +196,12 @@ ContractMeterLogic::SaveResult ContractMeterLogic::save()
         ctx.persons = integer(cont_, "NPersonas");
         ctx.tariff = readTariff(conn_);
         ctx.officeWaterRate = office.tarifaAcu;
-        ctx.window = window_;
         const int idMetro = integer(metro_, "idMetro");
         ctx.averagePerPerson = [this, idMetro, office] {
             return readAverageConsumption(conn_, idMetro, office.mesesCalcPromedioConsumo);
         };
-        const MeterResult r = calculateMeter(row, billingType, ctx);
+        PromptDialogue dialogue(window_);
+        const MeterResult r = calculateMeter(row, billingType, ctx, dialogue);
         out.colour = r.colour;
         if (!r.ok)
             return out;

@@ -11,8 +11,9 @@ class Connection;
 
 namespace billing {
 
-// ConsumoPromedio of one meter over its newest `months` rows of Metro_Consumo (0 without history); a
-// month without persons is left out.
+// ConsumoPromedio of one meter over its newest `months` rows of Metro_Consumo (0 without history):
+// the server divides each month's consumption by its persons and averages the shares; a month
+// without persons (or without consumption) is left out.
 // A failing query raises db::Error with averageErrorText().
 double readAverageConsumption(db::Connection &conn, int idMetro, int months);
 QString averageErrorText(); // "Error al ejecutar la consulta para calcular el consumo promedio"

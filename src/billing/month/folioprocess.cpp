@@ -137,7 +137,9 @@ void numberReceipts(db::Connection &conn, ProcessUi &ui, const FolioRange &range
     step = FolioProcess::stepCopy();
     KeysCheckedOnce keys(conn, QStringLiteral("recibo"), double(rows));
     // Each piece of the file goes to the server as soon as it is written: the receipts are loaded
-    // while the rest are numbered. The lines are those of receiptLine(), built as bytes.
+    // while the rest are numbered. A line holds the ten columns of recibo separated by TAB: id,
+    // month, contract, folio, billing type, water and sewerage as amountText(), then "0" for the
+    // delivery act, payment voucher and cancellation act.
     int k = 0;
     conn.copyInChunks(QStringLiteral("COPY recibo FROM STDIN"), [&](QByteArray &chunk) {
         step = FolioProcess::stepFile(path);
@@ -226,7 +228,8 @@ FolioProcess::Result FolioProcess::run(db::Connection &conn, ProcessUi &ui, cons
     try {
         data::OfficeTransaction tx(conn);
         // Under the office lock: another clerk may have numbered the bills while this one waited.
-        refusal = readMonthState(conn).folioRefusal();
+        const MonthState state = readMonthState(conn);
+        refusal = state.folioRefusal();
         if (!refusal.isEmpty()) {
             result = Result::AlreadyFolioed;
         } else {
@@ -240,7 +243,7 @@ FolioProcess::Result FolioProcess::run(db::Connection &conn, ProcessUi &ui, cons
             progress = true;
             setBulkMemory(conn);
             numberReceipts(conn, ui, range, rows, path, step);
-            conn.exec(QStringLiteral("UPDATE oficina SET foliada = true"));
+            writeMonthState(conn, state.afterFolio());
             tx.commit();
         }
     } catch (...) {

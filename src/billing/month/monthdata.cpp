@@ -15,6 +15,12 @@ MonthState readMonthState(db::Connection &conn)
     return s;
 }
 
+void writeMonthState(db::Connection &conn, const MonthState &state)
+{
+    conn.exec(QStringLiteral("UPDATE oficina SET prefoliada = :p, foliada = :f"),
+              {{QStringLiteral("p"), state.preFolioed}, {QStringLiteral("f"), state.folioed}});
+}
+
 WorkMonth readWorkMonth(db::Connection &conn)
 {
     db::Result r = conn.query(

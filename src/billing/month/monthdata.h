@@ -23,6 +23,8 @@ class ProcessUi;
 
 // Oficina.prefoliada / foliada of the one office row (both false without an office).
 MonthState readMonthState(db::Connection &conn);
+// Writes both flags of the office row (inside the caller's transaction).
+void writeMonthState(db::Connection &conn, const MonthState &state);
 
 // The work month: the MesAno row with the largest IdMesAno; id 0 when there is none.
 WorkMonth readWorkMonth(db::Connection &conn);

@@ -10,14 +10,14 @@ namespace billing {
 
 namespace {
 
-enum Step { History, Readings, Unbroken, BrokenMonths, RetireBroken, FlatRate, NewMonth, Routes, Office, StepCount };
+// The readings step also clears the unbroken meters and retires the broken ones: those two steps
+// have no statement, and no text, of their own.
+enum Step { History, Readings, BrokenMonths, FlatRate, NewMonth, Routes, Office, StepCount };
 
 const char *const kDialogTexts[StepCount] = {
     "Insertando en la tabla MetroConsumo.",
     "moviendo lecturas en la tabla Metro.",
-    "poniendo Consumo 0 a los metros no Rotos.",
     "actualizando Meses Roto.",
-    "finalizando Metros Rotos.",
     "pasando a tarifados Metros Rotos Finalizados.",
     "Incrementando MesAno de Trabajo.",
     "Actualizando Rutas a no Procesadas.",
@@ -27,9 +27,7 @@ const char *const kDialogTexts[StepCount] = {
 const char *const kOfficeTexts[StepCount] = {
     "Insertando en la tabla MetroConsumo.",
     "Moviendo lecturas en la tabla Metro.",
-    "Poniendo Consumo 0 a los metros no Rotos.",
     "Actualizando Meses Roto.",
-    "Finalizando Metros Rotos.",
     "Pasando a tarifados Metros Rotos Finalizados.",
     "Incrementando Mes-Año de trabajo.",
     "Actualizando las Rutas a No Procesadas",
@@ -42,16 +40,6 @@ QString text(MonthInit::Origin origin, Step s)
 }
 
 } // namespace
-
-QStringList MonthInit::stepTexts(Origin origin)
-{
-    QStringList l;
-    for (int s = 0; s < StepCount; ++s)
-        l << text(origin, Step(s));
-    if (origin == Origin::OfficeRecord)
-        l.swapItemsAt(Routes, Office);
-    return l;
-}
 
 void MonthInit::closeMonth(db::Connection &conn, Origin origin, QString &step)
 {
@@ -120,7 +108,7 @@ void MonthInit::closeMonth(db::Connection &conn, Origin origin, QString &step)
     };
     const auto office = [&] {
         step = text(origin, Office);
-        conn.exec(QStringLiteral("UPDATE oficina SET prefoliada = false, foliada = false"));
+        writeMonthState(conn, readMonthState(conn).afterInitialise());
     };
     if (origin == Origin::WorkMonthDialog) {
         routes();

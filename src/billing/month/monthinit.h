@@ -2,7 +2,6 @@
 // The month initialisation: closes the work month and opens the next one in one transaction.
 
 #include <QString>
-#include <QStringList>
 
 namespace db {
 class Connection;
@@ -27,9 +26,6 @@ public:
         Failed      // office record only: a step failed, its text was shown and all rolled back;
                     // the caller reopens the office and month datasets
     };
-
-    // The step texts of one origin, in the order the steps run.
-    static QStringList stepTexts(Origin origin);
 
     // Asks, tests the folio and the four kinds of documents in process, then in one transaction
     // holding the office lock, where both are tested again (a second clerk waits for the first,

@@ -29,12 +29,10 @@ const char *const kMetersWithoutReading =
     "WHERE metro.lecturaactual IS NULL AND NOT metro.roto AND metro.idmesanofin = 0 "
     "AND NOT contrato.cerrado AND contrato.servacu = 'S' AND NOT ruta.paralizada";
 
-QString metersWithoutReadingSql(bool oneRoute)
+QString metersWithoutReadingSql()
 {
     return QStringLiteral("SELECT contrato.idruta AS \"Ruta\", contrato.contrato AS \"Contrato\" ")
-        + QLatin1String(kMetersWithoutReading)
-        + (oneRoute ? QStringLiteral(" AND ruta.idruta = :ruta ORDER BY contrato.contrato")
-                    : QStringLiteral(" ORDER BY contrato.idruta, contrato.contrato"));
+        + QLatin1String(kMetersWithoutReading) + QStringLiteral(" ORDER BY contrato.idruta, contrato.contrato");
 }
 
 // Exact text of a double for a float8 column.
@@ -182,7 +180,7 @@ bool guardsStop(db::Connection &conn, ProcessUi &ui)
         }
     }
     {
-        db::Dataset meters(&conn, metersWithoutReadingSql(false));
+        db::Dataset meters(&conn, metersWithoutReadingSql());
         meters.open();
         if (!meters.isEmpty()) {
             ui.showList(meters, QStringLiteral("Metros No Rotos sin Lectura Actual."), 10);
@@ -242,9 +240,7 @@ PreFolio::Result PreFolio::run(db::Connection &conn, ProcessUi &ui)
             stats.write(conn, month);
             const bool billsLeft =
                 conn.value(QStringLiteral("SELECT Max(PreFoliar.idMesAno) AS Maximo FROM PreFoliar")).toInt() > 0;
-            const MonthState state = readMonthState(conn).afterPreFolio(billsLeft);
-            conn.exec(QStringLiteral("UPDATE oficina SET prefoliada = :p, foliada = :f"),
-                      {{QStringLiteral("p"), state.preFolioed}, {QStringLiteral("f"), state.folioed}});
+            writeMonthState(conn, readMonthState(conn).afterPreFolio(billsLeft));
             tx.commit();
         }
     } catch (...) {
@@ -280,17 +276,6 @@ void PreFolio::execute(db::Connection &conn, ProcessUi &ui)
     if (run(conn, ui) == Result::AlreadyPreFolioed)
         return;
     ui.audit(QStringLiteral("Prefoliar"), QStringLiteral("Se realizó el prefoliado"));
-}
-
-void PreFolio::metersToRead(db::Connection &conn, ProcessUi &ui, int idRuta)
-{
-    db::Dataset meters(&conn, metersWithoutReadingSql(true));
-    meters.setParam(QStringLiteral("ruta"), idRuta);
-    meters.open();
-    if (meters.isEmpty())
-        ui.inform(QStringLiteral("No existen metros sin lectura en la ruta ") + QString::number(idRuta));
-    else
-        ui.showList(meters, QStringLiteral("Metros No Rotos sin Lectura Actual."), 10);
 }
 
 } // namespace billing

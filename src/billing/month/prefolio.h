@@ -41,10 +41,6 @@ public:
     // Terminado.". On a failure: rollback, "Error " + step, and the error is raised again;
     // nothing of the month is written.
     static Result run(db::Connection &conn, ProcessUi &ui);
-
-    // MetrosPorLeer: the unbroken meters of one route that still lack a reading, listed, or
-    // "No existen metros sin lectura en la ruta " + route.
-    static void metersToRead(db::Connection &conn, ProcessUi &ui, int idRuta);
 };
 
 } // namespace billing

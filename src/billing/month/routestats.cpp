@@ -163,13 +163,4 @@ void RouteStatistics::write(db::Connection &conn, int idMesAno) const
               {{QStringLiteral("mes"), idMesAno}});
 }
 
-void fillRouteStatistics(db::Connection &conn, int idMesAno)
-{
-    const db::Result r = conn.query(QString::fromLatin1(openContractsSql()));
-    RouteStatistics stats;
-    for (int i = 0; i < r.rows(); ++i)
-        stats.add(r, i);
-    stats.write(conn, idMesAno);
-}
-
 } // namespace billing

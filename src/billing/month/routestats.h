@@ -64,7 +64,4 @@ private:
     std::map<Key, Sums> groups_;
 };
 
-// The statistics of the month from the contracts as they stand, inside the caller's transaction.
-void fillRouteStatistics(db::Connection &conn, int idMesAno);
-
 } // namespace billing

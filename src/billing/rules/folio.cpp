@@ -1,9 +1,5 @@
 #include "billing/rules/folio.h"
 
-#include "billing/rules/money.h"
-
-#include <QStringList>
-
 namespace billing {
 
 namespace {
@@ -105,17 +101,6 @@ QString lastFolioForCount(const QString &first, qint64 count)
     return folioAfter(first, count - 1);
 }
 
-qint64 expectedFolioCount(const QString &first, const QString &last)
-{
-    const qint64 a = folioNumber(first);
-    const qint64 b = folioNumber(last);
-    if (a < 0 || b < 0)
-        return 0;
-    if (b >= a)
-        return b - a + 1;
-    return (kPerSeries - a) + b + 1;
-}
-
 FolioRange checkFolioRange(const QString &firstText, const QString &lastText, qint64 rowCount)
 {
     FolioRange r;
@@ -133,16 +118,6 @@ FolioRange checkFolioRange(const QString &firstText, const QString &lastText, qi
         r.error = QStringLiteral("No Coincide el Folio Final del proceso con el informado. "
                                  "Operación no realizada.");
     return r;
-}
-
-QString receiptLine(qint64 idRecibo, int idMesAno, qint64 contrato, const QString &folio,
-                    const QString &billingType, double importeAcu, double importeAlc)
-{
-    return QStringList{QString::number(idRecibo), QString::number(idMesAno),
-                       QString::number(contrato), folio, billingType, amountText(importeAcu),
-                       amountText(importeAlc), QStringLiteral("0"), QStringLiteral("0"),
-                       QStringLiteral("0")}
-        .join(QLatin1Char('\t'));
 }
 
 } // namespace billing

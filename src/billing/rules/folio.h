@@ -31,11 +31,6 @@ QString folioAfter(const QString &folio, qint64 steps);
 // The last folio of `count` receipts numbered from `first` (count >= 1); empty otherwise.
 QString lastFolioForCount(const QString &first, qint64 count);
 
-// The number of receipts between two folios as the digits alone give it: last - first + 1, or
-// (999999 - first) + last + 1 when the digits pass into the next series. The letters are not
-// looked at; 0 when either text has no six digits in characters 3 to 8.
-qint64 expectedFolioCount(const QString &first, const QString &last);
-
 // The check before numbering `rowCount` receipts from the folios typed by the user (upper-cased).
 // error is empty when the numbering may go on; otherwise it is the message to show and nothing
 // changes: "No existen recibos a Foliar" when there is nothing to number, a message for a typed
@@ -48,11 +43,5 @@ struct FolioRange {
     QString last;
 };
 FolioRange checkFolioRange(const QString &firstText, const QString &lastText, qint64 rowCount);
-
-// One receipt of the receipts file, the ten columns of recibo separated by TAB, without line end:
-// id, month, contract, folio, billing type, water and sewerage as amountText(), then "0" for the
-// delivery act, payment voucher and cancellation act.
-QString receiptLine(qint64 idRecibo, int idMesAno, qint64 contrato, const QString &folio,
-                    const QString &billingType, double importeAcu, double importeAlc);
 
 } // namespace billing

@@ -1,7 +1,6 @@
 #include "billing/rules/meterrules.h"
 
 #include "billing/rules/money.h"
-#include "platform/sys/prompts.h"
 
 namespace billing {
 
@@ -17,8 +16,9 @@ QString refuseText()
 // Computation state shared by the branches of calculateMeter.
 class MeterComputation {
 public:
-    MeterComputation(const MeterRow &meter, const QString &billingType, const MeterContext &context)
-        : ctx(context)
+    MeterComputation(const MeterRow &meter, const QString &billingType, const MeterContext &context,
+                     MeterDialogue &dialogue)
+        : ctx(context), dialogue_(dialogue)
     {
         result.meter = meter;
         result.billingType = billingType;
@@ -40,14 +40,11 @@ public:
 
 private:
     const MeterContext &ctx;
+    MeterDialogue &dialogue_;
     MeterResult result;
 
-    void inform(const QString &text) const { sys::prompts().inform(ctx.window, text); }
-
-    bool confirm(const QString &text) const
-    {
-        return sys::prompts().ask(ctx.window, text, QStringLiteral("Confirmación"));
-    }
+    void inform(const QString &text) const { dialogue_.tell(text); }
+    bool confirm(const QString &text) const { return dialogue_.ask(text); }
 
     // Importe := the tariff amount of c (0 when c <= 0); false after the tariff message.
     bool price(double c)
@@ -224,9 +221,10 @@ MeterRow withSuspendedWater(MeterRow meter, const QString &servAcu, const QStrin
     return meter;
 }
 
-MeterResult calculateMeter(const MeterRow &meter, const QString &billingType, const MeterContext &context)
+MeterResult calculateMeter(const MeterRow &meter, const QString &billingType, const MeterContext &context,
+                           MeterDialogue &dialogue)
 {
-    return MeterComputation(meter, billingType, context).run();
+    return MeterComputation(meter, billingType, context, dialogue).run();
 }
 
 } // namespace billing

@@ -8,8 +8,6 @@
 #include <functional>
 #include <optional>
 
-class QWidget;
-
 namespace billing {
 
 // Consumption per person above which the save warns (strictly above 10.0).
@@ -57,6 +55,14 @@ MeterRow withSuspendedWater(MeterRow meter, const QString &servAcu, const QStrin
 // How the consumption text is painted after the computation.
 enum class ConsumptionColour { Unchanged, Normal, Excess };
 
+// Whoever shows the computation's messages and answers its one question (Yes/No).
+class MeterDialogue {
+public:
+    virtual ~MeterDialogue() = default;
+    virtual void tell(const QString &text) = 0;
+    virtual bool ask(const QString &question) = 0;
+};
+
 // What the computation needs besides the meter.
 struct MeterContext {
     int persons = 0;                          // Contrato.NPersonas (> 0, validated before)
@@ -64,7 +70,6 @@ struct MeterContext {
     double officeWaterRate = 0;               // Oficina.TarifaAcu, per person
     std::function<double()> averagePerPerson; // ConsumoPromedio of this meter; asked only
                                               // in the first broken month
-    QWidget *window = nullptr;                // owner of the messages and the question
 };
 
 struct MeterResult {
@@ -83,8 +88,9 @@ struct MeterResult {
 // - Working: a pending rescale, then no reading (warned, month values cleared unless broken
 //   months), or a negative consumption (roll-over on Yes; refused on No or when impossible),
 //   or the plain difference priced.
-// A rescale is skipped when the previous number of persons is 0. A pricing failure shows
-// tariffErrorText() and refuses. Messages and the one question go through sys::prompts().
-MeterResult calculateMeter(const MeterRow &meter, const QString &billingType, const MeterContext &context);
+// A rescale is skipped when the previous number of persons is 0. A pricing failure tells
+// tariffErrorText() and refuses. Messages and the one question go to `dialogue`, in order.
+MeterResult calculateMeter(const MeterRow &meter, const QString &billingType, const MeterContext &context,
+                           MeterDialogue &dialogue);
 
 } // namespace billing

@@ -19,11 +19,6 @@ struct MonthState {
     // "No se pueden hacer modificaciones hasta que inicialice el mes." from the pre-folio on.
     QString contractChangeRefusal() const;
 
-    bool canPreFolio() const { return preFolioRefusal().isEmpty(); }
-    bool canFolio() const { return folioRefusal().isEmpty(); }
-    bool canInitialise() const { return initialiseRefusal().isEmpty(); }
-    bool canChangeContracts() const { return contractChangeRefusal().isEmpty(); }
-
     // After the pre-folio: pre-folio'd, and folio'd too when it left no bill to number.
     MonthState afterPreFolio(bool billsLeft) const;
     // After the folio.

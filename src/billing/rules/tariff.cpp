@@ -44,19 +44,4 @@ std::optional<double> meteredAmount(const QVector<TariffBlock> &blocks, int pers
     return roundTo(*price * persons);
 }
 
-double averageConsumptionPerPerson(const QVector<ConsumptionRecord> &newestFirst, int months)
-{
-    const qsizetype n = std::min<qsizetype>(std::max(months, 0), newestFirst.size());
-    double sum = 0;
-    int counted = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const ConsumptionRecord &r = newestFirst.at(i);
-        if (r.personas == 0)
-            continue;
-        sum += r.consumo / r.personas;
-        ++counted;
-    }
-    return counted == 0 ? 0.0 : sum / counted;
-}
-
 } // namespace billing

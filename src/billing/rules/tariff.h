@@ -32,15 +32,4 @@ std::optional<double> pricePerPerson(const QVector<TariffBlock> &blocks, int per
 std::optional<double> meteredAmount(const QVector<TariffBlock> &blocks, int persons,
                                     double consumption);
 
-// One row of a meter's history (Metro_Consumo) as the average needs it.
-struct ConsumptionRecord {
-    double consumo = 0;  // the household's consumption of the month
-    int personas = 0;    // NPersonas of that month
-};
-
-// ConsumoPromedio: the average of consumo / personas over the first `months` rows of
-// `newestFirst` (history ordered by idMesAno descending); fewer rows are averaged as they are;
-// no rows or months <= 0 give 0. A row with 0 persons has no share and is left out of the average.
-double averageConsumptionPerPerson(const QVector<ConsumptionRecord> &newestFirst, int months);
-
 } // namespace billing

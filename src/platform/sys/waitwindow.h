@@ -14,14 +14,4 @@ QWidget *waitWindow();
 void showWaitWindow();
 void hideWaitWindow();
 
-// Shows the wait window for its lifetime: hidden again however the scope is left.
-class ScopedWait
-{
-public:
-    ScopedWait() { showWaitWindow(); }
-    ~ScopedWait() { hideWaitWindow(); }
-    ScopedWait(const ScopedWait &) = delete;
-    ScopedWait &operator=(const ScopedWait &) = delete;
-};
-
 } // namespace sys

@@ -18,8 +18,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <stdexcept>
-
 class TstSpanish : public QObject
 {
     Q_OBJECT
@@ -117,18 +115,6 @@ private slots:
         QVERIFY(window->isVisible());
         sys::hideWaitWindow();
         QVERIFY(!window->isVisible());
-        {
-            sys::ScopedWait wait;
-            QVERIFY(window->isVisible());
-        }
-        QVERIFY(!window->isVisible());
-        try {
-            sys::ScopedWait wait;
-            QVERIFY(window->isVisible());
-            throw std::runtime_error("fallo");
-        } catch (const std::runtime_error &) {
-        }
-        QVERIFY(!window->isVisible()); // hidden on the way out of a failure too
         delete window;
         QCOMPARE(sys::waitWindow(), nullptr);
         sys::showWaitWindow();
