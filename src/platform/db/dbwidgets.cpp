@@ -4,11 +4,14 @@
 #include "platform/db/errors.h"
 
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSet>
 #include <QStyle>
+
+#include <cmath>
 
 namespace db {
 
@@ -488,6 +491,9 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent)
 {
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSectionsClickable(true);
+    // The titles stay as they are while rows are selected (a highlighted title is bold and does not fit).
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setHighlightSections(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DBGrid::titleClicked);
     setRowSelect(true);
     setMultiSelect(false);
@@ -502,20 +508,69 @@ void DBGrid::setDataSource(DataSource *src)
     model_->setEditable(editing_);
     setModel(model_);
     auto widths = [this] {
-        for (int c = 0; c < model_->columnCount(); ++c) {
-            Field *f = model_->fieldAt(c);
-            int w = c < model_->columns().size() ? model_->columns()[c].width : 0;
-            if (w <= 0 && f)
-                w = std::max(f->displayWidth(), int(f->displayLabel().size())) * fontMetrics().averageCharWidth() + 12;
-            if (w > 0)
-                setColumnWidth(c, w);
-        }
+        for (int c = 0; c < model_->columnCount(); ++c)
+            setColumnWidth(c, fittedWidth(c));
         syncCurrent();
     };
     connect(model_, &QAbstractItemModel::modelReset, this, widths);
+    // A title in another font (bold) may need more room.
+    connect(model_, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
+        if (o == Qt::Horizontal)
+            for (int c = first; c <= last; ++c)
+                setColumnWidth(c, fittedWidth(c));
+    });
     connect(model_, &QAbstractItemModel::modelReset, this, &DBGrid::restoreSelection);
     connect(src, &DataSource::currentChanged, this, &DBGrid::syncCurrent);
     widths();
+}
+
+int DBGrid::fittedWidth(int column) const
+{
+    const QList<DatasetModel::Column> &cols = model_->columns();
+    if (column < cols.size() && cols[column].width > 0)
+        return cols[column].width;
+    int w = horizontalHeader()->sectionSizeHint(column);
+    Field *f = model_->fieldAt(column);
+    Dataset *ds = src_ ? src_->dataset() : nullptr;
+    if (!f || !ds)
+        return w;
+    // The row whose text is widest, by the sum of its characters' advances (quick, and not less than
+    // the drawn text but for a rare kerning pair); then that row as the grid draws it.
+    const QFontMetricsF fm(font());
+    QHash<QChar, qreal> advances;
+    auto sumOfAdvances = [&](const QString &t) {
+        qreal sum = 0;
+        for (const QChar ch : t) {
+            auto it = advances.constFind(ch);
+            if (it == advances.constEnd())
+                it = advances.insert(ch, fm.horizontalAdvance(ch));
+            sum += *it;
+        }
+        return sum;
+    };
+    const int rows = model_->rowCount();
+    qreal widest = -1;
+    int row = -1;
+    for (int r = 0; r < rows; ++r) {
+        try {
+            const qreal tw = sumOfAdvances(ds->viewText(r, *f));
+            if (tw > widest) {
+                widest = tw;
+                row = r;
+            }
+        } catch (...) {
+        }
+    }
+    if (row >= 0) {
+        const QModelIndex i = model_->index(row, column);
+        const int drawn = sizeHintForIndex(i).width();
+        // The drawn width, or the cell's margins around the sum when that is more.
+        const qreal margins = drawn - fm.horizontalAdvance(model_->data(i, Qt::DisplayRole).toString());
+        w = std::max(w, std::max(drawn, int(std::ceil(widest + margins))) + (showGrid() ? 1 : 0));
+    }
+    // A long free text does not make the column wider than this; its title always fits.
+    return std::min(w, std::max(horizontalHeader()->sectionSizeHint(column),
+                                kMaxColumnChars * fontMetrics().averageCharWidth()));
 }
 
 void DBGrid::addColumn(const QString &field, const QString &title, int width)

@@ -156,8 +156,9 @@ private:
     bool editable_ = false;
 };
 
-// Grid over a DataSource: columns with titles and widths, title clicks, multi-row selection as
-// bookmarks in selection order, in-grid editing on or off.
+// Grid over a DataSource: columns with titles and widths (each wide enough for its title and its
+// widest value unless given one), title clicks, multi-row selection as bookmarks in selection
+// order, in-grid editing on or off.
 class DBGrid : public QTableView
 {
     Q_OBJECT
@@ -186,6 +187,10 @@ protected:
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
+    // Wide enough for the column's title and its widest value (up to kMaxColumnChars average
+    // characters); a column given a width keeps it.
+    int fittedWidth(int column) const;
+    static constexpr int kMaxColumnChars = 80;
     void syncCurrent();
     // After the rows were listed again: the rows still selected are shown so, the others forgotten.
     void restoreSelection();
