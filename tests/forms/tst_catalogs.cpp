@@ -4,7 +4,6 @@
 #include "data/datos.h"
 #include "fixture.h"
 #include "forms/catalogs/catalogos.h"
-#include "forms/catalogs/dbmemo.h"
 #include "forms/catalogs/tcausas.h"
 #include "forms/catalogs/tfrmeddirectivo.h"
 #include "forms/catalogs/tfrmedlector.h"

@@ -15,18 +15,48 @@
 
 namespace db {
 
-namespace {
-Field *fieldOf(DataSource *src, const QString &name)
+// ---- FieldLink ------------------------------------------------------------------------------
+
+FieldLink::FieldLink(QObject *control, std::function<void()> load, std::function<void()> commit, bool ownFieldOnly)
+    : control_(control), load_(std::move(load)), commit_(std::move(commit)), ownFieldOnly_(ownFieldOnly)
 {
-    if (!src || !src->dataset() || name.isEmpty())
-        return nullptr;
-    return src->dataset()->findField(name);
 }
-} // namespace
+
+void FieldLink::bind(DataSource *src, const QString &fieldName)
+{
+    if (src_)
+        QObject::disconnect(src_, nullptr, control_, nullptr);
+    src_ = src;
+    fieldName_ = fieldName;
+    if (src) {
+        QObject::connect(src, &DataSource::currentChanged, control_, [this] { load_(); });
+        QObject::connect(src, &DataSource::rowsChanged, control_, [this] { load_(); });
+        QObject::connect(src, &DataSource::stateChanged, control_, [this] { load_(); });
+        QObject::connect(src, &DataSource::fieldChanged, control_, [this](Field *f) {
+            if (!ownFieldOnly_ || f == field())
+                load_();
+        });
+        QObject::connect(src, &DataSource::datasetChanged, control_, [this] {
+            if (commit_ && dataset())
+                dataset()->addRecordUpdater(control_, commit_);
+            load_();
+        });
+        if (commit_ && src->dataset())
+            src->dataset()->addRecordUpdater(control_, commit_);
+    }
+    load_();
+}
+
+Field *FieldLink::field() const
+{
+    Dataset *ds = dataset();
+    return ds && !fieldName_.isEmpty() ? ds->findField(fieldName_) : nullptr;
+}
 
 // ---- DBEdit ---------------------------------------------------------------------------------
 
-DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
+DBEdit::DBEdit(QWidget *parent)
+    : QLineEdit(parent), link_(this, [this] { load(); }, [this] { commit(); }, true)
 {
     connect(this, &QLineEdit::textEdited, this, [this](const QString &t) {
         if (loading_)
@@ -38,7 +68,7 @@ DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
         }
         dirty_ = true;   // before edit(): its notifications must not reload the text being typed
         const bool ok = guard([this] {
-            if (!src_ || !src_->edit())
+            if (!link_.edit())
                 throw Abort();
         });
         if (!ok) {
@@ -50,37 +80,9 @@ DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
 
 DBEdit::DBEdit(DataSource *src, const QString &fieldName, QWidget *parent) : DBEdit(parent) { bind(src, fieldName); }
 
-void DBEdit::bind(DataSource *src, const QString &fieldName)
-{
-    if (src_)
-        disconnect(src_, nullptr, this, nullptr);
-    src_ = src;
-    fieldName_ = fieldName;
-    if (src) {
-        connect(src, &DataSource::currentChanged, this, &DBEdit::load);
-        connect(src, &DataSource::rowsChanged, this, &DBEdit::load);
-        connect(src, &DataSource::stateChanged, this, &DBEdit::load);
-        connect(src, &DataSource::fieldChanged, this, [this](Field *f) {
-            if (f == field())
-                load();
-        });
-        auto hook = [this] { commit(); };
-        connect(src, &DataSource::datasetChanged, this, [this, hook] {
-            if (src_ && src_->dataset())
-                src_->dataset()->addRecordUpdater(this, hook);
-            load();
-        });
-        if (src->dataset())
-            src->dataset()->addRecordUpdater(this, hook);
-    }
-    load();
-}
-
-Field *DBEdit::field() const { return fieldOf(src_, fieldName_); }
-
 void DBEdit::load()
 {
-    if (dirty_ && src_ && src_->dataset() && src_->dataset()->isEditing())
+    if (dirty_ && link_.isEditing())
         return;
     dirty_ = false;
     loading_ = true;
@@ -94,8 +96,8 @@ void DBEdit::load()
     setReadOnly(!f || f->isReadOnly() || f->kind() == FieldKind::Calculated);
     QString t;
     try {
-        if (f && src_->dataset()->isOpen())
-            t = hasFocus() || src_->dataset()->isEditing() ? f->editText() : f->displayText();
+        if (f && link_.isOpen())
+            t = hasFocus() || link_.isEditing() ? f->editText() : f->displayText();
     } catch (...) {
         t.clear();
     }
@@ -137,32 +139,80 @@ void DBEdit::keyPressEvent(QKeyEvent *e)
     QLineEdit::keyPressEvent(e);
 }
 
+// ---- DBMemo ---------------------------------------------------------------------------------
+
+DBMemo::DBMemo(QWidget *parent)
+    : QPlainTextEdit(parent), link_(this, [this] { load(); }, [this] { commit(); }, true)
+{
+    setTabChangesFocus(true);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (loading_)
+            return;
+        dirty_ = true;
+        const bool ok = guard([this] {
+            if (!link_.edit())
+                throw Abort();
+        });
+        if (!ok) {
+            dirty_ = false;
+            load();
+        }
+    });
+}
+
+void DBMemo::load()
+{
+    if (dirty_ && link_.isEditing())
+        return;
+    dirty_ = false;
+    loading_ = true;
+    Field *f = link_.isOpen() ? field() : nullptr;
+    setReadOnly(!f || f->isReadOnly());
+    QString t;
+    try {
+        if (f)
+            t = f->asString();
+    } catch (...) {
+        t.clear();
+    }
+    if (toPlainText() != t)
+        setPlainText(t);
+    loading_ = false;
+}
+
+void DBMemo::commit()
+{
+    if (!dirty_)
+        return;
+    if (Field *f = link_.isOpen() ? field() : nullptr) {
+        const QString t = toPlainText();
+        f->setValue(t.isEmpty() ? QVariant() : QVariant(t));
+    }
+    dirty_ = false;
+}
+
+void DBMemo::focusOutEvent(QFocusEvent *e)
+{
+    QPlainTextEdit::focusOutEvent(e);
+    if (dirty_ && !guard([this] { commit(); }))
+        return;
+    load();
+}
+
 // ---- DBLabel --------------------------------------------------------------------------------
 
-DBLabel::DBLabel(QWidget *parent) : QLabel(parent) {}
-DBLabel::DBLabel(DataSource *src, const QString &fieldName, QWidget *parent) : QLabel(parent) { bind(src, fieldName); }
-
-void DBLabel::bind(DataSource *src, const QString &fieldName)
+DBLabel::DBLabel(QWidget *parent) : QLabel(parent), link_(this, [this] { load(); }) {}
+DBLabel::DBLabel(DataSource *src, const QString &fieldName, QWidget *parent) : DBLabel(parent)
 {
-    if (src_)
-        disconnect(src_, nullptr, this, nullptr);
-    src_ = src;
-    fieldName_ = fieldName;
-    if (src) {
-        connect(src, &DataSource::currentChanged, this, &DBLabel::load);
-        connect(src, &DataSource::rowsChanged, this, &DBLabel::load);
-        connect(src, &DataSource::fieldChanged, this, &DBLabel::load);
-        connect(src, &DataSource::datasetChanged, this, &DBLabel::load);
-    }
-    load();
+    bind(src, fieldName);
 }
 
 void DBLabel::load()
 {
-    Field *f = fieldOf(src_, fieldName_);
+    Field *f = link_.field();
     QString t;
     try {
-        if (f && src_->dataset()->isOpen())
+        if (f && link_.isOpen())
             t = f->displayText();
     } catch (...) {
     }
@@ -202,12 +252,12 @@ void ReadOnlyGate::force(QWidget *w, bool on)
 
 // ---- DBComboBox -----------------------------------------------------------------------------
 
-DBComboBox::DBComboBox(QWidget *parent) : QComboBox(parent)
+DBComboBox::DBComboBox(QWidget *parent) : QComboBox(parent), link_(this, [this] { load(); })
 {
     connect(this, &QComboBox::activated, this, [this](int i) {
         guard([this, i] {
-            Field *f = fieldOf(src_, fieldName_);
-            if (!f || !src_->edit())
+            Field *f = link_.field();
+            if (!f || !link_.edit())
                 return;
             f->setValue(itemText(i));
         });
@@ -215,29 +265,14 @@ DBComboBox::DBComboBox(QWidget *parent) : QComboBox(parent)
     });
 }
 
-void DBComboBox::bind(DataSource *src, const QString &fieldName)
-{
-    if (src_)
-        disconnect(src_, nullptr, this, nullptr);
-    src_ = src;
-    fieldName_ = fieldName;
-    if (src) {
-        connect(src, &DataSource::currentChanged, this, &DBComboBox::load);
-        connect(src, &DataSource::rowsChanged, this, &DBComboBox::load);
-        connect(src, &DataSource::fieldChanged, this, &DBComboBox::load);
-        connect(src, &DataSource::stateChanged, this, &DBComboBox::load);
-    }
-    load();
-}
-
 void DBComboBox::load()
 {
     if (loading_)
         return;
     loading_ = true;
-    Field *f = fieldOf(src_, fieldName_);
+    Field *f = link_.field();
     gate_.setReadOnly(this, f && f->isReadOnly());
-    const QString t = f && src_->dataset()->isOpen() ? f->asString() : QString();
+    const QString t = f && link_.isOpen() ? f->asString() : QString();
     setCurrentIndex(findText(t));
     if (isEditable())
         setEditText(t);
@@ -265,12 +300,12 @@ void DBComboBox::hidePopup()
 
 // ---- DBLookupComboBox -----------------------------------------------------------------------
 
-DBLookupComboBox::DBLookupComboBox(QWidget *parent) : QComboBox(parent)
+DBLookupComboBox::DBLookupComboBox(QWidget *parent) : QComboBox(parent), link_(this, [this] { load(); })
 {
     connect(this, &QComboBox::activated, this, [this](int i) {
         guard([this, i] {
-            Field *f = fieldOf(src_, fieldName_);
-            if (!f || !src_->edit())
+            Field *f = link_.field();
+            if (!f || !link_.edit())
                 return;
             f->setValue(itemData(i));
         });
@@ -281,23 +316,16 @@ DBLookupComboBox::DBLookupComboBox(QWidget *parent) : QComboBox(parent)
 void DBLookupComboBox::bind(DataSource *src, const QString &fieldName, Dataset *list, const QString &keyField,
                             const QString &listField)
 {
-    if (src_)
-        disconnect(src_, nullptr, this, nullptr);
     if (list_)
         disconnect(list_, nullptr, this, nullptr);
-    src_ = src;
     list_ = list;
-    fieldName_ = fieldName;
     keyField_ = keyField;
     listField_ = listField;
-    if (src) {
-        connect(src, &DataSource::currentChanged, this, &DBLookupComboBox::load);
-        connect(src, &DataSource::rowsChanged, this, &DBLookupComboBox::load);
-        connect(src, &DataSource::fieldChanged, this, &DBLookupComboBox::load);
-        connect(src, &DataSource::stateChanged, this, &DBLookupComboBox::load);
-    }
     if (list)
         connect(list, &Dataset::rowsChanged, this, &DBLookupComboBox::reloadList);
+    loading_ = true;   // the list is not there yet: reloadList shows the value
+    link_.bind(src, fieldName);
+    loading_ = false;
     reloadList();
 }
 
@@ -320,10 +348,10 @@ void DBLookupComboBox::load()
     if (loading_)
         return;
     loading_ = true;
-    Field *f = fieldOf(src_, fieldName_);
+    Field *f = link_.field();
     gate_.setReadOnly(this, f && f->isReadOnly());
     int idx = -1;
-    if (f && src_->dataset()->isOpen()) {
+    if (f && link_.isOpen()) {
         const QVariant v = f->value();
         for (int i = 0; i < count() && idx < 0 && !v.isNull(); ++i)
             if (itemData(i).toString() == v.toString())
@@ -350,6 +378,41 @@ void DBLookupComboBox::hidePopup()
 {
     dropped_ = false;
     QComboBox::hidePopup();
+}
+
+// ---- DBCheckBox -----------------------------------------------------------------------------
+
+DBCheckBox::DBCheckBox(const QString &text, QWidget *parent) : QCheckBox(text, parent), link_(this, [this] { load(); })
+{
+    // Only the user's clicks write; a box set from the data does not.
+    connect(this, &QCheckBox::clicked, this, [this](bool on) {
+        guard([this, on] {
+            Field *f = link_.field();
+            if (!f || !link_.edit())
+                return;
+            f->setValue(on ? QStringLiteral("1") : QStringLiteral("0"));
+        });
+        load();
+    });
+}
+
+void DBCheckBox::load()
+{
+    Field *f = link_.field();
+    gate_.setReadOnly(this, f && f->isReadOnly());
+    bool on = false;
+    try {
+        on = f && link_.isOpen() && f->asString() == QLatin1String("1");
+    } catch (...) {
+    }
+    setChecked(on);
+}
+
+void DBCheckBox::changeEvent(QEvent *e)
+{
+    QCheckBox::changeEvent(e);
+    if (e->type() == QEvent::EnabledChange)
+        gate_.enabledChanged(this);
 }
 
 // ---- DatasetModel ---------------------------------------------------------------------------

@@ -270,6 +270,44 @@ private slots:
         QCOMPARE(grid.horizontalHeader()->grab().toImage(), before);
     }
 
+    // A flag box follows the row's "1"/"0"; only the user's click writes, into the record it puts
+    // into edit; a read-only flag cannot be clicked.
+    void checkBoxWritesItsFlag()
+    {
+        testdb::exec(p_, "DROP TABLE IF EXISTS ruta; CREATE TABLE ruta (idruta int PRIMARY KEY, procesado boolean);"
+                         "INSERT INTO ruta VALUES (1, true), (2, false), (3, null)");
+        db::Connection c;
+        toTestDatabase(c);
+        db::Dataset ds(&c, "select * from ruta order by idruta");
+        db::DataSource src(&ds);
+        db::DBCheckBox box("Procesada");
+        box.bind(&src, "procesado");
+        QVERIFY(!box.isChecked());
+        ds.open();
+        QList<bool> shown;
+        for (; !ds.eof(); ds.next())
+            shown << box.isChecked();
+        QCOMPARE(shown, QList<bool>({true, false, false}));
+        QCOMPARE(ds.state(), db::Dataset::Browse);   // following the rows wrote nothing
+
+        ds.first();
+        box.click();
+        QCOMPARE(ds.state(), db::Dataset::Edit);
+        QCOMPARE(ds.fieldByName("procesado").asString(), QString("0"));
+        ds.post();
+        ds.next();
+        box.click();
+        ds.post();
+        QCOMPARE(testdb::column(p_, "select procesado::int::text from ruta where idruta < 3 order by idruta"),
+                 QStringList({"0", "1"}));
+        QVERIFY(box.isChecked());
+
+        ds.fieldByName("procesado").setReadOnly(true);
+        ds.next();
+        QVERIFY(!box.isEnabled());
+        QVERIFY(rec_->errors.isEmpty());
+    }
+
     void navigatorHook()
     {
         db::Connection c;
