@@ -47,6 +47,14 @@ void FieldLink::bind(DataSource *src, const QString &fieldName)
     load_();
 }
 
+bool FieldLink::editGuarded() const
+{
+    return guard([this] {
+        if (!edit())
+            throw Abort();
+    });
+}
+
 Field *FieldLink::field() const
 {
     Dataset *ds = dataset();
@@ -67,11 +75,7 @@ DBEdit::DBEdit(QWidget *parent)
             setCursorPosition(pos);
         }
         dirty_ = true;   // before edit(): its notifications must not reload the text being typed
-        const bool ok = guard([this] {
-            if (!link_.edit())
-                throw Abort();
-        });
-        if (!ok) {
+        if (!link_.editGuarded()) {
             dirty_ = false;
             load();
         }
@@ -149,11 +153,7 @@ DBMemo::DBMemo(QWidget *parent)
         if (loading_)
             return;
         dirty_ = true;
-        const bool ok = guard([this] {
-            if (!link_.edit())
-                throw Abort();
-        });
-        if (!ok) {
+        if (!link_.editGuarded()) {
             dirty_ = false;
             load();
         }

@@ -39,6 +39,8 @@ public:
     Field *field() const;   // nullptr while unbound or the dataset has no such field
     // Puts the dataset into edit state (true when editing); a control calls it before it writes.
     bool edit() const { return src_ && src_->edit(); }
+    // edit() for typed text: a failure is shown (general error handler) and gives false.
+    bool editGuarded() const;
 
 private:
     QObject *control_;
