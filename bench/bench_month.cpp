@@ -39,7 +39,7 @@ class QuietUi : public billing::ProcessUi
 {
 public:
     bool confirm(const QString &) override { return true; }
-    void inform(const QString &m) override { last = m; }
+    void inform(const QString &m, sys::Prompts::Kind) override { last = m; }
     void showList(db::Dataset &, const QString &title, int) override { last = title; }
     void audit(const QString &, const QString &) override {}
     void showWait() override {}

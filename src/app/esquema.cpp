@@ -45,7 +45,7 @@ void InicializaBD(TfrmDatos &datos)
         forms::inform(QStringLiteral("Ocurrió error al eliminar datos de la base de datos."));
         throw;
     }
-    forms::inform(QStringLiteral("Proceso Terminado."));
+    forms::informDone(QStringLiteral("Proceso Terminado."));
 }
 
 QString TextoScript()

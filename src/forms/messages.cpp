@@ -17,6 +17,11 @@ void inform(const QString &text, QWidget *parent)
     sys::prompts().inform(parent, text);
 }
 
+void informDone(const QString &text, QWidget *parent)
+{
+    sys::prompts().inform(parent, text, QString(), sys::Prompts::Kind::Information);
+}
+
 QString chooseFile(bool save, const QString &caption, const QString &filter, const QString &ext, QWidget *parent)
 {
     sys::FileRequest request;

@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QTextDocument>
 #include <QPrinter>
 #include <QVBoxLayout>
 
@@ -80,9 +83,32 @@ TfrmVisorTxt::TfrmVisorTxt(const QByteArray &texto, const QString &titulo, QWidg
     v->addWidget(Texto, 1);
     v->addWidget(Estado);
     Texto->installEventFilter(this);
-    const QFontMetrics fm(fijo);
-    resize(qMin(fm.horizontalAdvance(QLatin1Char('M')) * 100, 1100), qMin(fm.lineSpacing() * 44, 760));
     irAPagina(1);
+    ajustaTamano();
+}
+
+// As wide as the longest line of the text, so that no page scrolls sideways, and 44 lines high,
+// within the screen's free area.
+void TfrmVisorTxt::ajustaTamano()
+{
+    const QFontMetrics fm(Texto->font());
+    int ancho = 0;
+    for (const QStringList &pag : std::as_const(paginas_))
+        for (const QString &l : pag)
+            ancho = qMax(ancho, fm.horizontalAdvance(l));
+    const QMargins m = layout()->contentsMargins();
+    // The text's own margins, the frame, the vertical scroll bar (a page is longer than the window)
+    // and the cursor.
+    ancho += 2 * int(Texto->document()->documentMargin()) + 2 * Texto->frameWidth() +
+             style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Texto) + 2 + m.left() + m.right();
+    int alto = qMin(fm.lineSpacing() * 44, 760);
+    if (const QScreen *pantalla = screen()) {
+        // The window's frame takes some of the free area too.
+        const QRect libre = pantalla->availableGeometry();
+        ancho = qMin(ancho, libre.width() - kMarco);
+        alto = qMin(alto, libre.height() - kMarco);
+    }
+    resize(qMax(ancho, minimumSizeHint().width()), alto);
 }
 
 void TfrmVisorTxt::irAPagina(int n)

@@ -1,7 +1,8 @@
 #pragma once
-// The program's text viewer on "rpt.txt": page by page in a fixed-pitch font. PgUp, PgDn, Home and
-// End move through the pages, F3 prints a page range and copies, Esc leaves. The file is read once,
-// at opening, so a later text print that rewrites it changes nothing here.
+// The program's text viewer on "rpt.txt": page by page in a fixed-pitch font, as wide as its longest
+// line (within the screen). PgUp, PgDn, Home and End move through the pages, F3 prints a page range
+// and copies, Esc leaves. The file is read once, at opening, so a later text print that rewrites it
+// changes nothing here.
 
 #include <QByteArray>
 #include <QList>
@@ -50,6 +51,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    static constexpr int kMarco = 16;   // room left on the screen for the window's frame
+    void ajustaTamano();
     bool tecla(QKeyEvent *e);
     QList<QStringList> paginas_;
     int pagina_ = 0;

@@ -378,6 +378,7 @@ private slots:
                                                          "una Salva de Datos. ¿Desea Continuar? "));
         QVERIFY(rec_->errors.isEmpty());
         QCOMPARE(rec_->informed, QStringList{QStringLiteral("Proceso Terminado.")});
+        QCOMPARE(rec_->kinds, QList<sys::Prompts::Kind>{sys::Prompts::Kind::Information});
         for (const QString &t : app::TablasInicializaBD())
             QCOMPARE(testdb::value(p_, "select count(*) from " + t) + " " + t, "0 " + t);
         for (const QString &t : conservadas) {

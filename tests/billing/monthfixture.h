@@ -18,6 +18,7 @@ class RecordingUi : public billing::ProcessUi
 public:
     bool answer = true;
     QStringList questions, messages, lists, audits;
+    QList<sys::Prompts::Kind> kinds;   // of each message
     int listRows = 0;
     bool waitShown = false;
     int refreshes = 0;
@@ -27,7 +28,11 @@ public:
         questions << q;
         return answer;
     }
-    void inform(const QString &m) override { messages << m; }
+    void inform(const QString &m, sys::Prompts::Kind k) override
+    {
+        messages << m;
+        kinds << k;
+    }
     void showList(db::Dataset &rows, const QString &title, int spacing) override
     {
         lists << QStringLiteral("%1/%2").arg(title).arg(spacing);

@@ -74,6 +74,7 @@ void TstFolioProcess::numbering()
     RecordingUi ui;
     QCOMPARE(FolioProcess::run(conn_, ui, first, last, dir_.path()), FolioProcess::Result::Done);
     QCOMPARE(ui.messages, QStringList{QStringLiteral("Proceso Terminado")});
+    QCOMPARE(ui.kinds, QList<sys::Prompts::Kind>{sys::Prompts::Kind::Information});
     QCOMPARE(col(QStringLiteral("SELECT concat_ws(' ', idrecibo, contrato, folio) FROM recibo WHERE idmesano = 24 "
                                 "ORDER BY idrecibo")),
              receipts);

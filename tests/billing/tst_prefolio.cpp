@@ -48,6 +48,7 @@ void TstPreFolio::billsCreditsAndStatistics()
     RecordingUi ui;
     PreFolio::execute(conn_, ui);
     QCOMPARE(ui.messages, QStringList{QStringLiteral("Proceso Terminado.")});
+    QCOMPARE(ui.kinds, QList<sys::Prompts::Kind>{sys::Prompts::Kind::Information});
     QCOMPARE(ui.questions, QStringList{QStringLiteral("Antes de Prefoliar se recomienda hacer una Salva de Datos. "
                                                       "Este proceso no tiene marcha atrás. ¿Desea Continuar? ")});
     QCOMPARE(ui.audits, QStringList{QStringLiteral("Prefoliar:Se realizó el prefoliado")});

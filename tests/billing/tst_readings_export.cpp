@@ -236,6 +236,7 @@ void TstReadingsExport::windowThroughPrompts()
     QVERIFY(fake.fileRequests[0].save);
     QCOMPARE(fake.fileRequests[0].fileName, QStringLiteral("Oficina_3_Ruta_12.txt"));
     QCOMPARE(fake.messages, QStringList{QStringLiteral("Proceso terminado")});
+    QCOMPARE(fake.kinds, QList<sys::Prompts::Kind>{sys::Prompts::Kind::Information});
     QVERIFY(QFile::exists(chosen));
     QVERIFY(QFile::exists(out.filePath(QStringLiteral("hoja.csv"))));
     QCOMPARE(QDir::currentPath(), startFolder_);

@@ -443,6 +443,7 @@ void TstReadingsImport::window()
     const QString meters = testdb::value(p_, QString::fromLatin1(kMeters));
     w.Button1->click();
     QCOMPARE(rec_->log, QStringList{QStringLiteral("Proceso terminado")});
+    QCOMPARE(rec_->kinds, QList<sys::Prompts::Kind>{sys::Prompts::Kind::Information});
     QCOMPARE(testdb::value(p_, QString::fromLatin1(kMeters)), meters);
     QCOMPARE(testdb::value(p_, QStringLiteral("select count(*) from metro_lectura_error")), QStringLiteral("0"));
     rec_->clear();
@@ -472,6 +473,7 @@ void TstReadingsImport::window()
     rec_->clear();
     w.Button4->click();
     QCOMPARE(rec_->log, QStringList{QStringLiteral("Proceso terminado")});
+    QCOMPARE(rec_->kinds, QList<sys::Prompts::Kind>{sys::Prompts::Kind::Information});
 }
 
 // The work tables the import creates are the ones the schema creates.

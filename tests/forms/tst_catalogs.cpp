@@ -4,7 +4,6 @@
 #include "data/datos.h"
 #include "fixture.h"
 #include "forms/catalogs/catalogos.h"
-#include "forms/catalogs/dbmemo.h"
 #include "forms/catalogs/tcausas.h"
 #include "forms/catalogs/tfrmeddirectivo.h"
 #include "forms/catalogs/tfrmedlector.h"
@@ -19,6 +18,7 @@
 #include "platform/db/errors.h"
 #include "platform/sys/help.h"
 #include "fakeprompts.h"
+#include "gridfit.h"
 #include "fixture.h"
 #include "testdb.h"
 
@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -290,6 +291,46 @@ private slots:
                  QStringLiteral("ROSA|2021-03-15|calle 5"));
         ed.close();
         testdb::exec(p_, QStringLiteral("delete from lectorcobrador where idlector = 501"));
+    }
+
+    // The office's lists, the documents in process among them, show every title and every value
+    // whole (dates too), and selecting rows leaves the titles as they were drawn.
+    void listasSinCortes_data()
+    {
+        QTest::addColumn<QString>("lista");
+        for (const char *l : {"Ruta", "Lector", "TipoMetro", "Directivo", "Metro_Tarifas", "Entrega", "Pago", "Cancel",
+                              "PagoAdel"})
+            QTest::newRow(l) << QString::fromLatin1(l);
+    }
+    void listasSinCortes()
+    {
+        QFETCH(QString, lista);
+        // Documents in process, in the work month.
+        const QStringList documentos = {QStringLiteral("recibo_pago"), QStringLiteral("recibo_cancelacion"),
+                                        QStringLiteral("pagoadel")};
+        testdb::exec(p_, QStringLiteral("update recibo_entrega set enproceso = true"));
+        for (const QString &t : documentos)
+            testdb::exec(p_, QStringLiteral("update %1 set enproceso = true, idmesano = (select max(idmesano) "
+                                            "from mesano)").arg(t));
+        datos_->MaxIdMesAno->close();
+        datos_->MaxIdMesAno->open();   // the work month of the documents' lists
+        auto *ds = datos_->findChild<db::Dataset *>(lista);
+        QVERIFY(ds);
+        ds->close();
+        forms::TfrmBaseMostrar browse;
+        browse.LlenarGrid(ds);
+        browse.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&browse));
+        QVERIFY(browse.DBGrid1->model()->rowCount() > 0);
+        QCOMPARE(testdb::clippedCells(*browse.DBGrid1), QString());
+        QHeaderView *titulos = browse.DBGrid1->horizontalHeader();
+        const QImage antes = titulos->grab().toImage();
+        browse.DBGrid1->selectRow(0);
+        QCOMPARE(titulos->grab().toImage(), antes);
+        browse.close();
+        ds->close();
+        for (const QString &t : documentos + QStringList{QStringLiteral("recibo_entrega")})
+            testdb::exec(p_, QStringLiteral("update %1 set enproceso = false").arg(t));
     }
 
     void puertaDeTarifas_data()

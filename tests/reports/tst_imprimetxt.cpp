@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -224,6 +226,41 @@ private slots:
         fake.print = [](QPrinter &) { return false; };
         QTest::keyClick(&v, Qt::Key_F3);
         QVERIFY(!QFile::exists(pdf));
+    }
+
+    // The viewer opens as wide as the longest line of its pages, so that no page scrolls sideways;
+    // a line longer than the screen allows makes it as wide as the screen's free area.
+    void viewerWidthFollowsTheLongestLine_data()
+    {
+        QTest::addColumn<int>("sobrante");   // columns beyond what the screen shows (negative: room left)
+        QTest::newRow("short") << -60;
+        QTest::newRow("nearly the screen") << -12;
+        QTest::newRow("past the screen") << 40;
+    }
+    void viewerWidthFollowsTheLongestLine()
+    {
+        QFETCH(int, sobrante);
+        const QRect libre = QApplication::primaryScreen()->availableGeometry();
+        const int columnasPantalla = [&] {
+            const TfrmVisorTxt vacio{QByteArray(), QString()};
+            return libre.width() / QFontMetrics(vacio.Texto->font()).horizontalAdvance(QLatin1Char('M'));
+        }();
+        const int columnas = columnasPantalla + sobrante;
+        QByteArray texto;
+        for (int i = 0; i < 70; ++i)   // two pages, the longest line on the second
+            texto += QByteArray(i == 68 ? columnas : columnas / 2, i == 68 ? '9' : 'x') + "\r\n";
+        TfrmVisorTxt v(texto, QStringLiteral("Prueba"));
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        QVERIFY(v.width() <= libre.width());
+        if (sobrante > 0) {
+            QVERIFY(v.width() >= libre.width() - 20);
+            return;
+        }
+        for (int pagina : {1, 2}) {
+            v.irAPagina(pagina);
+            QCOMPARE(v.Texto->horizontalScrollBar()->maximum(), 0);
+        }
     }
 };
 

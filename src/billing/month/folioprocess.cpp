@@ -258,7 +258,7 @@ FolioProcess::Result FolioProcess::run(db::Connection &conn, ProcessUi &ui, cons
         ui.inform(refusal);
         return result;
     }
-    ui.inform(QStringLiteral("Proceso Terminado"));
+    ui.inform(QStringLiteral("Proceso Terminado"), sys::Prompts::Kind::Information);
     return Result::Done;
 }
 

@@ -257,7 +257,7 @@ PreFolio::Result PreFolio::run(db::Connection &conn, ProcessUi &ui)
     case Ran:
         break;
     }
-    ui.inform(QStringLiteral("Proceso Terminado."));
+    ui.inform(QStringLiteral("Proceso Terminado."), sys::Prompts::Kind::Information);
     return Result::Done;
 }
 

@@ -13,7 +13,10 @@ bool ProcessUi::confirm(const QString &question)
     return sys::prompts().ask(nullptr, question, QStringLiteral("Confirmación"));
 }
 
-void ProcessUi::inform(const QString &message) { sys::prompts().inform(nullptr, message); }
+void ProcessUi::inform(const QString &message, sys::Prompts::Kind kind)
+{
+    sys::prompts().inform(nullptr, message, QString(), kind);
+}
 
 void ProcessUi::showWait() { sys::showWaitWindow(); }
 void ProcessUi::hideWait() { sys::hideWaitWindow(); }

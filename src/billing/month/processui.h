@@ -3,6 +3,8 @@
 // and progress windows, the data refresh and the audit row. Questions and messages go through the
 // prompt seam (sys::prompts()); the main window implements the rest, MessageUi is a ready one.
 
+#include "platform/sys/prompts.h"
+
 #include <QString>
 
 namespace db {
@@ -20,8 +22,9 @@ public:
     // A Yes/No question (title "Confirmación"); true only on Yes. Through the prompt seam
     // (sys::prompts()); a screen of its own (a test's, a clerk's thread) may answer instead.
     virtual bool confirm(const QString &question);
-    // A message the user closes; through the prompt seam likewise.
-    virtual void inform(const QString &message);
+    // A message the user closes; through the prompt seam likewise. A process that ended well says so
+    // with the information icon.
+    virtual void inform(const QString &message, sys::Prompts::Kind kind = sys::Prompts::Kind::Warning);
     // The run-time list report of an open dataset, columns `spacing` apart, left aligned.
     virtual void showList(db::Dataset &rows, const QString &title, int spacing) = 0;
     // RefrescaDatos: reopen the months, office and services the windows show.

@@ -90,7 +90,7 @@ void TfrmExportaLectura::exportar()
     if (path.isEmpty())
         return;
     exportReadingSheet(conn_, route, path);
-    forms::inform(QStringLiteral("Proceso terminado"), this);
+    forms::informDone(QStringLiteral("Proceso terminado"), this);
 }
 
 } // namespace billing

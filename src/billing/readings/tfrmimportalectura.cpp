@@ -57,7 +57,7 @@ void TfrmImportaLectura::importar()
         clearReadingsImport(conn_);
     else
         importReadings(conn_, path);
-    forms::inform(QStringLiteral("Proceso terminado"), this);
+    forms::informDone(QStringLiteral("Proceso terminado"), this);
 }
 
 void TfrmImportaLectura::mostrarErrores() { errors_->mostrar(); }
@@ -65,7 +65,7 @@ void TfrmImportaLectura::mostrarErrores() { errors_->mostrar(); }
 void TfrmImportaLectura::calcularTodos()
 {
     recomputeAllMeters(conn_);
-    forms::inform(QStringLiteral("Proceso terminado"), this);
+    forms::informDone(QStringLiteral("Proceso terminado"), this);
 }
 
 } // namespace billing

@@ -1,7 +1,6 @@
 #include "forms/catalogs/tfrmedlector.h"
 
 #include "data/datos.h"
-#include "forms/catalogs/dbmemo.h"
 #include "forms/catalogs/editorcampos.h"
 #include "platform/db/dbwidgets.h"
 
@@ -19,7 +18,7 @@ TfrmEdLector::TfrmEdLector(QWidget *parent, db::Dataset *ds) : TfrmBaseEdita(par
     CI = catalogos::agregaCampo(this, QStringLiteral("Carnet de Identidad:"), QStringLiteral("CI"));
     FechaContrato = catalogos::agregaCampo(this, QStringLiteral("Fecha de Contrato:"), QStringLiteral("FechaContrato"));
     bindDateEdit(FechaContrato);
-    LocalizarEn = new catalogos::DBMemo(FirstControl);
+    LocalizarEn = new db::DBMemo(FirstControl);
     LocalizarEn->setObjectName(QStringLiteral("LocalizarEn"));
     LocalizarEn->setFixedHeight(70);
     LocalizarEn->bind(DataSource1, QStringLiteral("localizaren"));

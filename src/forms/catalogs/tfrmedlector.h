@@ -3,7 +3,7 @@
 
 #include "forms/tfrmbaseedita.h"
 
-namespace catalogos {
+namespace db {
 class DBMemo;
 }
 
@@ -17,7 +17,7 @@ public:
     explicit TfrmEdLector(QWidget *parent = nullptr, db::Dataset *ds = nullptr);
 
     db::DBEdit *IdLector = nullptr, *Nombre = nullptr, *CI = nullptr, *FechaContrato = nullptr;
-    catalogos::DBMemo *LocalizarEn = nullptr;
+    db::DBMemo *LocalizarEn = nullptr;
 };
 
 } // namespace forms

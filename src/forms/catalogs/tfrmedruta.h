@@ -3,7 +3,9 @@
 
 #include "forms/tfrmbaseedita.h"
 
-class QCheckBox;
+namespace db {
+class DBCheckBox;
+}
 
 namespace forms {
 
@@ -15,14 +17,9 @@ public:
     explicit TfrmEdRuta(QWidget *parent = nullptr, db::Dataset *ds = nullptr);
 
     db::DBEdit *idRuta = nullptr;
-    QCheckBox *Procesada = nullptr, *Paralizada = nullptr, *Paralizadoalc = nullptr;
-
-protected:
-    void FormShow() override;
-
-private:
-    void MuestraEstadoRuta();
-    void marca(const QString &campo, bool activa);
+    // Checked when the route's flag is "1"; a click writes "1" or "0" into the record ("&Aceptar"
+    // posts it). The flags concern the route row only.
+    db::DBCheckBox *Procesada = nullptr, *Paralizada = nullptr, *Paralizadoalc = nullptr;
 };
 
 } // namespace forms

@@ -4,26 +4,67 @@
 #include "platform/db/errors.h"
 
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSet>
 #include <QStyle>
 
+#include <cmath>
+
 namespace db {
 
-namespace {
-Field *fieldOf(DataSource *src, const QString &name)
+// ---- FieldLink ------------------------------------------------------------------------------
+
+FieldLink::FieldLink(QObject *control, std::function<void()> load, std::function<void()> commit, bool ownFieldOnly)
+    : control_(control), load_(std::move(load)), commit_(std::move(commit)), ownFieldOnly_(ownFieldOnly)
 {
-    if (!src || !src->dataset() || name.isEmpty())
-        return nullptr;
-    return src->dataset()->findField(name);
 }
-} // namespace
+
+void FieldLink::bind(DataSource *src, const QString &fieldName)
+{
+    if (src_)
+        QObject::disconnect(src_, nullptr, control_, nullptr);
+    src_ = src;
+    fieldName_ = fieldName;
+    if (src) {
+        QObject::connect(src, &DataSource::currentChanged, control_, [this] { load_(); });
+        QObject::connect(src, &DataSource::rowsChanged, control_, [this] { load_(); });
+        QObject::connect(src, &DataSource::stateChanged, control_, [this] { load_(); });
+        QObject::connect(src, &DataSource::fieldChanged, control_, [this](Field *f) {
+            if (!ownFieldOnly_ || f == field())
+                load_();
+        });
+        QObject::connect(src, &DataSource::datasetChanged, control_, [this] {
+            if (commit_ && dataset())
+                dataset()->addRecordUpdater(control_, commit_);
+            load_();
+        });
+        if (commit_ && src->dataset())
+            src->dataset()->addRecordUpdater(control_, commit_);
+    }
+    load_();
+}
+
+bool FieldLink::editGuarded() const
+{
+    return guard([this] {
+        if (!edit())
+            throw Abort();
+    });
+}
+
+Field *FieldLink::field() const
+{
+    Dataset *ds = dataset();
+    return ds && !fieldName_.isEmpty() ? ds->findField(fieldName_) : nullptr;
+}
 
 // ---- DBEdit ---------------------------------------------------------------------------------
 
-DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
+DBEdit::DBEdit(QWidget *parent)
+    : QLineEdit(parent), link_(this, [this] { load(); }, [this] { commit(); }, true)
 {
     connect(this, &QLineEdit::textEdited, this, [this](const QString &t) {
         if (loading_)
@@ -34,11 +75,7 @@ DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
             setCursorPosition(pos);
         }
         dirty_ = true;   // before edit(): its notifications must not reload the text being typed
-        const bool ok = guard([this] {
-            if (!src_ || !src_->edit())
-                throw Abort();
-        });
-        if (!ok) {
+        if (!link_.editGuarded()) {
             dirty_ = false;
             load();
         }
@@ -47,37 +84,9 @@ DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
 
 DBEdit::DBEdit(DataSource *src, const QString &fieldName, QWidget *parent) : DBEdit(parent) { bind(src, fieldName); }
 
-void DBEdit::bind(DataSource *src, const QString &fieldName)
-{
-    if (src_)
-        disconnect(src_, nullptr, this, nullptr);
-    src_ = src;
-    fieldName_ = fieldName;
-    if (src) {
-        connect(src, &DataSource::currentChanged, this, &DBEdit::load);
-        connect(src, &DataSource::rowsChanged, this, &DBEdit::load);
-        connect(src, &DataSource::stateChanged, this, &DBEdit::load);
-        connect(src, &DataSource::fieldChanged, this, [this](Field *f) {
-            if (f == field())
-                load();
-        });
-        auto hook = [this] { commit(); };
-        connect(src, &DataSource::datasetChanged, this, [this, hook] {
-            if (src_ && src_->dataset())
-                src_->dataset()->addRecordUpdater(this, hook);
-            load();
-        });
-        if (src->dataset())
-            src->dataset()->addRecordUpdater(this, hook);
-    }
-    load();
-}
-
-Field *DBEdit::field() const { return fieldOf(src_, fieldName_); }
-
 void DBEdit::load()
 {
-    if (dirty_ && src_ && src_->dataset() && src_->dataset()->isEditing())
+    if (dirty_ && link_.isEditing())
         return;
     dirty_ = false;
     loading_ = true;
@@ -91,8 +100,8 @@ void DBEdit::load()
     setReadOnly(!f || f->isReadOnly() || f->kind() == FieldKind::Calculated);
     QString t;
     try {
-        if (f && src_->dataset()->isOpen())
-            t = hasFocus() || src_->dataset()->isEditing() ? f->editText() : f->displayText();
+        if (f && link_.isOpen())
+            t = hasFocus() || link_.isEditing() ? f->editText() : f->displayText();
     } catch (...) {
         t.clear();
     }
@@ -134,32 +143,76 @@ void DBEdit::keyPressEvent(QKeyEvent *e)
     QLineEdit::keyPressEvent(e);
 }
 
+// ---- DBMemo ---------------------------------------------------------------------------------
+
+DBMemo::DBMemo(QWidget *parent)
+    : QPlainTextEdit(parent), link_(this, [this] { load(); }, [this] { commit(); }, true)
+{
+    setTabChangesFocus(true);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (loading_)
+            return;
+        dirty_ = true;
+        if (!link_.editGuarded()) {
+            dirty_ = false;
+            load();
+        }
+    });
+}
+
+void DBMemo::load()
+{
+    if (dirty_ && link_.isEditing())
+        return;
+    dirty_ = false;
+    loading_ = true;
+    Field *f = link_.isOpen() ? field() : nullptr;
+    setReadOnly(!f || f->isReadOnly());
+    QString t;
+    try {
+        if (f)
+            t = f->asString();
+    } catch (...) {
+        t.clear();
+    }
+    if (toPlainText() != t)
+        setPlainText(t);
+    loading_ = false;
+}
+
+void DBMemo::commit()
+{
+    if (!dirty_)
+        return;
+    if (Field *f = link_.isOpen() ? field() : nullptr) {
+        const QString t = toPlainText();
+        f->setValue(t.isEmpty() ? QVariant() : QVariant(t));
+    }
+    dirty_ = false;
+}
+
+void DBMemo::focusOutEvent(QFocusEvent *e)
+{
+    QPlainTextEdit::focusOutEvent(e);
+    if (dirty_ && !guard([this] { commit(); }))
+        return;
+    load();
+}
+
 // ---- DBLabel --------------------------------------------------------------------------------
 
-DBLabel::DBLabel(QWidget *parent) : QLabel(parent) {}
-DBLabel::DBLabel(DataSource *src, const QString &fieldName, QWidget *parent) : QLabel(parent) { bind(src, fieldName); }
-
-void DBLabel::bind(DataSource *src, const QString &fieldName)
+DBLabel::DBLabel(QWidget *parent) : QLabel(parent), link_(this, [this] { load(); }) {}
+DBLabel::DBLabel(DataSource *src, const QString &fieldName, QWidget *parent) : DBLabel(parent)
 {
-    if (src_)
-        disconnect(src_, nullptr, this, nullptr);
-    src_ = src;
-    fieldName_ = fieldName;
-    if (src) {
-        connect(src, &DataSource::currentChanged, this, &DBLabel::load);
-        connect(src, &DataSource::rowsChanged, this, &DBLabel::load);
-        connect(src, &DataSource::fieldChanged, this, &DBLabel::load);
-        connect(src, &DataSource::datasetChanged, this, &DBLabel::load);
-    }
-    load();
+    bind(src, fieldName);
 }
 
 void DBLabel::load()
 {
-    Field *f = fieldOf(src_, fieldName_);
+    Field *f = link_.field();
     QString t;
     try {
-        if (f && src_->dataset()->isOpen())
+        if (f && link_.isOpen())
             t = f->displayText();
     } catch (...) {
     }
@@ -199,12 +252,12 @@ void ReadOnlyGate::force(QWidget *w, bool on)
 
 // ---- DBComboBox -----------------------------------------------------------------------------
 
-DBComboBox::DBComboBox(QWidget *parent) : QComboBox(parent)
+DBComboBox::DBComboBox(QWidget *parent) : QComboBox(parent), link_(this, [this] { load(); })
 {
     connect(this, &QComboBox::activated, this, [this](int i) {
         guard([this, i] {
-            Field *f = fieldOf(src_, fieldName_);
-            if (!f || !src_->edit())
+            Field *f = link_.field();
+            if (!f || !link_.edit())
                 return;
             f->setValue(itemText(i));
         });
@@ -212,29 +265,14 @@ DBComboBox::DBComboBox(QWidget *parent) : QComboBox(parent)
     });
 }
 
-void DBComboBox::bind(DataSource *src, const QString &fieldName)
-{
-    if (src_)
-        disconnect(src_, nullptr, this, nullptr);
-    src_ = src;
-    fieldName_ = fieldName;
-    if (src) {
-        connect(src, &DataSource::currentChanged, this, &DBComboBox::load);
-        connect(src, &DataSource::rowsChanged, this, &DBComboBox::load);
-        connect(src, &DataSource::fieldChanged, this, &DBComboBox::load);
-        connect(src, &DataSource::stateChanged, this, &DBComboBox::load);
-    }
-    load();
-}
-
 void DBComboBox::load()
 {
     if (loading_)
         return;
     loading_ = true;
-    Field *f = fieldOf(src_, fieldName_);
+    Field *f = link_.field();
     gate_.setReadOnly(this, f && f->isReadOnly());
-    const QString t = f && src_->dataset()->isOpen() ? f->asString() : QString();
+    const QString t = f && link_.isOpen() ? f->asString() : QString();
     setCurrentIndex(findText(t));
     if (isEditable())
         setEditText(t);
@@ -262,12 +300,12 @@ void DBComboBox::hidePopup()
 
 // ---- DBLookupComboBox -----------------------------------------------------------------------
 
-DBLookupComboBox::DBLookupComboBox(QWidget *parent) : QComboBox(parent)
+DBLookupComboBox::DBLookupComboBox(QWidget *parent) : QComboBox(parent), link_(this, [this] { load(); })
 {
     connect(this, &QComboBox::activated, this, [this](int i) {
         guard([this, i] {
-            Field *f = fieldOf(src_, fieldName_);
-            if (!f || !src_->edit())
+            Field *f = link_.field();
+            if (!f || !link_.edit())
                 return;
             f->setValue(itemData(i));
         });
@@ -278,23 +316,16 @@ DBLookupComboBox::DBLookupComboBox(QWidget *parent) : QComboBox(parent)
 void DBLookupComboBox::bind(DataSource *src, const QString &fieldName, Dataset *list, const QString &keyField,
                             const QString &listField)
 {
-    if (src_)
-        disconnect(src_, nullptr, this, nullptr);
     if (list_)
         disconnect(list_, nullptr, this, nullptr);
-    src_ = src;
     list_ = list;
-    fieldName_ = fieldName;
     keyField_ = keyField;
     listField_ = listField;
-    if (src) {
-        connect(src, &DataSource::currentChanged, this, &DBLookupComboBox::load);
-        connect(src, &DataSource::rowsChanged, this, &DBLookupComboBox::load);
-        connect(src, &DataSource::fieldChanged, this, &DBLookupComboBox::load);
-        connect(src, &DataSource::stateChanged, this, &DBLookupComboBox::load);
-    }
     if (list)
         connect(list, &Dataset::rowsChanged, this, &DBLookupComboBox::reloadList);
+    loading_ = true;   // the list is not there yet: reloadList shows the value
+    link_.bind(src, fieldName);
+    loading_ = false;
     reloadList();
 }
 
@@ -317,10 +348,10 @@ void DBLookupComboBox::load()
     if (loading_)
         return;
     loading_ = true;
-    Field *f = fieldOf(src_, fieldName_);
+    Field *f = link_.field();
     gate_.setReadOnly(this, f && f->isReadOnly());
     int idx = -1;
-    if (f && src_->dataset()->isOpen()) {
+    if (f && link_.isOpen()) {
         const QVariant v = f->value();
         for (int i = 0; i < count() && idx < 0 && !v.isNull(); ++i)
             if (itemData(i).toString() == v.toString())
@@ -347,6 +378,41 @@ void DBLookupComboBox::hidePopup()
 {
     dropped_ = false;
     QComboBox::hidePopup();
+}
+
+// ---- DBCheckBox -----------------------------------------------------------------------------
+
+DBCheckBox::DBCheckBox(const QString &text, QWidget *parent) : QCheckBox(text, parent), link_(this, [this] { load(); })
+{
+    // Only the user's clicks write; a box set from the data does not.
+    connect(this, &QCheckBox::clicked, this, [this](bool on) {
+        guard([this, on] {
+            Field *f = link_.field();
+            if (!f || !link_.edit())
+                return;
+            f->setValue(on ? QStringLiteral("1") : QStringLiteral("0"));
+        });
+        load();
+    });
+}
+
+void DBCheckBox::load()
+{
+    Field *f = link_.field();
+    gate_.setReadOnly(this, f && f->isReadOnly());
+    bool on = false;
+    try {
+        on = f && link_.isOpen() && f->asString() == QLatin1String("1");
+    } catch (...) {
+    }
+    setChecked(on);
+}
+
+void DBCheckBox::changeEvent(QEvent *e)
+{
+    QCheckBox::changeEvent(e);
+    if (e->type() == QEvent::EnabledChange)
+        gate_.enabledChanged(this);
 }
 
 // ---- DatasetModel ---------------------------------------------------------------------------
@@ -488,6 +554,9 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent)
 {
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSectionsClickable(true);
+    // The titles stay as they are while rows are selected (a highlighted title is bold and does not fit).
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setHighlightSections(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DBGrid::titleClicked);
     setRowSelect(true);
     setMultiSelect(false);
@@ -502,20 +571,69 @@ void DBGrid::setDataSource(DataSource *src)
     model_->setEditable(editing_);
     setModel(model_);
     auto widths = [this] {
-        for (int c = 0; c < model_->columnCount(); ++c) {
-            Field *f = model_->fieldAt(c);
-            int w = c < model_->columns().size() ? model_->columns()[c].width : 0;
-            if (w <= 0 && f)
-                w = std::max(f->displayWidth(), int(f->displayLabel().size())) * fontMetrics().averageCharWidth() + 12;
-            if (w > 0)
-                setColumnWidth(c, w);
-        }
+        for (int c = 0; c < model_->columnCount(); ++c)
+            setColumnWidth(c, fittedWidth(c));
         syncCurrent();
     };
     connect(model_, &QAbstractItemModel::modelReset, this, widths);
+    // A title in another font (bold) may need more room.
+    connect(model_, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
+        if (o == Qt::Horizontal)
+            for (int c = first; c <= last; ++c)
+                setColumnWidth(c, fittedWidth(c));
+    });
     connect(model_, &QAbstractItemModel::modelReset, this, &DBGrid::restoreSelection);
     connect(src, &DataSource::currentChanged, this, &DBGrid::syncCurrent);
     widths();
+}
+
+int DBGrid::fittedWidth(int column) const
+{
+    const QList<DatasetModel::Column> &cols = model_->columns();
+    if (column < cols.size() && cols[column].width > 0)
+        return cols[column].width;
+    int w = horizontalHeader()->sectionSizeHint(column);
+    Field *f = model_->fieldAt(column);
+    Dataset *ds = src_ ? src_->dataset() : nullptr;
+    if (!f || !ds)
+        return w;
+    // The row whose text is widest, by the sum of its characters' advances (quick, and not less than
+    // the drawn text but for a rare kerning pair); then that row as the grid draws it.
+    const QFontMetricsF fm(font());
+    QHash<QChar, qreal> advances;
+    auto sumOfAdvances = [&](const QString &t) {
+        qreal sum = 0;
+        for (const QChar ch : t) {
+            auto it = advances.constFind(ch);
+            if (it == advances.constEnd())
+                it = advances.insert(ch, fm.horizontalAdvance(ch));
+            sum += *it;
+        }
+        return sum;
+    };
+    const int rows = model_->rowCount();
+    qreal widest = -1;
+    int row = -1;
+    for (int r = 0; r < rows; ++r) {
+        try {
+            const qreal tw = sumOfAdvances(ds->viewText(r, *f));
+            if (tw > widest) {
+                widest = tw;
+                row = r;
+            }
+        } catch (...) {
+        }
+    }
+    if (row >= 0) {
+        const QModelIndex i = model_->index(row, column);
+        const int drawn = sizeHintForIndex(i).width();
+        // The drawn width, or the cell's margins around the sum when that is more.
+        const qreal margins = drawn - fm.horizontalAdvance(model_->data(i, Qt::DisplayRole).toString());
+        w = std::max(w, std::max(drawn, int(std::ceil(widest + margins))) + (showGrid() ? 1 : 0));
+    }
+    // A long free text does not make the column wider than this; its title always fits.
+    return std::min(w, std::max(horizontalHeader()->sectionSizeHint(column),
+                                kMaxColumnChars * fontMetrics().averageCharWidth()));
 }
 
 void DBGrid::addColumn(const QString &field, const QString &title, int width)

@@ -1,14 +1,17 @@
 #pragma once
-// Data-aware controls: edit, label, combo boxes, grid and navigator bound to a DataSource field.
+// Data-aware controls: edit, memo, label, combo boxes, check box, grid and navigator bound to a
+// DataSource field.
 
 #include "platform/db/datasource.h"
 
 #include <QAbstractTableModel>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTableView>
 #include <QToolButton>
@@ -18,6 +21,35 @@
 
 namespace db {
 
+// The link of a data-aware control to one field of a DataSource: the control's `load` runs whenever
+// what it shows may have changed (the row, the rows, the state, the dataset, a field's value; with
+// `ownFieldOnly`, only its own field's). With a `commit`, the control's pending text is written into
+// the field before its record is posted.
+class FieldLink
+{
+public:
+    FieldLink(QObject *control, std::function<void()> load, std::function<void()> commit = {},
+              bool ownFieldOnly = false);
+    FieldLink(const FieldLink &) = delete;
+    FieldLink &operator=(const FieldLink &) = delete;
+    void bind(DataSource *src, const QString &fieldName);
+    Dataset *dataset() const { return src_ ? src_->dataset() : nullptr; }
+    bool isOpen() const { return dataset() && dataset()->isOpen(); }
+    bool isEditing() const { return dataset() && dataset()->isEditing(); }
+    Field *field() const;   // nullptr while unbound or the dataset has no such field
+    // Puts the dataset into edit state (true when editing); a control calls it before it writes.
+    bool edit() const { return src_ && src_->edit(); }
+    // edit() for typed text: a failure is shown (general error handler) and gives false.
+    bool editGuarded() const;
+
+private:
+    QObject *control_;
+    std::function<void()> load_, commit_;
+    bool ownFieldOnly_;
+    QPointer<DataSource> src_;
+    QString fieldName_;
+};
+
 // Line edit bound to a field: follows the current row, honours the field's edit mask and read-only
 // flag, and writes the typed text when it loses the focus or the record is posted.
 class DBEdit : public QLineEdit
@@ -26,8 +58,8 @@ class DBEdit : public QLineEdit
 public:
     explicit DBEdit(QWidget *parent = nullptr);
     DBEdit(DataSource *src, const QString &fieldName, QWidget *parent = nullptr);
-    void bind(DataSource *src, const QString &fieldName);
-    Field *field() const;
+    void bind(DataSource *src, const QString &fieldName) { link_.bind(src, fieldName); }
+    Field *field() const { return link_.field(); }
     void setUpperCase(bool on) { upper_ = on; }
     void commit();          // writes pending typed text into the field (raises on a bad text)
 
@@ -37,9 +69,28 @@ protected:
 
 private:
     void load();
-    QPointer<DataSource> src_;
-    QString fieldName_;
+    FieldLink link_;
     bool upper_ = false, dirty_ = false, loading_ = false;
+};
+
+// A multi-line text control bound to a field: follows the current row and writes the typed text
+// (none: null) when it loses the focus or the record is posted. Read-only while the dataset is closed.
+class DBMemo : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit DBMemo(QWidget *parent = nullptr);
+    void bind(DataSource *src, const QString &fieldName) { link_.bind(src, fieldName); }
+    Field *field() const { return link_.field(); }
+    void commit();   // writes pending typed text into the field
+
+protected:
+    void focusOutEvent(QFocusEvent *e) override;
+
+private:
+    void load();
+    FieldLink link_;
+    bool dirty_ = false, loading_ = false;
 };
 
 // Label showing a field's display text at the current row.
@@ -49,12 +100,12 @@ class DBLabel : public QLabel
 public:
     explicit DBLabel(QWidget *parent = nullptr);
     DBLabel(DataSource *src, const QString &fieldName, QWidget *parent = nullptr);
-    void bind(DataSource *src, const QString &fieldName);   // empty name: shows nothing
+    // An empty name shows nothing.
+    void bind(DataSource *src, const QString &fieldName) { link_.bind(src, fieldName); }
 
 private:
     void load();
-    QPointer<DataSource> src_;
-    QString fieldName_;
+    FieldLink link_;
 };
 
 // Keeps a control disabled while its field is read-only, whatever its window asks meanwhile, and
@@ -79,7 +130,7 @@ class DBComboBox : public QComboBox
     Q_OBJECT
 public:
     explicit DBComboBox(QWidget *parent = nullptr);
-    void bind(DataSource *src, const QString &fieldName);
+    void bind(DataSource *src, const QString &fieldName) { link_.bind(src, fieldName); }
     bool isDroppedDown() const { return dropped_; }
     void showPopup() override;
     void hidePopup() override;
@@ -89,8 +140,7 @@ protected:
 
 private:
     void load();
-    QPointer<DataSource> src_;
-    QString fieldName_;
+    FieldLink link_;
     bool loading_ = false, dropped_ = false;
     ReadOnlyGate gate_;
 };
@@ -114,10 +164,29 @@ protected:
 
 private:
     void load();
-    QPointer<DataSource> src_;
+    FieldLink link_;
     QPointer<Dataset> list_;
-    QString fieldName_, keyField_, listField_;
+    QString keyField_, listField_;
     bool loading_ = false, dropped_ = false;
+    ReadOnlyGate gate_;
+};
+
+// Check box bound to a flag field (the texts "1" and "0"): checked when the row's text is "1"; the
+// user's click puts the record into edit and writes "1" or "0"; following the data writes nothing.
+// Disabled while the field is read-only.
+class DBCheckBox : public QCheckBox
+{
+    Q_OBJECT
+public:
+    explicit DBCheckBox(const QString &text, QWidget *parent = nullptr);
+    void bind(DataSource *src, const QString &fieldName) { link_.bind(src, fieldName); }
+
+protected:
+    void changeEvent(QEvent *e) override;
+
+private:
+    void load();
+    FieldLink link_;
     ReadOnlyGate gate_;
 };
 
@@ -156,8 +225,9 @@ private:
     bool editable_ = false;
 };
 
-// Grid over a DataSource: columns with titles and widths, title clicks, multi-row selection as
-// bookmarks in selection order, in-grid editing on or off.
+// Grid over a DataSource: columns with titles and widths (each wide enough for its title and its
+// widest value unless given one), title clicks, multi-row selection as bookmarks in selection
+// order, in-grid editing on or off.
 class DBGrid : public QTableView
 {
     Q_OBJECT
@@ -186,6 +256,10 @@ protected:
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
+    // Wide enough for the column's title and its widest value (up to kMaxColumnChars average
+    // characters); a column given a width keeps it.
+    int fittedWidth(int column) const;
+    static constexpr int kMaxColumnChars = 80;
     void syncCurrent();
     // After the rows were listed again: the rows still selected are shown so, the others forgotten.
     void restoreSelection();

@@ -1,6 +1,7 @@
 // Data-aware controls and the general error handler.
 
 #include "fakeprompts.h"
+#include "gridfit.h"
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 #include "testconn.h"
@@ -205,6 +206,106 @@ private slots:
         ds.post();
         QCOMPARE(testdb::column(p_, "select importe::text || ' ' || tasa::text from tarifa order by id"),
                  QStringList({"12.3456 0.125", "7.5000 2.675"}));
+    }
+
+    // Every column of a grid holds its title and its widest value (dates, long titles, long
+    // names), also after the rows change; a column given a width keeps it.
+    void columnsHoldTitleAndWidestValue()
+    {
+        testdb::exec(p_, "DROP TABLE IF EXISTS persona; CREATE TABLE persona (id int PRIMARY KEY, ci varchar(11), "
+                         "nombre varchar(60), fecha date, importe numeric(12,2), activo boolean);"
+                         "INSERT INTO persona VALUES (1, '8501', 'ana', '2023-12-15', 5, true),"
+                         "(2, null, 'MARÍA DE LOS ÁNGELES WWWWWWWWWW', '2024-10-28', 88888888.88, false)");
+        db::Connection c;
+        toTestDatabase(c);
+        db::Dataset ds(&c, "select * from persona order by id");
+        ds.define("ci").setDisplayLabel("Carnet de Identidad");
+        ds.define("importe").setDisplayFormat("0.00");
+        ds.define("activo").setDisplayLabel("A");
+        db::DataSource src(&ds);
+        db::DBGrid grid;
+        grid.setDataSource(&src);
+        grid.resize(900, 300);
+        grid.show();
+        ds.open();
+        QAbstractItemModel *m = grid.model();
+        QCOMPARE(testdb::clippedCells(grid), QString());   // opened
+        // The date column is not wider than its date needs.
+        const int fecha = 3;
+        QCOMPARE(m->data(m->index(0, fecha)).toString(), QString("15/12/2023"));
+        QVERIFY(grid.columnWidth(fecha) <= grid.sizeHintForIndex(m->index(0, fecha)).width() + 1);
+
+        testdb::exec(p_, "UPDATE persona SET nombre = 'JOSÉ ANTONIO DE LA CARIDAD WWWWWWWWWWWWWWWW' WHERE id = 1");
+        ds.refresh();
+        QCOMPARE(testdb::clippedCells(grid), QString());   // refreshed
+        grid.setTitleBold(2, true);
+        QCOMPARE(testdb::clippedCells(grid), QString());   // bold title
+        ds.edit();
+        QCOMPARE(testdb::clippedCells(grid), QString());   // fitted again after the state change
+        ds.cancel();
+
+        db::DBGrid fixed;
+        fixed.setDataSource(&src);
+        fixed.addColumn("nombre", "Nombre", 40);
+        QCOMPARE(fixed.columnWidth(0), 40);
+    }
+
+    // Selecting rows leaves the column titles as they are drawn (no bold, clipped titles).
+    void selectingRowsLeavesTitlesAlone()
+    {
+        db::Connection c;
+        toTestDatabase(c);
+        db::Dataset ds(&c, "select id, nombre as \"Carnet de Identidad\" from lector order by id");
+        db::DataSource src(&ds);
+        db::DBGrid grid;
+        grid.setDataSource(&src);
+        grid.setMultiSelect(true);
+        grid.resize(500, 200);
+        grid.show();
+        ds.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QImage before = grid.horizontalHeader()->grab().toImage();
+        grid.selectRow(1);
+        QCOMPARE(grid.selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(grid.horizontalHeader()->grab().toImage(), before);
+    }
+
+    // A flag box follows the row's "1"/"0"; only the user's click writes, into the record it puts
+    // into edit; a read-only flag cannot be clicked.
+    void checkBoxWritesItsFlag()
+    {
+        testdb::exec(p_, "DROP TABLE IF EXISTS ruta; CREATE TABLE ruta (idruta int PRIMARY KEY, procesado boolean);"
+                         "INSERT INTO ruta VALUES (1, true), (2, false), (3, null)");
+        db::Connection c;
+        toTestDatabase(c);
+        db::Dataset ds(&c, "select * from ruta order by idruta");
+        db::DataSource src(&ds);
+        db::DBCheckBox box("Procesada");
+        box.bind(&src, "procesado");
+        QVERIFY(!box.isChecked());
+        ds.open();
+        QList<bool> shown;
+        for (; !ds.eof(); ds.next())
+            shown << box.isChecked();
+        QCOMPARE(shown, QList<bool>({true, false, false}));
+        QCOMPARE(ds.state(), db::Dataset::Browse);   // following the rows wrote nothing
+
+        ds.first();
+        box.click();
+        QCOMPARE(ds.state(), db::Dataset::Edit);
+        QCOMPARE(ds.fieldByName("procesado").asString(), QString("0"));
+        ds.post();
+        ds.next();
+        box.click();
+        ds.post();
+        QCOMPARE(testdb::column(p_, "select procesado::int::text from ruta where idruta < 3 order by idruta"),
+                 QStringList({"0", "1"}));
+        QVERIFY(box.isChecked());
+
+        ds.fieldByName("procesado").setReadOnly(true);
+        ds.next();
+        QVERIFY(!box.isEnabled());
+        QVERIFY(rec_->errors.isEmpty());
     }
 
     void navigatorHook()
