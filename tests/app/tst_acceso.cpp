@@ -45,6 +45,17 @@ class TstAcceso : public QObject
         dlg->show();
         return dlg;
     }
+    // A start over `base` with the test's server in Server.txt and its own lock folder.
+    app::OpcionesInicio inicio(const QString &base, const QTemporaryDir &lock)
+    {
+        QFile f("Server.txt");
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(p_.host.toUtf8() + "\n");
+        app::OpcionesInicio o;
+        o.baseDatos = base;
+        o.carpetaBloqueo = lock.path();
+        return o;
+    }
     static void elige(app::TfrmAcceso *dlg, const QString &usuario, const QString &clave)
     {
         const int i = dlg->cbUsuario->findText(usuario, Qt::MatchFixedString | Qt::MatchCaseSensitive);
@@ -404,14 +415,8 @@ private slots:
 
     void sinBaseDeDatosTerminaAntesDelAcceso()
     {
-        QFile f("Server.txt");
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(p_.host.toUtf8() + "\n");
-        f.close();
         QTemporaryDir lock;
-        app::OpcionesInicio o;
-        o.baseDatos = "tst_app_no_existe";
-        o.carpetaBloqueo = lock.path();
+        const app::OpcionesInicio o = inicio("tst_app_no_existe", lock);
         QVERIFY(app::Inicia(*qApp, o) != 0);
         QCOMPARE(rec_->errors.size(), 1);
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -428,14 +433,8 @@ private slots:
     // datasets they use.
     void salirDestruyeLasVentanasAntesQueLosDatos()
     {
-        QFile f("Server.txt");
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(p_.host.toUtf8() + "\n");
-        f.close();
         QTemporaryDir lock;
-        app::OpcionesInicio o;
-        o.baseDatos = p_.database;
-        o.carpetaBloqueo = lock.path();
+        const app::OpcionesInicio o = inicio(p_.database, lock);
         const QList<QWidget *> antes = QApplication::topLevelWidgets();
         QStringList vivas;   // windows of this run still there when its data module goes
         QStringList abiertas;   // captions of the windows opened before quitting
