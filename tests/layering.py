@@ -4,7 +4,7 @@ links directly, and it links no room that none of its files include. With --libp
 where it is linked (the data-access layer).
 
 Usage: layering.py [--libpq] <source folder>   (exit status 1 and one line per fault)
-       layering.py --self-test <source folder>  (a copy with a report including billing must fail)"""
+       layering.py --self-test <source folder>  (a copy with wrong includes of every form must fail)"""
 
 import os
 import re
@@ -41,25 +41,55 @@ def links(src, room):
     return deps, libpq
 
 
+# An include directive (#include, #include_next, #import) with its bracket and path or a macro name, or
+# something that may hide one: a comment, a string or character literal. Scanned in one pass, so that a
+# directive inside a comment is not one and "//" inside a header name is no comment.
+TOKEN = re.compile(r'''^[ \t]*\#[ \t]*(?:include_next|include|import)\b[ \t]*(?:([<"])([^>"\n]*)[>"]|(\w+))
+                      | //[^\n]* | /\*.*?\*/ | "(?:\\.|[^"\\\n])*" ''' r"| '(?:\\.|[^'\\\n])*'", re.M | re.S | re.X)
+LIBPQ = re.compile(r'(^|/)(libpq[-\w]*\.h|postgres_ext\.h|pg_config\w*\.h)$|(^|/)(postgresql|libpq)/')
+
+
+def directives(text):
+    """The include directives of a source text: (bracket, path, macro); spliced lines are joined."""
+    text = re.sub(r'\\[ \t]*\n', '', text)
+    return [(m.group(1), m.group(2), m.group(3)) for m in TOKEN.finditer(text) if m.group(1) or m.group(3)]
+
+
+def target(src, path, bracket, name):
+    """The included file as a path below src ("billing/rules/money.h"), or None when it lies outside.
+    A quoted name is looked for beside the including file first, as the compiler does."""
+    if bracket == '"':
+        beside = os.path.normpath(os.path.join(os.path.dirname(path), name))
+        if os.path.exists(beside) or name.startswith('.'):
+            rel = os.path.relpath(beside, src).replace(os.sep, '/')
+            return None if rel.startswith('../') else rel
+    rel = os.path.normpath(name).replace(os.sep, '/')
+    return None if rel.startswith('../') or os.path.isabs(rel) else rel
+
+
 def includes(src, room):
     found = {}   # included room -> first file naming it
     libpq = []
+    macros = []
     for folder, _, files in os.walk(os.path.join(src, room)):
         for name in sorted(files):
             if not name.endswith(('.h', '.cpp')):
                 continue
             path = os.path.join(folder, name)
-            if room_of(os.path.relpath(path, src).replace(os.sep, '/')) != room:
+            rel = os.path.relpath(path, src).replace(os.sep, '/')
+            if room_of(rel) != room:
                 continue   # a nested room (platform/...) answers for its own files
-            for line in open(path, encoding='utf-8'):
-                m = re.match(r'\s*#\s*include\s*"([^"]+)"', line)
-                if m:
-                    other = room_of(m.group(1))
-                    if other and other != room:
-                        found.setdefault(other, os.path.relpath(path, src))
-                elif re.match(r'\s*#\s*include\s*<libpq-fe\.h>', line):
-                    libpq.append(os.path.relpath(path, src))
-    return found, libpq
+            for bracket, included, macro in directives(open(path, encoding='utf-8').read()):
+                if macro:
+                    macros.append(f'{rel}: includes through the macro {macro}, which cannot be checked')
+                    continue
+                if LIBPQ.search(included.strip()):
+                    libpq.append(rel)
+                    continue
+                other = room_of(target(src, path, bracket, included.strip()) or '')
+                if other and other != room:
+                    found.setdefault(other, rel)
+    return found, libpq, macros
 
 
 def check(src, libpq_rule):
@@ -68,7 +98,8 @@ def check(src, libpq_rule):
         if not os.path.exists(os.path.join(src, room, 'CMakeLists.txt')):
             continue
         deps, links_pq = links(src, room)
-        used, pq_files = includes(src, room)
+        used, pq_files, macros = includes(src, room)
+        faults += macros
         for other, path in sorted(used.items()):
             if other not in deps:
                 faults.append(f'{path}: includes {other}, which {room}/CMakeLists.txt does not link')
@@ -83,23 +114,56 @@ def check(src, libpq_rule):
     return faults
 
 
+WRONG = 'reports/reportdialogs.cpp'
+TO_BILLING = f'{WRONG}: includes billing, which reports/CMakeLists.txt does not link'
+TO_LIBPQ = f'{WRONG}: includes libpq outside the data-access layer'
+# Lines added to a file of a room that links neither billing nor libpq, and the fault each must give.
+SELF_TEST_CASES = [
+    ('#include "billing/rules/money.h"', TO_BILLING),
+    ('#include <billing/rules/money.h>', TO_BILLING),
+    ('  #  include   <billing/rules/money.h>   // money', TO_BILLING),
+    ('#include "../billing/rules/money.h"', TO_BILLING),
+    ('#include "reports/../billing/rules/money.h"', TO_BILLING),
+    ('#include_next <billing//rules/money.h>', TO_BILLING),
+    ('#include \\\n    "billing/rules/money.h"', TO_BILLING),
+    ('#include <libpq-fe.h>', TO_LIBPQ),
+    ('#include <postgresql/libpq-fe.h>', TO_LIBPQ),
+    ('#include "libpq-fe.h"', TO_LIBPQ),
+    ('#include <libpq/libpq-fs.h>', TO_LIBPQ),
+    ('#define MONEY "billing/rules/money.h"\n#include MONEY',
+     f'{WRONG}: includes through the macro MONEY, which cannot be checked'),
+    ('// #include "billing/rules/money.h"', None),
+    ('/*\n#include <libpq-fe.h>\n*/', None),
+    ('const char *s = "/*"; // */\n#include "billing/rules/money.h"', TO_BILLING),
+    ('#include <sys/stat.h>', None),
+]
+
+
 def self_test(src):
-    """A wrong include in a copy of the tree is found, and only it."""
+    """Every form of a wrong include in a copy of the tree is found, and only it."""
+    failures = []
     with tempfile.TemporaryDirectory() as tmp:
         copy = os.path.join(tmp, 'src')
         shutil.copytree(src, copy, ignore=shutil.ignore_patterns('*.ui', '*.qrc', '*.png'))
-        before = check(copy, False)
-        wrong = os.path.join(copy, 'reports', 'reportdialogs.cpp')
-        with open(wrong, 'a', encoding='utf-8') as f:
-            f.write('#include "billing/rules/money.h"\n')
-        after = check(copy, False)
-        out = subprocess.run([sys.executable, __file__, copy], capture_output=True, text=True)
-    expected = 'reports/reportdialogs.cpp: includes billing, which reports/CMakeLists.txt does not link'
-    if before or after != [expected] or out.returncode != 1 or out.stdout.strip() != expected:
-        print('the wrong include was not reported as expected:', before, after, out.returncode, out.stdout)
-        return 1
-    print(expected)
-    return 0
+        before = check(copy, True)
+        if before:
+            failures.append(f'the copy is not clean: {before}')
+        wrong = os.path.join(copy, WRONG)
+        original = open(wrong, encoding='utf-8').read()
+        for line, expected in SELF_TEST_CASES:
+            with open(wrong, 'w', encoding='utf-8') as f:
+                f.write(original + line + '\n')
+            got = check(copy, True)
+            if got != ([expected] if expected else []):
+                failures.append(f'{line!r}: {got}')
+        with open(wrong, 'w', encoding='utf-8') as f:
+            f.write(original + SELF_TEST_CASES[0][0] + '\n')
+        out = subprocess.run([sys.executable, __file__, '--libpq', copy], capture_output=True, text=True)
+        if out.returncode != 1 or out.stdout.strip() != TO_BILLING:
+            failures.append(f'the command line: {out.returncode} {out.stdout.strip()!r}')
+    for f in failures:
+        print('not reported as expected:', f)
+    return 1 if failures else 0
 
 
 def main():

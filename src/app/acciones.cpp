@@ -35,6 +35,7 @@
 #include "forms/catalogs/tfrmlogo.h"
 #include "forms/catalogs/tfrmrutacont.h"
 #include "forms/catalogs/tfrmtarifas.h"
+#include "forms/formparts.h"
 #include "forms/messages.h"
 #include "forms/tfrmbasemostrar.h"
 #include "platform/db/dataset.h"
@@ -198,7 +199,7 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
             errores_ = std::make_unique<billing::TfrmErrorImporta>(*datos_.Conec, &principal_);
             importa_ = std::make_unique<billing::TfrmImportaLectura>(*datos_.Conec, &principal_, errores_.get());
         }
-        importa_->exec();
+        forms::showKeptModal(*importa_);
     });
     principal.setManejador(principal.AccCambiaRuta, [this] { muestraModal<billing::TCRuta>(*datos_.Conec, &principal_); });
     principal.setManejador(principal.AccFoliar, [this] {
@@ -246,12 +247,12 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
     principal.setManejador(principal.AccPagoCajero, [this] {
         if (!cajero_)
             cajero_ = std::make_unique<collection::TfrmPagoCajero>(datos_, &principal_);
-        cajero_->exec();
+        forms::showKeptModal(*cajero_);
     });
     principal.setManejador(principal.AccPagoCaja, [this] {
         if (!caja_)
             caja_ = std::make_unique<collection::TfrmPagoCaja>(datos_, &principal_);
-        caja_->exec();
+        forms::showKeptModal(*caja_);
     });
 
     // Reports asked for through a selection dialog: each entry works once its report exists.
@@ -296,9 +297,10 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
         dialogo.exec();
     });
     reportes();
-    // The audit-log viewer lives for the run.
+    // The audit-log viewer lives for the run. The windows kept for the run come back through their
+    // entries even while a preview they opened waits.
     bitacora_ = std::make_unique<reports::TfrmBit>(datos.Conec, &principal);
-    principal.setManejador(principal.AccBitacora, [this] { bitacora_->exec(); });
+    principal.setManejador(principal.AccBitacora, [this] { forms::showKeptModal(*bitacora_); });
 
     // Backup, restore and the monthly export.
     auto entorno = [this] {
@@ -370,7 +372,7 @@ void Acciones::reportes()
             if (!v->dialogo)
                 v->dialogo.reset(hazDialogo(v->reporte.get()));
             if (v->dialogo)
-                v->dialogo->exec();
+                forms::showKeptModal(*v->dialogo);
             else
                 v->reporte->run(&principal_);
         });

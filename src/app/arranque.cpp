@@ -39,8 +39,10 @@ int Inicia(QApplication &aplicacion, const OpcionesInicio &opciones)
     presentacion->Muestra();
     sys::Help::setHelpFile(QStringLiteral("Tornak.hlp"));
 
-    auto principal = std::make_unique<TfrmMain>();
+    // The data module is made after the main window (it takes the server from it) but goes after it:
+    // the main window and the windows it keeps use the data module's datasets until they are gone.
     std::unique_ptr<TfrmDatos> datos;
+    auto principal = std::make_unique<TfrmMain>();
     try {
         datos = std::make_unique<TfrmDatos>(principal->Servidor, nullptr, opciones.baseDatos);
     } catch (...) {

@@ -2,8 +2,10 @@
 
 #include "platform/db/dbwidgets.h"
 
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 
 namespace forms {
@@ -42,6 +44,31 @@ void editInGrid(db::DBGrid *grid, bool on)
     grid->setRowSelect(!on);
     grid->setMultiSelect(!on);
     grid->setTabKeyNavigation(on);
+}
+
+int showKeptModal(QDialog &window)
+{
+    static const char *const showing = "tornakShowing";
+    if (window.property(showing).toBool()) {
+        // Its exec() is still on the stack, under the preview's wait; the window keeps its modality.
+        window.show();
+        window.raise();
+        window.activateWindow();
+        return QDialog::Rejected;
+    }
+    // Modal for good: an exec() that ends while the window shows again leaves it modal, so that its
+    // closing frees the main window.
+    window.setModal(true);
+    window.setProperty(showing, true);
+    struct Done {
+        QPointer<QDialog> window;
+        ~Done()
+        {
+            if (window)
+                window->setProperty(showing, false);
+        }
+    } done{&window};
+    return window.exec();
 }
 
 } // namespace forms

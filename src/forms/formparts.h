@@ -7,6 +7,7 @@
 #include <tuple>
 
 class QBoxLayout;
+class QDialog;
 class QFrame;
 class QPushButton;
 class QWidget;
@@ -28,5 +29,10 @@ void addButtons(QBoxLayout *row, std::initializer_list<QPushButton *> buttons);
 
 // A grid edited in place (cells, Tab between them) or browsed by whole rows.
 void editInGrid(db::DBGrid *grid, bool on);
+
+// Shows a window kept for the run modally and returns its result. When an earlier showing has not
+// returned yet (the window opened a preview, which waits, and was closed meanwhile), the window comes
+// back, modal, at once and the result is Rejected: Qt refuses a second modal loop of one window.
+int showKeptModal(QDialog &window);
 
 } // namespace forms

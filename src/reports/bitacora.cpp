@@ -26,15 +26,16 @@ QString inicio(const QDate &d)
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// fecha from the start of `desde` up to the start of `hasta` (a range the index serves), both bound
-// to the statement under the given names.
-QString desdeHasta(Sentencia &s, const char *nombreDesde, const QDate &desde, const char *nombreHasta,
-                   const QDate &hasta)
+// fecha within the period that starts with `desde` and lasts `duracion` ("1 month", "1 day"), a range
+// the index serves; the server adds the period, so the last month of year 9999 has its end. A date
+// that does not exist (a year 0000, a 31st of February) matches nothing.
+QString periodo(Sentencia &s, const char *nombre, const QDate &desde, const char *duracion)
 {
-    s.params.insert(QLatin1String(nombreDesde), inicio(desde));
-    s.params.insert(QLatin1String(nombreHasta), inicio(hasta));
-    return QStringLiteral("fecha >= cast(:%1 as timestamp) and fecha < cast(:%2 as timestamp)")
-        .arg(QLatin1String(nombreDesde), QLatin1String(nombreHasta));
+    if (!desde.isValid())
+        return QStringLiteral("false");
+    s.params.insert(QLatin1String(nombre), inicio(desde));
+    return QStringLiteral("fecha >= cast(:%1 as timestamp) and fecha < cast(:%1 as timestamp) + interval '%2'")
+        .arg(QLatin1String(nombre), QLatin1String(duracion));
 }
 
 } // namespace
@@ -48,20 +49,12 @@ Sentencia sentenciaFiltro(const FiltroBitacora &f)
 {
     Sentencia s;
     QStringList cond;
-    // Year and month as a range of fecha (the index serves it); texts that are no month match nothing.
-    if (cumple(f.ano, "[0-9]{4}") && cumple(f.mes, "0[1-9]|1[0-2]")) {
-        const QDate desde(f.ano.toInt(), f.mes.toInt(), 1);
-        cond << desdeHasta(s, "desde", desde, "hasta", desde.addMonths(1));
-    } else {
-        cond << QStringLiteral("false");
-    }
+    // Year and month as a range of fecha; texts that are no month match nothing.
+    const bool mes = cumple(f.ano, "[0-9]{4}") && cumple(f.mes, "0[1-9]|1[0-2]");
+    cond << periodo(s, "desde", mes ? QDate(f.ano.toInt(), f.mes.toInt(), 1) : QDate(), "1 month");
     if (f.fecha != kTodo) {
-        const QDate dia = QDate::fromString(f.fecha, QStringLiteral("dd/MM/yyyy"));
-        if (cumple(f.fecha, "[0-9]{2}/[0-9]{2}/[0-9]{4}") && dia.isValid()) {
-            cond << desdeHasta(s, "dia", dia, "diaSiguiente", dia.addDays(1));
-        } else {
-            cond << QStringLiteral("false");
-        }
+        const bool dia = cumple(f.fecha, "[0-9]{2}/[0-9]{2}/[0-9]{4}");
+        cond << periodo(s, "dia", dia ? QDate::fromString(f.fecha, QStringLiteral("dd/MM/yyyy")) : QDate(), "1 day");
     }
     if (f.hora != kTodo) {
         cond << QStringLiteral("to_char(fecha, 'HH24') = :hora");

@@ -13,6 +13,7 @@
 #include "platform/sys/singleinstance.h"
 #include "testdb.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 class TstAcceso : public QObject
@@ -43,6 +45,17 @@ class TstAcceso : public QObject
         auto *dlg = new app::TfrmAcceso(d_);
         dlg->show();
         return dlg;
+    }
+    // A start over `base` with the test's server in Server.txt and its own lock folder.
+    app::OpcionesInicio inicio(const QString &base, const QTemporaryDir &lock)
+    {
+        QFile f("Server.txt");
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(p_.host.toUtf8() + "\n");
+        app::OpcionesInicio o;
+        o.baseDatos = base;
+        o.carpetaBloqueo = lock.path();
+        return o;
     }
     static void elige(app::TfrmAcceso *dlg, const QString &usuario, const QString &clave)
     {
@@ -403,14 +416,8 @@ private slots:
 
     void sinBaseDeDatosTerminaAntesDelAcceso()
     {
-        QFile f("Server.txt");
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(p_.host.toUtf8() + "\n");
-        f.close();
         QTemporaryDir lock;
-        app::OpcionesInicio o;
-        o.baseDatos = "tst_app_no_existe";
-        o.carpetaBloqueo = lock.path();
+        const app::OpcionesInicio o = inicio("tst_app_no_existe", lock);
         QVERIFY(app::Inicia(*qApp, o) != 0);
         QCOMPARE(rec_->errors.size(), 1);
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -420,6 +427,68 @@ private slots:
         // The lock went with the start: the next start can take it.
         sys::SingleInstance otra(QStringLiteral("Tornak"), lock.path());
         QVERIFY(otra.acquire());
+    }
+
+    // Quitting after the windows the main window keeps were opened, "Pagos Adelantados" last: every
+    // window of the run (the advance-voucher editors among them) is gone before the data module whose
+    // datasets they use.
+    void salirDestruyeLasVentanasAntesQueLosDatos()
+    {
+        QTemporaryDir lock;
+        const app::OpcionesInicio o = inicio(p_.database, lock);
+        const QList<QWidget *> antes = QApplication::topLevelWidgets();
+        QStringList vivas;   // windows of this run still there when its data module goes
+        QStringList abiertas;   // captions of the windows opened before quitting
+        bool datosDestruidos = false;
+        // The login once it shows, then the main window once the message loop runs.
+        std::function<void()> acceso = [&] {
+            auto *dlg = qobject_cast<app::TfrmAcceso *>(QApplication::activeModalWidget());
+            if (!dlg) {
+                QTimer::singleShot(10, acceso);
+                return;
+            }
+            QVERIFY(frmDatos && frmDatos != d_);
+            connect(frmDatos, &QObject::destroyed, [&] {
+                datosDestruidos = true;
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (!antes.contains(w))
+                        vivas << QString::fromLatin1(w->metaObject()->className());
+            });
+            elige(dlg, "Administrador", "Acueducto2025");
+            dlg->btnAceptar->click();
+        };
+        std::function<void()> enMarcha = [&] {
+            app::TfrmMain *principal = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *m = qobject_cast<app::TfrmMain *>(w); m && m->isVisible())
+                    principal = m;
+            if (!principal || QApplication::activeModalWidget()) {
+                QTimer::singleShot(10, enMarcha);
+                return;
+            }
+            // The windows that the main window keeps, each closed as soon as it shows; then quit.
+            for (const char *entrada : {"AccRuta", "AccLector", "AccEntrega", "AccPago", "AccCancelacion",
+                                        "AccPagoCajero", "AccPagoCaja", "AccImportarLecturas", "AccBitacora",
+                                        "AccRpt15", "AccPagoAdel"}) {
+                QTimer::singleShot(0, [&] {
+                    if (QWidget *w = QApplication::activeModalWidget()) {
+                        abiertas << w->windowTitle();
+                        w->close();
+                    }
+                });
+                principal->findChild<QAction *>(QLatin1String(entrada))->trigger();
+            }
+            principal->AccSalir->trigger();
+        };
+        QTimer::singleShot(0, acceso);
+        QTimer::singleShot(0, enMarcha);
+        QCOMPARE(app::Inicia(*qApp, o), 0);
+        frmDatos = d_;
+        QCOMPARE(abiertas.size(), 11);
+        QCOMPARE(abiertas.constLast(), QStringLiteral("Pagos Adelantados"));
+        QVERIFY(datosDestruidos);
+        QCOMPARE(vivas, QStringList());
+        QVERIFY(rec_->errors.isEmpty());
     }
 };
 

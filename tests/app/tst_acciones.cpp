@@ -18,11 +18,15 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 class TstAcciones : public QObject
@@ -202,6 +206,73 @@ private slots:
         d_->Conec->exec(QStringLiteral("DELETE FROM mesano WHERE ano = '2099'"));
         d_->MesAno->refresh();
         QCOMPARE(listados, meses);
+    }
+
+    // A window kept for the run opened a preview and was closed while the preview stays open: its
+    // entry brings it back, modal, every time (not a second modal loop that Qt refuses silently).
+    void keptWindowComesBackWhilePreviewOpen_data()
+    {
+        QTest::addColumn<QString>("accion");
+        QTest::addColumn<QString>("boton");   // opens the preview
+        QTest::newRow("selection dialog of R1.5") << "AccRpt15" << "Aceptar";
+        QTest::newRow("audit viewer") << "AccBitacora" << "Ver reporte";
+        QTest::newRow("readings import") << "AccImportarLecturas" << "Mostrar errores";
+    }
+    void keptWindowComesBackWhilePreviewOpen()
+    {
+        QFETCH(QString, accion);
+        QFETCH(QString, boton);
+        app::TfrmMain w;
+        new app::Acciones(w, *d_);
+        QPointer<QWidget> vista;
+        rpt::setPreviewFactory([&vista](rpt::ReportPrinter *) -> QWidget * {
+            vista = new QWidget;
+            vista->setAttribute(Qt::WA_DeleteOnClose);
+            vista->show();
+            return vista;
+        });
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Recursive call")));
+        auto *a = w.findChild<QAction *>(accion);
+        QVERIFY(a && a->isEnabled());
+        QPointer<QWidget> ventana;
+        int vueltas = 0;
+        // Inside the preview's wait: the clerk closes the window and asks for it again, twice.
+        std::function<void()> vuelve = [&] {
+            ventana->close();
+            QTimer::singleShot(0, [&] {
+                if (QApplication::activeModalWidget() == ventana && ventana->isVisible())
+                    ++vueltas;
+                if (vueltas < 2 && ventana->isVisible()) {
+                    QTimer::singleShot(0, vuelve);
+                    return;
+                }
+                vista->close();
+            });
+            a->trigger();
+        };
+        QTimer::singleShot(0, [&] {
+            ventana = QApplication::activeModalWidget();
+            QVERIFY(ventana);
+            QPushButton *abre = nullptr;
+            for (QPushButton *b : ventana->findChildren<QPushButton *>())
+                if (b->text().remove(QLatin1Char('&')) == boton)
+                    abre = b;
+            QVERIFY(abre);
+            QTimer::singleShot(0, vuelve);
+            abre->click();   // returns once the preview closes
+        });
+        a->trigger();
+        QCOMPARE(vueltas, 2);
+        QVERIFY(!vista);
+        // The preview closed first: the window stays, modal, until the clerk closes it.
+        QVERIFY(ventana->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), ventana.data());
+        ventana->close();
+        QVERIFY(!QGuiApplication::modalWindow());   // nothing left blocking the main window
+        // Once all is closed the entry opens it as before.
+        QCOMPARE(abreYCierra([a] { a->trigger(); }), ventana->windowTitle());
+        QVERIFY2(rec_->messages.isEmpty(), qPrintable(rec_->messages.join('\n')));
+        rpt::setPreviewFactory(nullptr);
     }
 
     void backupAndExportActions()

@@ -141,8 +141,8 @@ void TstReadingsExport::emptyRoute()
 
 // The window: routes listed once per showing; the chosen file is written, the ".csv" beside it;
 // the working folder comes back.
-// When the ".csv" cannot be written (a folder stands in its place) the new ".txt" is not left
-// behind: no sheet at all, or the older one as it was.
+// When the ".csv" cannot be written (a folder stands in its place) the clerk reads why, in Spanish,
+// and the new ".txt" is not left behind: no sheet at all, or the older one as it was.
 void TstReadingsExport::csvNotWritten_data()
 {
     QTest::addColumn<QByteArray>("older");
@@ -161,7 +161,13 @@ void TstReadingsExport::csvNotWritten()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(older);
     }
-    QVERIFY_THROWS_EXCEPTION(db::Error, exportReadingSheet(*conn_, 12, txt));
+    QString why;
+    try {
+        exportReadingSheet(*conn_, 12, txt);
+    } catch (const db::Error &e) {
+        why = e.message();
+    }
+    QVERIFY2(why.endsWith(QStringLiteral("Oficina_3_Ruta_12.csv: es una carpeta")), qPrintable(why));
     QCOMPARE(QFile::exists(txt), !older.isEmpty());
     QCOMPARE(readAll(txt), older);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),

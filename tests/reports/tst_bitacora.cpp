@@ -123,6 +123,11 @@ private slots:
         QTest::newRow("fin de año") << QStringList{"2023", "12"} << QStringList{"det-f"};
         QTest::newRow("mes sin cero") << QStringList{"2024", "3"} << QStringList{};
         QTest::newRow("sin año") << QStringList{"", ""} << QStringList{};
+        // Dates that do not exist, or end past year 9999: no rows and no message.
+        QTest::newRow("año 0000") << QStringList{"0000", "03"} << QStringList{};
+        QTest::newRow("dia del año 0000") << QStringList{"2024", "03", "05/03/0000"} << QStringList{};
+        QTest::newRow("último mes") << QStringList{"9999", "12"} << QStringList{};
+        QTest::newRow("último día") << QStringList{"9999", "12", "31/12/9999"} << QStringList{};
     }
     void filters()
     {

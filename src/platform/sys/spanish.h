@@ -10,7 +10,8 @@ class QFileDevice;
 namespace sys {
 
 // Sets the process-wide conventions of the program, before any window exists:
-// - Qt's own Spanish translation (message-box buttons "&Sí", "&No", "Aceptar", ...);
+// - Qt's own Spanish translation (message-box buttons "&Sí", "&No", "Aceptar", ...), and ours of the
+//   texts it lacks (the print dialog's "Pages", its double-sided options, ...);
 // - the default locale: Spanish (Latin America), whose decimal separator is "." on every
 //   system, without group separators in output and refusing them in input, so that
 //   QLocale().toString(1234.5, 'f', 2) gives "1234.50" and "1,5" is not read as a number;
@@ -24,7 +25,8 @@ bool installSpanish(QApplication &app);
 // (the system's es_ES.UTF-8 locale, which the scripts generate). False when the locale is missing.
 bool useSpanishMessages();
 
-// Why a file operation failed, in Spanish ("no existe el fichero o la carpeta", "es una carpeta", ...).
+// Why a file operation failed, in Spanish ("no existe el fichero o la carpeta", "es una carpeta", ...),
+// whatever Qt or the C library said in English; without a reason, what the kind of error means.
 QString fileErrorText(const QFileDevice &file);
 
 // The locale installSpanish() makes the default.
