@@ -323,19 +323,19 @@ TfrmRptVentas2::TfrmRptVentas2(db::Connection *c) : TfrmQR(c)
     t.col("Ruta", "idRuta", 24).l();
     t.col("Contratos", "CantCont", 40).sum("Sum(CantCont)");
     t.col("Personas", "CantPers", 40).sum("Sum(CantPers)");
-    // Counts on the top line, what they count under them; the consumptions the other way round.
-    t.col("Gest Acu", "ContAcu", 40).t("Contratos").sum("Sum(ContAcu)");
-    t.col("Gest Acu", "NPerAcu", 40).t("Personas").sum("Sum(NPerAcu)");
-    t.col("Fact Acu", "ContAcu1", 40).t("Contratos").sum("Sum(ContAcu1)");
-    t.col("Fact Acu", "NPerAcu1", 40).t("Personas").sum("Sum(NPerAcu1)");
-    t.col("Paraliz/Acu", "ContAcuPar", 44).t("Contratos").sum("Sum(ContAcuPar)");
-    t.col("Paraliz/Acu", "NPerAcuPar", 44).t("Personas").sum("Sum(NPerAcuPar)");
+    // Contracts and persons on the top line, what they count under them; the consumptions the
+    // other way round.
+    auto counts = [&t](const char *what, const QString &contratos, const QString &personas, double width) {
+        t.col(what, contratos, width).t("Contratos").sum("Sum(" + contratos + ")");
+        t.col(what, personas, width).t("Personas").sum("Sum(" + personas + ")");
+    };
+    counts("Gest Acu", "ContAcu", "NPerAcu", 40);
+    counts("Fact Acu", "ContAcu1", "NPerAcu1", 40);
+    counts("Paraliz/Acu", "ContAcuPar", "NPerAcuPar", 44);
     t.col("Tarifado", "ConsumoTarifado", 52).t("Consumo").sum("Sum(ConsumoTarifado)");
     t.col("Metrado", "ConsumoMetrado", 52).t("Consumo").sum("Sum(ConsumoMetrado)");
-    t.col("Fact Alc", "ContAl", 40).t("Contratos").sum("Sum(ContAl)");
-    t.col("Fact Alc", "NPersAl", 40).t("Personas").sum("Sum(NPersAl)");
-    t.col("Paraliz/Alc", "ContAlcPar", 44).t("Contratos").sum("Sum(ContAlcPar)");
-    t.col("Paraliz/Alc", "NPersAlcPar", 44).t("Personas").sum("Sum(NPersAlcPar)");
+    counts("Fact Alc", "ContAl", "NPersAl", 40);
+    counts("Paraliz/Alc", "ContAlcPar", "NPersAlcPar", 44);
     t.build(QRep, ColumnHeaderBand1, DetailBand1);
     const double y = t.totals(SummaryBand1, 4, "Total");
     signaturesNamed(SummaryBand1, y + 24, 44);
