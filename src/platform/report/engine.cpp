@@ -589,7 +589,7 @@ private:
         return h;
     }
 
-    // The size of a shrinking item: measuring, the size its text needs is noted for its group;
+    // The size of a shrinking item: while measuring, the size its text needs is noted for its group;
     // laying out, the group's size (smaller still for a text the first pass did not see).
     const FontInfo *sized(const CompiledItem &ci, const FontInfo *fi, const QString &s, double width)
     {
@@ -743,7 +743,7 @@ private:
     CompiledBand pageHeader_, title_, columnHeader_, detail_, summary_, pageFooter_;
     std::vector<CompiledBand *> aggregating_;
     bool shrinking_ = false;          // some item shrinks to fit
-    bool measuring_ = false;          // the first pass
+    bool measuring_ = false;          // a pass before the last: notes widths and sizes
     QHash<QString, double> sizes_;    // point size of each shrink key
     QHash<QString, double> naturals_; // widest text of each shrink group at its items' own sizes
     QHash<const Item *, QRectF> fitted_;   // places of the items of fitted columns
