@@ -3,6 +3,8 @@
 #include "platform/db/field.h"
 #include "reports/reportkit.h"
 
+#include <cmath>
+
 namespace reports {
 
 namespace {
@@ -81,12 +83,13 @@ TfrmQR::TfrmQR(db::Connection *conec)
     PageHeaderBand1.setFrame(false, true);
     QRImage1 = PageHeaderBand1.addImage(QStringLiteral("QRImage1"), QRectF(0, 0, 56, 40));
     const double x = 64;
-    PageHeaderBand1.addLabel(QStringLiteral("QRLabelEmpresa"), QStringLiteral("Empresa de Acueductos y Alcantarillado:"),
-                             QRectF(x, 2, 250, 17));
+    const QString company = QStringLiteral("Empresa de Acueductos y Alcantarillado:");
+    const double companyWidth = std::ceil(rpt::textAdvance(QRep.font(), company)) + 2;
+    PageHeaderBand1.addLabel(QStringLiteral("QRLabelEmpresa"), company, QRectF(x, 2, companyWidth, 17));
     // The company takes the line up to the work month, smaller rather than cut when still too long.
     const double monthWidth = 120;
     empresa_ = PageHeaderBand1.addLabel(QStringLiteral("OficEmpresa"), QString(),
-                                        QRectF(x + 252, 2, kWidth - monthWidth - 4 - (x + 252), 17));
+                                        QRectF(x + companyWidth + 4, 2, kWidth - monthWidth - 8 - (x + companyWidth), 17));
     empresa_->setShrinkToFit(true);
     mesAnoTrabajo_ = PageHeaderBand1.addLabel(QStringLiteral("MaxIdMesAnoMesAno"), QString(),
                                               QRectF(kWidth - monthWidth, 2, monthWidth, 17));

@@ -4,6 +4,8 @@
 #include "platform/db/errors.h"
 #include "reports/reportbase.h"
 
+#include <cmath>
+
 namespace reports {
 
 namespace {
@@ -139,8 +141,9 @@ rpt::TextItem *today(rpt::Band &band, const QRectF &rect)
 
 void companyLine(rpt::Band &band, double x, double y, double right)
 {
-    const double w = 246;
-    label(band, QStringLiteral("Empresa de Acueductos y Alcantarillado:"), QRectF(x, y, w, 17));
+    const QString company = QStringLiteral("Empresa de Acueductos y Alcantarillado:");
+    const double w = std::ceil(rpt::textAdvance(arial(10), company)) + 2;
+    label(band, company, QRectF(x, y, w, 17));
     field(band, QStringLiteral("Ofic.Empresa"), QRectF(x + w + 4, y, right - x - w - 4, 17));
 }
 
@@ -148,7 +151,7 @@ double pairs(rpt::Band &band, double x, double y, const std::vector<Pair> &items
 {
     for (const Pair &p : items) {
         if (!p.label.isEmpty()) {
-            const double w = p.label.size() * 7.0 + 2;
+            const double w = std::ceil(rpt::textAdvance(arial(10), p.label)) + 2;
             label(band, p.label, QRectF(x, y, w, 17));
             x += w + 2;
         }
@@ -162,14 +165,21 @@ double pairs(rpt::Band &band, double x, double y, const std::vector<Pair> &items
 
 void amountColumns(Table &t, double width, double totalWidth)
 {
-    t.col("Imp Acu", "ImporteAcu", width).sum("Sum(ImporteAcu)", "0.00");
-    t.col("Imp Alc", "ImporteAlc", width).sum("Sum(ImporteAlc)", "0.00");
-    t.col("Imp Total", "Total", totalWidth).sum("Sum(Total)", "0.00");
+    t.col("Imp Acu", "ImporteAcu", width).sum("Sum(ImporteAcu)").amount();
+    t.col("Imp Alc", "ImporteAlc", width).sum("Sum(ImporteAlc)").amount();
+    t.col("Imp Total", "Total", totalWidth).sum("Sum(Total)").amount();
+}
+
+double printableWidth(const rpt::Report &r)
+{
+    const QSizeF paper = r.page().size.size(QPageSize::Millimeter);
+    const double w = r.page().orientation == QPageLayout::Landscape ? paper.height() : paper.width();
+    return rpt::mm(w - r.page().marginsMm.left() - r.page().marginsMm.right());
 }
 
 void signedTable(TfrmQR &r, Table &t, const QString &totalsLabel, bool named)
 {
-    t.build(r.ColumnHeaderBand1, r.DetailBand1);
+    t.build(r.QRep, r.ColumnHeaderBand1, r.DetailBand1);
     const double y = t.totals(r.SummaryBand1, 4, totalsLabel) + 24;
     if (named)
         signaturesNamed(r.SummaryBand1, y);
@@ -226,7 +236,7 @@ Table::Column &Table::col(const QString &head, const QString &field, double widt
     c.head = head;
     c.field = field;
     c.width = width;
-    c.x = cols_.empty() ? x_ : cols_.back().x + cols_.back().width + 4;
+    c.x = cols_.empty() ? x_ : cols_.back().x + cols_.back().width + gap(cols_.back(), c);
     cols_.push_back(c);
     return cols_.back();
 }
@@ -236,36 +246,111 @@ void Table::span(const QString &text, int first, int last)
     spans_.push_back({text, first, last});
 }
 
-void Table::build(rpt::Band &header, rpt::Band &detail, double y0)
+void Table::fitToLine()
 {
-    bool top = !spans_.empty();
-    for (const Column &c : cols_)
-        top = top || !c.top.isEmpty();
+    const QFont bold = arial(points_, true);
+    double gaps = 0;
+    for (size_t i = 1; i < cols_.size(); ++i)
+        gaps += gap(cols_[i - 1], cols_[i]);
+    double sum = 0, growing = 0;
+    for (Column &c : cols_) {
+        for (const QString &title : {c.top, c.head, c.under})
+            c.width = qMax(c.width, std::ceil(rpt::textAdvance(bold, title)) + 1);
+        sum += c.width;
+        if (c.grow)
+            growing += c.width;
+    }
+    const double room = line_ - x_ - gaps;
+    if (sum > room) {
+        // The growing columns give up width first, down to half of theirs; then all of them.
+        const double fromGrowing = qMin(sum - room, growing / 2);
+        for (Column &c : cols_)
+            if (c.grow)
+                c.width -= fromGrowing * c.width / growing;
+        sum -= fromGrowing;
+        if (sum > room)
+            for (Column &c : cols_)
+                c.width *= room / sum;
+    } else if (growing > 0) {
+        for (Column &c : cols_)
+            if (c.grow)
+                c.width += (room - sum) * c.width / growing;
+    }
+    double x = x_;
+    for (size_t i = 0; i < cols_.size(); ++i) {
+        if (i > 0)
+            x += cols_[i - 1].width + gap(cols_[i - 1], cols_[i]);
+        cols_[i].x = x;
+    }
+}
+
+void Table::build(rpt::Report &report, rpt::Band &header, rpt::Band &detail, double y0)
+{
+    static int tables = 0;
+    const int table = ++tables;
+    line_ = printableWidth(report);
+    fitToLine();
+    const QFont bold = arial(points_, true);
     const double lineH = points_ * 1.75;
-    const double y1 = y0 + 2;
-    const double y2 = top ? y1 + lineH : y1;
-    auto align = [](const Column &c) { return c.left ? Qt::AlignLeft : Qt::AlignRight; };
+    // Header lines: the spans and the columns' top texts (two lines when a span needs them), the
+    // titles, and the texts under them.
+    int topLines = 0;
+    for (const Column &c : cols_)
+        if (!c.top.isEmpty())
+            topLines = 1;
     for (const Span &s : spans_) {
+        const double w = cols_[size_t(s.last)].x + cols_[size_t(s.last)].width - cols_[size_t(s.first)].x;
+        topLines = qMax(topLines, rpt::textAdvance(bold, s.text) > w ? 2 : 1);
+    }
+    const double y1 = y0 + 2;
+    const double y2 = y1 + topLines * lineH;
+    bool under = false;
+    auto align = [](const Column &c) { return c.left ? Qt::AlignLeft : Qt::AlignRight; };
+    rpt::ColumnRow row;
+    for (size_t i = 0; i < spans_.size(); ++i) {
+        Span &s = spans_[i];
         const double x = cols_[size_t(s.first)].x;
         const double r = cols_[size_t(s.last)].x + cols_[size_t(s.last)].width;
-        label(header, s.text, QRectF(x, y1, r - x, lineH), Qt::AlignHCenter)->setFont(arial(points_, true));
+        const bool wraps = rpt::textAdvance(bold, s.text) > r - x;
+        // A span too long for its columns takes both top lines.
+        rpt::TextItem *l = label(header, s.text, QRectF(x, wraps ? y1 : y2 - lineH, r - x, lineH), Qt::AlignHCenter);
+        l->setFont(bold);
+        l->setWordWrap(wraps);
+        s.group = QStringLiteral("Tabla%1.s%2").arg(table).arg(i);
+        l->setShrinkGroup(s.group);
+        row.spans.push_back({s.group, s.first, s.last});
     }
-    for (const Column &c : cols_) {
+    bool grows = false;
+    for (size_t i = 0; i < cols_.size(); ++i) {
+        Column &c = cols_[i];
+        c.group = QStringLiteral("Tabla%1.%2").arg(table).arg(i);
+        row.columns.push_back({c.group, c.grow});
+        grows = grows || c.grow;
+        auto add = [&](rpt::TextItem *item, const QFont &font) {
+            item->setFont(font);
+            item->setShrinkGroup(c.group);
+        };
         if (!c.top.isEmpty())
-            label(header, c.top, QRectF(c.x, y1, c.width, lineH), align(c))->setFont(arial(points_, true));
+            add(label(header, c.top, QRectF(c.x, y2 - lineH, c.width, lineH), align(c)), bold);
         if (!c.head.isEmpty())
-            label(header, c.head, QRectF(c.x, y2, c.width, lineH), align(c))->setFont(arial(points_, true));
+            add(label(header, c.head, QRectF(c.x, y2, c.width, lineH), align(c)), bold);
+        if (!c.under.isEmpty()) {
+            add(label(header, c.under, QRectF(c.x, y2 + lineH, c.width, lineH), align(c)), bold);
+            under = true;
+        }
         if (!c.field.isEmpty())
-            field(detail, c.field, QRectF(c.x, 1, c.width, lineH), c.mask, align(c))->setFont(arial(points_));
+            add(field(detail, c.field, QRectF(c.x, 1, c.width, lineH), c.mask, align(c)), arial(points_));
     }
-    header.setHeight(qMax(header.height(), y2 + lineH + 3));
+    header.setHeight(qMax(header.height(), y2 + (under ? 2 : 1) * lineH + 3));
     detail.setHeight(qMax(detail.height(), lineH + 2));
+    if (grows)
+        report.addColumnRow(row);
 }
 
 double Table::totals(rpt::Band &band, double y, const QString &totalsLabel)
 {
     const double lineH = points_ * 1.75;
-    double labelRight = kPortraitWidth;
+    double labelRight = line_;
     for (const Column &c : cols_)
         if (!c.total.isEmpty()) {
             labelRight = c.x - 4;
@@ -278,9 +363,12 @@ double Table::totals(rpt::Band &band, double y, const QString &totalsLabel)
         l->setShrinkToFit(false);   // on the baseline of its totals
     }
     for (const Column &c : cols_)
-        if (!c.total.isEmpty())
-            field(band, c.total, QRectF(c.x, y, c.width, lineH), c.totalMask, c.left ? Qt::AlignLeft : Qt::AlignRight)
-                ->setFont(arial(points_, true));
+        if (!c.total.isEmpty()) {
+            rpt::TextItem *t = field(band, c.total, QRectF(c.x, y, c.width, lineH), c.totalMask,
+                                     c.left ? Qt::AlignLeft : Qt::AlignRight);
+            t->setFont(arial(points_, true));
+            t->setShrinkGroup(c.group);
+        }
     band.setHeight(qMax(band.height(), y + lineH + 2));
     return y + lineH;
 }

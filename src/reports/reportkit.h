@@ -29,6 +29,8 @@ struct ReportHeader;
 // Printable width of Letter with 10 mm margins, layout units.
 inline constexpr double kPortraitWidth = 196 * 96 / 25.4;
 inline constexpr double kLandscapeWidth = 259.4 * 96 / 25.4;
+// Printable width of a report's page as set up, layout units.
+double printableWidth(const rpt::Report &r);
 
 // Month with its text, by id: "Enero/2025" in `mesano`, and month name and year apart.
 inline const char *kSqlMesAno =
@@ -91,7 +93,7 @@ rpt::TextItem *today(rpt::Band &band, const QRectF &rect);
 // and prints smaller rather than cut when still too long.
 void companyLine(rpt::Band &band, double x, double y, double right);
 
-// Label-and-value pairs on one line from x: each label as wide as its text, then its value.
+// Label-and-value pairs on one line from x: each label as wide as its text (Arial 10), then its value.
 struct Pair {
     QString label, expr;
     double width;
@@ -112,49 +114,76 @@ void placeEndMark(rpt::Band &band, rpt::TextItem *qrlcp);
 // Adds the end mark ("qrlcp", Arial 8, white on white) to a band.
 rpt::TextItem *addEndMark(rpt::Band &band);
 
-// A table: columns left to right with their header lines, detail fields and totals.
+// A table: columns left to right with their header lines, detail fields and totals. Each column is
+// at least as wide as its titles. A table with growing columns (names, addresses...) takes the
+// width of the line, the growing columns sharing what the others leave them by the width of their
+// texts at each layout (rpt::ColumnRow); a table wider than the line is narrowed, its growing
+// columns first. A text that does not fit shrinks its whole column (titles, rows and total), never
+// one item.
 class Table {
 public:
     struct Column {
-        QString head, field, mask, top, total, totalMask;
+        QString head, field, mask, top, under, total, totalMask;
         double x = 0, width = 0;
-        bool left = false;
+        bool left = false, grow = false;
+        QString group;   // shrink group of the column's items
 
         Column &m(const QString &mask_) { mask = mask_; return *this; }
         Column &t(const QString &top_) { top = top_; return *this; }
-        Column &sum(const QString &expr, const QString &mask_ = {}) { total = expr; totalMask = mask_; return *this; }
+        // A header line under the column's title.
+        Column &u(const QString &under_) { under = under_; return *this; }
+        Column &sum(const QString &expr, const QString &mask_ = {})
+        {
+            total = expr;
+            if (!mask_.isEmpty())
+                totalMask = mask_;
+            return *this;
+        }
         Column &l() { left = true; return *this; }
+        // Takes a share of the line's free width.
+        Column &g() { grow = true; return *this; }
+        // An amount: its rows and total with the mask "0.00".
+        Column &amount() { mask = QStringLiteral("0.00"); totalMask = QStringLiteral("0.00"); return *this; }
     };
 
     explicit Table(double x0 = 0) : x_(x0) {}
     Column &col(const QString &head, const QString &field, double width);
-    // A header text over columns `first` to `last`, on the top line.
+    // A header text over columns `first` to `last`, on the top line; on two lines when it does not
+    // fit on one.
     void span(const QString &text, int first, int last);
     void setFontSize(double points) { points_ = points; }
-    // Lays the header lines, the detail fields and, when `totalsLabel` is not null, a line of totals
-    // starting at `totalsY` of the summary (or group footer). Returns the bottom of that line.
-    void build(rpt::Band &header, rpt::Band &detail, double y0 = 0);
+    // Lays the header lines (from `y0` of `header`) and the detail fields of `report`, fitting the
+    // columns to the line of its page.
+    void build(rpt::Report &report, rpt::Band &header, rpt::Band &detail, double y0 = 0);
+    // A line of totals at `y` of the summary (or group footer), labelled unless `totalsLabel` is
+    // empty. Returns the bottom of that line.
     double totals(rpt::Band &band, double y, const QString &totalsLabel);
     const Column &column(int i) const { return cols_[size_t(i)]; }
 
 private:
+    void fitToLine();
+    // Space between two columns: more before a text that starts where a column ends.
+    static double gap(const Column &, const Column &next) { return next.left ? 6 : 4; }
+
     double x_;
     double points_ = 10;
+    double line_ = kPortraitWidth;
     std::vector<Column> cols_;
     struct Span {
         QString text;
         int first, last;
+        QString group;
     };
     std::vector<Span> spans_;
 };
 
 class TfrmQR;
 
-// The columns "Imp Acu", "Imp Alc" and "Imp Total" (fields ImporteAcu, ImporteAlc, Total) with their sums.
+// The amount columns "Imp Acu", "Imp Alc" and "Imp Total" (fields ImporteAcu, ImporteAlc, Total) with their sums.
 void amountColumns(Table &t, double width, double totalWidth);
 
-// `t` over the column header and detail of `r`, its totals labelled `totalsLabel` at the top of the
-// summary and the signatures under them (with the name lines when `named`).
+// `t` over the column header and detail of `r` across its page, its totals labelled `totalsLabel` at
+// the top of the summary and the signatures under them (with the name lines when `named`).
 void signedTable(TfrmQR &r, Table &t, const QString &totalsLabel, bool named = false);
 
 // A report kept for the whole run by its window: its own bands and queries, re-run at each use.

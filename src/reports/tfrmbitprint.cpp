@@ -4,6 +4,8 @@
 #include "platform/db/connection.h"
 #include "reports/reportbase.h"
 
+#include <cmath>
+
 namespace reports {
 
 TfrmBitPrint::TfrmBitPrint(db::Dataset &qBitacora, db::Connection *conec, QWidget *parent)
@@ -34,26 +36,41 @@ TfrmBitPrint::TfrmBitPrint(db::Dataset &qBitacora, db::Connection *conec, QWidge
     cabeza.addLabel(QStringLiteral("QRLabel2"), QStringLiteral("Empresa de Acueductos y Alcantarillado:"),
                     QRectF(rpt::mm(25), rpt::mm(11), rpt::mm(70), rpt::mm(5)));
     Empresa = cabeza.addLabel(QStringLiteral("Empresa"), QString(), QRectF(rpt::mm(96), rpt::mm(11), rpt::mm(110), rpt::mm(5)));
+    Empresa->setShrinkToFit(true);
     rpt::TextItem *fecha = cabeza.addSystemData(QStringLiteral("QRSysData1"), rpt::TextItem::System::Date,
                                                 QRectF(ancho - rpt::mm(50), rpt::mm(11), rpt::mm(50), rpt::mm(5)),
                                                 QStringLiteral("Fecha: "));
     fecha->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
-    // Columns at about 2, 23, 39, 67, 87 and 107 mm.
-    const double x[] = {2, 23, 39, 67, 87, 107};
-    const double w[] = {20, 15, 27, 19, 19, ancho / rpt::mm(1) - 108};
+    // Columns at about 2, 23, 39, 67 and 87 mm; "Tabla" as wide as the longest table name of the
+    // schema, and the details after it up to the margin, on as many lines as they take.
+    const QFont normal(QStringLiteral("Arial"), 9);
+    QFont negrita = normal;
+    negrita.setBold(true);
+    const double tabla = qMax(rpt::mm(19), std::ceil(rpt::textAdvance(normal, QStringLiteral("tipo_usuario_opciones"))) + 2);
+    const double x[] = {rpt::mm(2), rpt::mm(23), rpt::mm(39), rpt::mm(67), rpt::mm(87), rpt::mm(88) + tabla};
+    const double w[] = {rpt::mm(20), rpt::mm(15), rpt::mm(27), rpt::mm(19), tabla, ancho - x[5]};
     const char *titulos[] = {"Fecha", "Hora", "Usuario", "Acción", "Tabla", "Detalles"};
     const char *campos[] = {"fecha", "hora", "usuario", "accion", "tabla", "detalles"};
     rpt::Band &detalle = QRepBitacora.band(rpt::BandType::Detail);
     detalle.setHeight(rpt::mm(5));
-    QFont negrita(QStringLiteral("Arial"), 9);
-    negrita.setBold(true);
     for (int i = 0; i < 6; ++i) {
+        // A column keeps one size: smaller as a whole when a value does not fit.
+        const QString columna = QStringLiteral("Columna%1").arg(i + 1);
         rpt::TextItem *t = cabeza.addLabel(QStringLiteral("Titulo%1").arg(i + 1), QString::fromUtf8(titulos[i]),
-                                           QRectF(rpt::mm(x[i]), rpt::mm(24), rpt::mm(w[i]), rpt::mm(5)));
+                                           QRectF(x[i], rpt::mm(24), w[i], rpt::mm(5)));
         t->setFont(negrita);
-        detalle.addField(QString::fromLatin1(campos[i]), QStringLiteral("QBitacora.") + QLatin1String(campos[i]),
-                         QRectF(rpt::mm(x[i]), 0, rpt::mm(w[i]), rpt::mm(4.5)));
+        rpt::TextItem *f = detalle.addField(QString::fromLatin1(campos[i]),
+                                            QStringLiteral("QBitacora.") + QLatin1String(campos[i]),
+                                            QRectF(x[i], 0, w[i], rpt::mm(4.5)));
+        if (i == 5) {
+            f->setWordWrap(true);
+        } else {
+            for (rpt::TextItem *item : {t, f}) {
+                item->setShrinkToFit(true);
+                item->setShrinkGroup(columna);
+            }
+        }
     }
 }
 

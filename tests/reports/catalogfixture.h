@@ -108,11 +108,12 @@ inline reports::ReportHeader headerOf(db::Connection &c)
     return h;
 }
 
-// Runs a report by class name with its parameters ("@MesAno": the period label) and returns its text.
+// Runs a report by class name with its parameters ("@MesAno": the period label), lays its pages out
+// and hands the report to `look`; returns "" or the error.
 using WindowMaker = std::function<std::unique_ptr<reports::ReportWindow>(db::Connection *)>;
-inline QStringList printed(const rpt::PreparedReport &r);
-inline QStringList runReport(db::Connection &conn, const QString &cls, const QVariantMap &params,
-                             const std::map<QString, WindowMaker> &windows)
+inline QString withReport(db::Connection &conn, const QString &cls, const QVariantMap &params,
+                          const std::map<QString, WindowMaker> &windows,
+                          const std::function<void(const rpt::Report &)> &look)
 try {
     // "Query.param" sets the parameter of that query alone.
     auto apply = [&](auto &r) {
@@ -129,16 +130,28 @@ try {
             r->setMesAno(params.value("@MesAno").toString());
         r->openQueries();
         if (!r->prepare())
-            return {"prepare: " + r->QRep.errorString()};
-        return printed(r->QRep.prepared());
+            return "prepare: " + r->QRep.errorString();
+        look(r->QRep);
+        return {};
     }
     auto w = windows.at(cls)(&conn);
     apply(*w);
     if (!w->prepare())
-        return {"prepare: " + w->report().errorString()};
-    return printed(w->report().prepared());
+        return "prepare: " + w->report().errorString();
+    look(w->report());
+    return {};
 } catch (const std::exception &e) {
-    return {QStringLiteral("error: ") + QString::fromUtf8(e.what())};
+    return QStringLiteral("error: ") + QString::fromUtf8(e.what());
+}
+
+inline QStringList printed(const rpt::PreparedReport &r);
+// The printed text of a report run as withReport does; the error as its only line.
+inline QStringList runReport(db::Connection &conn, const QString &cls, const QVariantMap &params,
+                             const std::map<QString, WindowMaker> &windows)
+{
+    QStringList text;
+    const QString error = withReport(conn, cls, params, windows, [&](const rpt::Report &r) { text = printed(r.prepared()); });
+    return error.isEmpty() ? text : QStringList{error};
 }
 
 template <class T>

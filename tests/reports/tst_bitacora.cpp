@@ -218,6 +218,37 @@ private slots:
         QVERIFY(!texto.contains("1001"));
     }
 
+    // Every table name of the schema prints whole in its column, in the print's size; details too
+    // long for one line go on to the next, never cut.
+    void printedTableNamesWhole()
+    {
+        const QString detalle = QString("Ruta 1 Personas 3 Acu S Alc S Tipo 1 Cerrado false ").repeated(3).trimmed();
+        db::Dataset q(&conn_, "select '05/03/2024' as fecha, '09:15:00' as hora, 'ana' as usuario, 'Modifica' as accion, "
+                              "table_name::varchar as tabla, null::integer as contrato, :detalle::varchar as detalles "
+                              "from information_schema.tables where table_schema = 'public' "
+                              "and table_type = 'BASE TABLE' order by length(table_name) desc, table_name");
+        q.setParam("detalle", detalle);
+        q.open();
+        QVERIFY(q.viewCount() > 20);
+        TfrmBitPrint print(q, &conn_);
+        QVERIFY(print.prepara());
+        QStringList tablas;
+        for (const rpt::Page &p : print.QRepBitacora.prepared().pages)
+            for (const rpt::Element &e : p.elements) {
+                if (e.kind != rpt::Element::Text)
+                    continue;
+                QVERIFY2(!e.text.endsWith(QChar(0x2026)), qPrintable(e.text));
+                if (e.item == "tabla") {
+                    tablas << e.text;
+                    QCOMPARE(e.font.pointSizeF(), 9.0);
+                }
+            }
+        QCOMPARE(tablas, testdb::column(p_, "select table_name from information_schema.tables where table_schema = "
+                                            "'public' and table_type = 'BASE TABLE' order by length(table_name) desc, table_name"));
+        const QString texto = rpt::exportLines(print.QRepBitacora.prepared()).join(' ').simplified();
+        QCOMPARE(texto.count(detalle), tablas.size());
+    }
+
     void emptyLog()
     {
         testdb::exec(p_, "delete from usuario_bitacora");

@@ -38,44 +38,46 @@ private slots:
         QTest::newRow("R-4.1 credits and discounts of a route")
             << "TfrmRPT9" << QVariantMap{{"IdRuta", 1}, {"IdMesAno", 105}}
             << QStringList{"Ruta: 1", "R-4.1 SALDO POR CLIENTES EN LA CUENTA DE COBROS ANTICIPADOS AL CIERRE DEL MES",
-                           "1001 12.5", "1003 3 0", "Total 3.00 12.50", "qrlcp"};
+                           "1001 12.50", "1003 3.00 0.00", "Total 3.00 12.50", "qrlcp"};
         QTest::newRow("R-4.2 per route, closed contracts left out")
             << "TfrmRPT9R" << QVariantMap{{"IdMesAno", 105}}
-            << QStringList{"1 3 12.5", "2 10", "Total 3.00 22.50"};
+            << QStringList{"1 3.00 12.50", "2 10.00", "Total 3.00 22.50"};
         QTest::newRow("R-4.3 income counts vouchers in process")
             << "TfrmRpt112" << QVariantMap{{"idMesAno", 105}, {"@MesAno", "Enero/2025"}}
             << QStringList{"Enero/2025", "R-4.3 REPORTE DE INGRESOS A LA CUENTA DE COBROS ANTICIPADOS POR RUTAS",
-                           "1 2 25", "2 1 10", "Total Oficina 3 35.00"};
+                           "1 2 25.00", "2 1 10.00", "Total Oficina 3 35.00"};
         QTest::newRow("R-5.3 pending receipts of a reader-collector")
             << "TfrmRpt16X" << QVariantMap{{"IdLector", 1}, {"IdMesAno1", 104}, {"IdMesAno2", 105},
                                            {"QPeriodo1.idmesano", 104}, {"QPeriodo2.idmesano", 105}}
             << QStringList{"Desde Diciembre/2024 Hasta Enero/2025", "R-5.3 RELACIÓN DE RECIBOS PENDIENTES DE COBRO DEL LECTOR-COBRADOR: Pedro Lector",
+                           "Ruta Mes/Año Folio Recibo Contrato Nombre y Apellidos Dirección Importe",
                            "1 1/2025 AA000001 1001 Ana Flat Calle 1 11.25",
-                           "1 1/2025 AA000004 1004 Dora Promedio Calle 4 15",
-                           "1 12/2024 NZ999999 1003 Carla Metro Calle 3 13.5",
-                           "1 12/2024 ÑA000001 1004 Dora Promedio Calle 4 15",
+                           "1 1/2025 AA000004 1004 Dora Promedio Calle 4 15.00",
+                           "1 12/2024 NZ999999 1003 Carla Metro Calle 3 13.50",
+                           "1 12/2024 ÑA000001 1004 Dora Promedio Calle 4 15.00",
                            "1 12/2024 OA000001 1001 Ana Flat Calle 1 11.25",
-                           "2 1/2025 AA000005 1005 Eva Cerrada Calle 5 6.5", "Total 72.50"};
+                           "2 1/2025 AA000005 1005 Eva Cerrada Calle 5 6.50", "Total 72.50"};
         QTest::newRow("R-5.3 from after to lists nothing")
             << "TfrmRpt16X" << QVariantMap{{"IdLector", 1}, {"IdMesAno1", 105}, {"IdMesAno2", 104},
                                            {"idmesano", 105}}
             << QStringList{"Total 0.00"};
         QTest::newRow("R-6.1 cancellations per route")
             << "TfrmRpt172" << QVariantMap{{"idMesAno", 105}, {"@MesAno", "Enero/2025"}}
-            << QStringList{"R-6.1 CANCELACIONES POR RUTAS", "1 1 5 0 5", "Total 1 5.00 0.00 5.00"};
+            << QStringList{"R-6.1 CANCELACIONES POR RUTAS", "1 1 5.00 0.00 5.00", "Total 1 5.00 0.00 5.00"};
         QTest::newRow("R-6.2 one cancellation act")
             << "TfrmRpt20" << QVariantMap{{"idMesAno", 105}, {"Docum", "01"}}
             << QStringList{"Cancelación: 01 Fecha: 22/01/2025 Autoriza: Ana Jefa", "R-6.2 CANCELACIONES",
-                           "1 Enero/2025 AA000002 1002 Beto Cerrado Calle 2 5", "Total Oficina 5.00"};
+                           "Ruta Mes/Año Folio Contrato Nombre y Apellidos Dirección Importe",
+                           "1 Enero/2025 AA000002 1002 Beto Cerrado Calle 2 5.00", "Total Oficina 5.00"};
         QTest::newRow("R-7.1 one payment voucher")
             << "TfrmRpt18" << QVariantMap{{"idMesAno", 105}, {"Docum", 7}}
             << QStringList{"Depósito: 7 Fecha: 20/01/2025 Lector-Cobrador: Pedro Lector",
-                           "R-7.1 DEPÓSITOS POR RECIBOS DE COBRO", "1 1003 Carla Metro Calle 3 AA000003 12.4 2.5 14.9",
+                           "R-7.1 DEPÓSITOS POR RECIBOS DE COBRO", "1 1003 Carla Metro Calle 3 AA000003 12.40 2.50 14.90",
                            "Total 12.40 2.50 14.90"};
         QTest::newRow("R-7.2 one advance-payment voucher")
             << "TfrmRpt19" << QVariantMap{{"idMesAno", 105}, {"Docum", "12"}}
             << QStringList{"Depósito: 12 Fecha: 10/01/2025 Lector-Cobrador: Rosa Cobradora",
-                           "1 1001 Ana Flat Calle 1 20", "2 1008 Hugo Metro Calle 8 10", "Total Oficina 30.00"};
+                           "1 1001 Ana Flat Calle 1 20.00", "2 1008 Hugo Metro Calle 8 10.00", "Total Oficina 30.00"};
         QTest::newRow("R7.3 five across with a partial last line")
             << "TfrmRptDeposito" << QVariantMap{{"idmesano", 103}, {"idlector", 1}, {"idvalepagorec", 2}}
             << QStringList{"Lector-Cobrador: Pedro Lector", "R7.3-Relación de Recibos depositados por un cobrador",
@@ -115,12 +117,12 @@ private slots:
         verifyPrinted(byRoute, {"R-5.1 ESTADO OFICINA DE LAS CUENTAS POR COBRAR POR EDADES POR RUTAS", "IMPORTES CONTRATOS",
                         "Ruta Imp Total 30 días 31-60 días 61-90 días 91-120 días Más 120 días Cont Total 30 días "
                         "31-60 días 61-90 días 91-120 días Más 120 días",
-                        "1 66.00 26.25 39.75 0 0 0 5 2 3 0 0 0", "2 21.75 6.5 1.25 2 3 9 6 1 1 1 1 2",
+                        "1 66.00 26.25 39.75 0.00 0.00 0.00 5 2 3 0 0 0", "2 21.75 6.50 1.25 2.00 3.00 9.00 6 1 1 1 1 2",
                         "Total 87.75 32.75 41.00 2.00 3.00 9.00 11 3 4 1 1 2"});
         QVERIFY(byRoute.filter(QRegularExpression("^3 ")).isEmpty());
         const QStringList byContract = run("TfrmRpt16", {{"IdMesAno", 105}, {"idRuta", 2}});
         verifyPrinted(byContract, {"Ruta 2", "R-5.2 RELACIÓN DE CLIENTES CON CUENTAS POR COBRAR",
-                           "1005 Eva Cerrada Calle 5 7.75 6.5 1.25 0 0 0", "1009 Ines Deuda Calle 9 14 0 0 2 3 9",
+                           "1005 Eva Cerrada Calle 5 7.75 6.50 1.25 0.00 0.00 0.00", "1009 Ines Deuda Calle 9 14.00 0.00 0.00 2.00 3.00 9.00",
                            "Total 21.75 6.50 1.25 2.00 3.00 9.00"});
         testdb::exec(p_, "delete from recibo where idrecibo between 21 and 26; delete from contrato where contrato = 1009");
     }
@@ -146,14 +148,14 @@ private slots:
     }
 
     // Before the folio of a new work month the act hands over the receipts of the month before and
-    // names that month.
+    // names that month; amount, count and month from top to bottom.
     void checkbookActBeforeTheFolio()
     {
         testdb::exec(p_, "insert into mesano values (106, 2, '2025')");
         const QStringList text = run("TfrmChequeras", {});
         testdb::exec(p_, "delete from mesano where idmesano = 106");
         verifyPrinted(text, {"ACTA DE ENTREGA DE CHEQUERAS", "Empresa: EMPRESA DE ACUEDUCTO Y ALCANTARILLADO DEL CENTRO",
-                     "UEB: 4 UEB Norte", "MES: Enero/2025", "Cantidad de Contratos: 5", "Importe: 52.65",
+                     "UEB: 4 UEB Norte", "Importe: 52.65", "Cantidad de Contratos: 5", "MES: Enero/2025",
                      "Folio Inicial: AA000001", "Folio Final: AA000005"});
         QVERIFY(!text.join('\n').contains("Febrero/2025"));
     }

@@ -78,7 +78,8 @@ private slots:
                            "Cantidad de núcleos con consumo >= 1500 (L/hab/dia): 0", "qrlcp"};
         QTest::newRow("R-9.2 exactly 1.5 m3 a day per person counted")
             << "TfrmRptConsOfic" << QVariantMap{}
-            << QStringList{"R-9.2 INFORME DE CONSUMOS CLIENTES METRADOS POR OFICINA",
+            << QStringList{"R-9.2 INFORME DE CONSUMOS CLIENTES METRADOS POR OFICINA", "C O N S U M O S",
+                           "Contrato Nombre y Apellidos Dirección Total m3/hab/mes L/hab/día", "Pers/Dia Pers/Dia",
                            "1008 Hugo Metro Calle 8 225 45 1500", "1003 Carla Metro Calle 3 18 9 300",
                            "1010 Juan Nuevo Calle 10 0 0 0", "Consumo promedio (L/hab/dia): 900",
                            "Cantidad de núcleos con consumo >= 300 (L/hab/dia): 2",

@@ -1,11 +1,15 @@
 // Every query of the report catalogue opens and every report lays out, on an empty database and on
-// the demo office.
+// the demo office; on the demo office every page reads well: nothing cut where its line has room,
+// nothing outside the printable area, a column in one size, no binary residue in a number.
 
 #include "reports/catalog/cobros.h"
 #include "reports/catalog/metros.h"
 #include "reports/catalog/recibos.h"
 
 #include "catalogfixture.h"
+
+#include <QRegularExpression>
+#include <QSet>
 
 using namespace reports;
 using namespace catalogtest;
@@ -57,6 +61,133 @@ private slots:
         }
         TfrmQR::setHeaderProvider(nullptr);
     }
+
+    void demoPagesReadWell_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QVariantMap>("params");
+        // The demo office: work month 121, receipts up to 120, routes 1 to 6, documents of its own.
+        const QVariantMap month{{"idMesAno", 120}, {"@MesAno", "Diciembre/2024"}};
+        const QVariantMap route{{"IdRuta", 1}, {"IdMesAno", 120}};
+        const std::pair<const char *, std::pair<const char *, QVariantMap>> rows[] = {
+            {"R-1.1", {"TfrmRpt2Tm", route}},
+            {"R-1.2", {"TfrmRpt2Mm", route}},
+            {"R-1.3", {"TfrmRpt3", month}},
+            {"R-1.3 T", {"TfrmRpt3T", month}},
+            {"R-1.3 M", {"TfrmRpt3M", month}},
+            {"R1.4", {"TfrmRptRecibosMet", {}}},
+            {"1.5", {"TfrmRptCobrado", {{"idmesano", 120}}}},
+            {"R-1.6", {"TfrmRpt2Tmd", route}},
+            {"R-1.7", {"TfrmRpt2Mmd", {{"IdRuta", 1}, {"IdMesAno", 120}, {"IdMesAno1", 120}}}},
+            {"R-2.1", {"TfrmRptVentas1", month}},
+            {"R-2.1 T", {"TfrmRptVentas1T", month}},
+            {"R-2.1 M", {"TfrmRptVentas1M", month}},
+            {"R-2.1 Al", {"TfrmRptVentas1Al", month}},
+            {"R-2.2", {"TfrmRpt7", {{"idRuta", 1}}}},
+            {"R-2.3", {"TfrmRptVentas2", month}},
+            {"R-3.1", {"TfrmRpt8", {{"idRuta", 1}}}},
+            {"R-4.1", {"TfrmRPT9", {{"IdRuta", 1}, {"IdMesAno", 121}}}},
+            {"R-4.2", {"TfrmRPT9R", {{"IdMesAno", 121}}}},
+            {"R-4.3", {"TfrmRpt112", month}},
+            {"R-5.1", {"TfrmRpt12", {{"IdMesAno", 121}}}},
+            {"R-5.2", {"TfrmRpt16", {{"IdRuta", 1}, {"IdMesAno", 121}}}},
+            {"R-5.3", {"TfrmRpt16X", {{"IdLector", 1}, {"IdMesAno1", 110}, {"IdMesAno2", 121},
+                                      {"QPeriodo1.idmesano", 110}, {"QPeriodo2.idmesano", 121}}}},
+            {"R-6.1", {"TfrmRpt172", {{"idMesAno", 118}, {"@MesAno", "Octubre/2024"}}}},
+            {"R-6.2", {"TfrmRpt20", {{"idMesAno", 118}, {"Docum", "0001"}}}},
+            {"R-7.1", {"TfrmRpt18", {{"idMesAno", 120}, {"Docum", "1"}}}},
+            {"R-7.2", {"TfrmRpt19", {{"idMesAno", 120}, {"Docum", "1"}}}},
+            {"R7.3", {"TfrmRptDeposito", {{"idmesano", 120}, {"idlector", 1}, {"idvalepagorec", 67}}}},
+            {"R7.4", {"TfrmRptEntrega", {{"idmesano", 120}, {"idlector", 1}, {"idactaentrega", 67}}}},
+            {"R1.8", {"TfrmDeposito", {{"idmesano", 120}}}},
+            {"checkbook act", {"TfrmChequeras", {}}},
+            {"R-8.1", {"TfrmRpt21", {}}},
+            {"1.4-", {"TVencidos", {}}},
+            {"R8.4", {"TfrmMetroRoto", {}}},
+            {"R8.5", {"TfrmConsumoEstado", {}}},
+            {"R8.6", {"TfrmPrimeraLectura", {}}},
+            {"R8.7", {"TfrmLectConsumo", {{"idruta", 1}}}},
+            {"R-9.1", {"TfrmRptConsRuta", {{"IdRuta", 1}}}},
+            {"R-9.2", {"TfrmRptConsOfic", {}}},
+        };
+        for (const auto &[code, report] : rows)
+            QTest::newRow(code) << QString::fromLatin1(report.first) << report.second;
+    }
+
+    void demoPagesReadWell()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QVariantMap, params);
+        if (!demo_) {
+            demo_ = std::make_unique<db::Connection>();
+            testdb::configure(*demo_, testdb::freshDemo("tst_reports_catalog_demo"));
+        }
+        db::Connection &conn = *demo_;
+        TfrmQR::setHeaderProvider([&conn] { return headerOf(conn); });
+        QStringList faults;
+        int texts = 0;
+        const QString error = withReport(conn, cls, params, windows(), [&](const rpt::Report &r) {
+            QHash<QString, QSet<double>> sizes;   // by shrink group, else by item
+            for (int n = 0; n < r.prepared().pageCount(); ++n) {
+                const rpt::Page &page = r.prepared().pages[n];
+                const QRectF area(QPointF(page.margins.left(), page.margins.top()),
+                                  QPointF(page.size.width() - page.margins.right(),
+                                          page.size.height() - page.margins.bottom()));
+                auto fault = [&](const QString &what, const rpt::Element &e) {
+                    faults << QStringLiteral("page %1: %2 «%3»").arg(n + 1).arg(what, e.text);
+                };
+                for (const rpt::Element &e : page.elements) {
+                    QRectF drawn = e.rect;
+                    if (e.kind == rpt::Element::Text) {
+                        ++texts;
+                        double x = e.rect.left();
+                        if (e.align & Qt::AlignRight)
+                            x = e.rect.right() - e.advance;
+                        else if (e.align & Qt::AlignHCenter)
+                            x = e.rect.center().x() - e.advance / 2;
+                        drawn = QRectF(x, e.rect.top(), e.advance, e.rect.height());
+                        if (e.text.endsWith(QChar(0x2026))) {
+                            // Cut only when its line is used up to the margin.
+                            double right = 0;
+                            for (const rpt::Element &o : page.elements)
+                                if (o.kind == rpt::Element::Text && qAbs(o.baseline - e.baseline) < 2)
+                                    right = qMax(right, o.rect.right());
+                            if (right < area.right() - 2)
+                                fault("cut while its line has room", e);
+                        }
+                        const rpt::TextItem *item = r.textItem(e.item);
+                        const QString column = item && !item->shrinkGroup().isEmpty() ? item->shrinkGroup() : e.item;
+                        sizes[column] << e.font.pointSizeF();
+                        // A number of more than 15 significant digits carries a binary residue.
+                        static const QRegularExpression number("^-?([0-9]+)(\\.([0-9]+))?$");
+                        const QRegularExpressionMatch m = number.match(e.text);
+                        if (m.hasMatch()) {
+                            QString digits = m.captured(1) + m.captured(3);
+                            while (digits.startsWith('0'))
+                                digits.remove(0, 1);
+                            if (digits.size() > 15)
+                                fault("residue", e);
+                        }
+                    }
+                    const QRectF inside = area.adjusted(-0.5, -0.5, 0.5, 0.5);
+                    if (!inside.contains(drawn.topLeft()) || !inside.contains(drawn.bottomRight()))
+                        fault("outside the printable area", e);
+                }
+            }
+            for (auto it = sizes.constBegin(); it != sizes.constEnd(); ++it)
+                if (it.value().size() > 1)
+                    faults << QStringLiteral("%1 in %2 sizes").arg(it.key()).arg(it.value().size());
+        });
+        TfrmQR::setHeaderProvider(nullptr);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(texts > 0);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 12).join('\n')));
+    }
+
+    void cleanupTestCase() { demo_.reset(); }
+
+private:
+    std::unique_ptr<db::Connection> demo_;
 };
 
 QTEST_MAIN(TstCatalogQueries)

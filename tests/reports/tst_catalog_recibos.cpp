@@ -67,7 +67,7 @@ private slots:
             << "TfrmRpt3" << QVariantMap{{"idMesAno", 104}, {"@MesAno", "Diciembre/2024"}}
             << QStringList{"Diciembre/2024",
                            "R-1.3 RESUMEN OFICINA COMERCIAL DE RECIBOS EMITIDOS EN EL SECTOR RESIDENCIAL",
-                           "1 NZ999999 OA000001 3 39.75 3 33.5 2 6.25", "2 PA000001 PA000001 1 1.25 0 0 1 1.25",
+                           "1 NZ999999 OA000001 3 39.75 3 33.50 2 6.25", "2 PA000001 PA000001 1 1.25 0 0.00 1 1.25",
                            "Total Oficina 4 41.00 3 33.50 3 7.50", "Nombre y firma Nombre y firma",
                            "Fecha: _______________________", "qrlcp"};
         QTest::newRow("R-1.3 a month without receipts")
@@ -76,27 +76,41 @@ private slots:
         QTest::newRow("R-1.3 flat rate")
             << "TfrmRpt3T" << QVariantMap{{"idMesAno", 105}, {"@MesAno", "Enero/2025"}}
             << QStringList{"R-1.3 RESUMEN OFICINA COMERCIAL DE RECIBOS EMITIDOS EN EL SECTOR RESIDENCIAL - TARIFADO",
-                           "1 2 16.25 2 12.5 1 3.75", "Total Oficina 2 16.25 2 12.50 1 3.75"};
+                           "1 2 16.25 2 12.50 1 3.75", "Total Oficina 2 16.25 2 12.50 1 3.75"};
         QTest::newRow("R-2.1 flat rate leaves out a route without it")
             << "TfrmRptVentas1T" << QVariantMap{{"IdMesAno", 105}, {"@MesAno", "Enero/2025"}}
             << QStringList{"R-2.1 RESUMEN OFICINA COMERCIAL FACTURADO SECTOR RESIDENCIAL - ACUEDUCTO TARIFADO",
-                           "Enero/2025", "CONTRATADO FACTURADO PARALIZADO", "1 2 5 1 3 7.5 1 2 0",
+                           "Enero/2025", "CONTRATADO FACTURADO PARALIZADO", "1 2 5 1 3 7.50 1 2 0.00",
                            "Total 2 5 1 3 7.50 1 2 0.00", "qrlcp"};
+        QTest::newRow("R-2.1 metered: the spans whole, the amounts with cents")
+            << "TfrmRptVentas1M" << QVariantMap{{"IdMesAno", 105}, {"@MesAno", "Enero/2025"}}
+            << QStringList{"METRADO", "GESTIONADO TOTAL FACTURADO METRADO FUNCIONANDO METRADO ROTO PARALIZADO",
+                           "Ruta Cont Personas Cont Personas Consumo Importe Cont Personas Consumo Importe Cont "
+                           "Personas Consumo Importe Cont Pers Importe",
+                           "1 2 6 2 6 38 27.40 1 2 18 12.40 1 4 20 15.00 0 0 0.00",
+                           "2 1 1 1 1 9 5.25 1 1 9 5.25 0 0 0 0.00 0 0 0.00",
+                           "Total 3 7 3 7 47 32.65 2 3 27 17.65 1 4 20 15.00 0 0 0.00", "qrlcp"};
         QTest::newRow("R-2.2 average-billed contracts")
             << "TfrmRpt7" << QVariantMap{{"idRuta", 1}}
             << QStringList{"Ruta 1", "R-2.2 RELACIÓN DE CLIENTES METRADOS FACTURADOS POR CONSUMO PROMEDIO",
-                           "1004 Dora Promedio Calle 4 4 20 15 0 15", "Total 15.00 0.00 15.00"};
+                           "1004 Dora Promedio Calle 4 4 20 15.00 0.00 15.00", "Total 15.00 0.00 15.00"};
         QTest::newRow("R-2.3 billing summary")
             << "TfrmRptVentas2" << QVariantMap{{"IdMesAno", 105}}
-            << QStringList{"R-2.3 RESUMEN DE FACTURACIÓN", "Enero/2025", "1 4 11 3 9 2 5 1 2 13.5 38 2 5 1 2",
+            << QStringList{"R-2.3 RESUMEN DE FACTURACIÓN", "Enero/2025",
+                           "Contratos Personas Contratos Personas Contratos Personas Consumo Consumo Contratos "
+                           "Personas Contratos Personas",
+                           "Ruta Contratos Personas Gest Acu Gest Acu Fact Acu Fact Acu Paraliz/Acu Paraliz/Acu "
+                           "Tarifado Metrado Fact Alc Fact Alc Paraliz/Alc Paraliz/Alc",
+                           "1 4 11 3 9 2 5 1 2 13.5 38 2 5 1 2",
                            "Total 5 12 4 10 3 6 1 2 13.5 47 3 6 1 2"};
         QTest::newRow("R-3.1 stopped service and stopped route")
             << "TfrmRpt8" << QVariantMap{{"idRuta", 3}}
-            << QStringList{"R-3.1 RELACION DE CLIENTES PARALIZADOS", "1007 Gloria Ruta Parada Calle 7 1 F 2.5 0 2.5",
+            << QStringList{"R-3.1 RELACION DE CLIENTES PARALIZADOS", "1007 Gloria Ruta Parada Calle 7 1 F 2.50 0.00 2.50",
                            "Total 2.50 0.00 2.50"};
         QTest::newRow("R1.4 one route per page, sewerage-only listed")
             << "TfrmRptRecibosMet" << QVariantMap{}
-            << QStringList{"LISTADO DE CONTRATOS A FACTURAR METRADOS ORDENADOS POR RUTA E IMPORTE", "Ruta: 1",
+            << QStringList{"LISTADO DE CONTRATOS A FACTURAR METRADOS ORDENADOS POR RUTA E IMPORTE", "Importes",
+                           "Ruta Contrato Nombre Dirección Acu Alc", "Ruta: 1",
                            "1 1004 Dora Promedio Calle 4 15.00 0.00", "1 1003 Carla Metro Calle 3 12.40 2.50",
                            "Contratos: 2 Importe Ruta: 29.90 27.40 2.50", "Ruta: 2",
                            "2 1008 Hugo Metro Calle 8 0.00 6.25", "Contratos: 1 Importe Ruta: 6.25 0.00 6.25",
@@ -109,13 +123,14 @@ private slots:
             << "TfrmRpt2Tmd" << QVariantMap{{"IdRuta", 1}, {"IdMesAno", 104}}
             << QStringList{"Empresa de Acueductos y Alcantarillado: EMPRESA DE ACUEDUCTO Y ALCANTARILLADO DEL "
                            "CENTRO Diciembre/2024",
-                           "Ruta: 1",
+                           "Municipio: Santa Clara UEB: UEB Norte Oficina: 27", "Ruta: 1",
                            "R-1.6 RELACION DE RECIBOS DE COBRO EMITIDOS EN EL SECTOR RESIDENCIAL TARIFADO",
                            "OA000001 1001 Ana Flat Calle 1 3 7.50 3.75 11.25 ____", "Totales 3 7.50 3.75 11.25",
                            "qrlcp"};
         QTest::newRow("R-1.7 consumption of the chosen month")
             << "TfrmRpt2Mmd" << QVariantMap{{"idRuta", 2}, {"idMesAno", 104}, {"idMesAno1", 104}}
-            << QStringList{"R-1.7 RELACION DE RECIBOS DE COBRO EMITIDOS EN EL SECTOR RESIDENCIAL METRADO",
+            << QStringList{"UEB: UEB Norte Municipio: Santa Clara Oficina: 27",
+                           "R-1.7 RELACION DE RECIBOS DE COBRO EMITIDOS EN EL SECTOR RESIDENCIAL METRADO",
                            "PA000001 1005 Eva Cerrada Calle 5 1 0 0.00 1.25 1.25 ____", "Totales 1 0 0.00 1.25 1.25",
                            "qrlcp"};
     }

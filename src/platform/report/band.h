@@ -52,6 +52,25 @@ private:
     std::vector<std::unique_ptr<Item>> items_;
 };
 
+// Table columns side by side. A column is the text items of one shrink group, all at the same x and
+// width (its titles, its field, its totals); a span is the items of its own group over columns
+// first to last. At each layout the growing columns share the width the line leaves them after
+// the other columns and the gaps, by the width of their widest texts: each gets what it needs and a
+// share of what is left in proportion to its width as laid out, or, when the line is too short for
+// all of them, a part in proportion to its need. The others keep their widths.
+struct ColumnRow {
+    struct Column {
+        QString group;
+        bool grow = false;
+    };
+    struct Span {
+        QString group;
+        int first = 0, last = 0;
+    };
+    std::vector<Column> columns;
+    std::vector<Span> spans;
+};
+
 // A group breaks on the value of an expression: its header prints before the first row of each
 // value, its footer after the last one, with the footer's SUM and COUNT over that group's rows.
 class Group {

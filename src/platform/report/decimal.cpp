@@ -272,6 +272,14 @@ Decimal Decimal::rounded(int places) const
     return d;
 }
 
+Decimal Decimal::roundedSignificant(int digits) const
+{
+    int n = 0;
+    for (__int128 a = m_ < 0 ? -m_ : m_; a > 0; a /= 10)
+        ++n;
+    return n > digits ? rounded(s_ - (n - digits)) : *this;
+}
+
 double Decimal::toDouble() const
 {
     // Through the text, so the nearest double is chosen.

@@ -42,6 +42,9 @@ public:
 
     // Rounded half away from zero to `places` decimals (places >= 0).
     Decimal rounded(int places) const;
+    // Rounded half away from zero to at most `digits` significant digits; the integer part is kept
+    // whole when it alone has more.
+    Decimal roundedSignificant(int digits) const;
     double toDouble() const;
     // Plain text without exponent and without trailing fraction zeros: "12.5", "-3", "0".
     QString toString() const;

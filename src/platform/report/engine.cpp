@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -49,6 +50,7 @@ struct CompiledItem {
     const TextItem *text = nullptr;
     std::unique_ptr<Expression> expr;
     const FontInfo *font = nullptr;
+    QString shrinkKey;   // the items that share one size: the item's shrink group, else the item
 };
 
 struct CompiledBand {
@@ -147,7 +149,31 @@ class Engine {
 public:
     Engine(const EngineInput &in, PreparedReport *out) : in_(in), out_(out) {}
 
+    // Passes over the rows: with column rows, one that measures the widest text of each column
+    // before the columns are fitted to the line; one that finds the size each shrinking item (or
+    // group of items) needs for its widest text; and the last that lays the pages out with them.
     bool run(QString *error)
+    {
+        fitted_.clear();
+        naturals_.clear();
+        measuring_ = true;
+        if (in_.columnRows && !in_.columnRows->empty()) {
+            if (!pass(error))
+                return false;
+            for (const ColumnRow &row : *in_.columnRows)
+                fitColumns(row);
+        }
+        sizes_.clear();
+        if (!pass(error))
+            return false;
+        if (!shrinking_)
+            return true;
+        measuring_ = false;
+        return pass(error);
+    }
+
+private:
+    bool pass(QString *error)
     {
         if (!compileAll(error))
             return false;
@@ -222,7 +248,6 @@ public:
         return true;
     }
 
-private:
     struct CompiledGroup {
         const Group *group;
         std::unique_ptr<Expression> expr;
@@ -232,6 +257,8 @@ private:
     bool compileBand(const Band *band, CompiledBand *cb, QString *error)
     {
         cb->band = band;
+        cb->items.clear();
+        cb->hasAggregates = false;
         if (!band)
             return true;
         for (const auto &it : band->items()) {
@@ -240,6 +267,12 @@ private:
             if (it->kind() == Item::Kind::Text) {
                 ci.text = static_cast<const TextItem *>(it.get());
                 ci.font = fonts_.get(ci.text->font().value_or(in_.font));
+                if (ci.text->shrinkToFit()) {
+                    shrinking_ = true;
+                    ci.shrinkKey = ci.text->shrinkGroup().isEmpty()
+                                       ? QStringLiteral("#%1").arg(quintptr(it.get()))
+                                       : ci.text->shrinkGroup();
+                }
                 if (ci.text->source() == TextItem::Source::Expression) {
                     ci.expr = std::make_unique<Expression>();
                     QString err;
@@ -260,6 +293,7 @@ private:
     bool compileAll(QString *error)
     {
         groups_.clear();
+        aggregating_.clear();
         groups_.reserve(in_.groups.size());
         for (const Group *g : in_.groups) {
             CompiledGroup cg;
@@ -283,7 +317,9 @@ private:
     QString groupKey(const Expression *e)
     {
         const Value v = e->evaluate(ctx_);
-        return QString::number(int(v.kind)) + QLatin1Char(':') + v.toText();
+        // Numbers in full: values apart beyond the printed digits are different groups.
+        const QString text = v.kind == Value::Number && v.exact ? v.dec.toString() : v.toText();
+        return QString::number(int(v.kind)) + QLatin1Char(':') + text;
     }
 
     void closeGroups(int level, const QVariantList &lastRow)
@@ -330,6 +366,104 @@ private:
         return QString();
     }
 
+    // Every text item of the report.
+    template <class F> void forEachText(F f) const
+    {
+        auto band = [&](const Band *b) {
+            if (b)
+                for (const auto &it : b->items())
+                    if (it->kind() == Item::Kind::Text)
+                        f(static_cast<const TextItem *>(it.get()));
+        };
+        for (const Band *b : {in_.pageHeader, in_.title_, in_.columnHeader, in_.detail, in_.summary, in_.pageFooter})
+            band(b);
+        for (const Group *g : in_.groups) {
+            band(&g->header());
+            band(&g->footer());
+        }
+    }
+
+    QRectF rectOf(const Item *it) const
+    {
+        const auto f = fitted_.constFind(it);
+        return f == fitted_.constEnd() ? it->geometry() : *f;
+    }
+
+    // New places of the columns of `row` from the widths their texts needed (see ColumnRow).
+    void fitColumns(const ColumnRow &row)
+    {
+        const size_t n = row.columns.size();
+        std::vector<QRectF> box(n);
+        std::vector<bool> found(n, false);
+        forEachText([&](const TextItem *t) {
+            for (size_t i = 0; i < n; ++i)
+                if (!found[i] && t->shrinkGroup() == row.columns[i].group) {
+                    box[i] = t->geometry();
+                    found[i] = true;
+                }
+        });
+        if (n == 0 || std::find(found.begin(), found.end(), false) != found.end())
+            return;
+        // What each column's texts need; the other columns take that much or their own width.
+        std::vector<double> needs(n), widths(n);
+        double room = in_.paper.width() - in_.margins.left() - in_.margins.right() - box[0].left();
+        double laid = 0, need = 0, spare = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (i > 0)
+                room -= box[i].left() - box[i - 1].right();
+            needs[i] = naturals_.value(row.columns[i].group, 0) + 1;
+            if (row.columns[i].grow) {
+                laid += box[i].width();
+                need += needs[i];
+            } else {
+                widths[i] = qMax(box[i].width(), needs[i]);
+                room -= widths[i];
+                spare += widths[i] - needs[i];
+            }
+        }
+        if (laid <= 0)
+            return;
+        if (need > room && spare > 0) {
+            // Short of width: the other columns give up what their texts leave free.
+            const double take = qMin(spare, need - room);
+            for (size_t i = 0; i < n; ++i)
+                if (!row.columns[i].grow)
+                    widths[i] -= take * (widths[i] - needs[i]) / spare;
+            room += take;
+        }
+        if (room <= 0)
+            return;
+        for (size_t i = 0; i < n; ++i)
+            if (row.columns[i].grow)
+                widths[i] = need <= room ? needs[i] + (room - need) * box[i].width() / laid : room * needs[i] / need;
+        std::vector<QRectF> placed(n);
+        double x = box[0].left();
+        for (size_t i = 0; i < n; ++i) {
+            if (i > 0)
+                x += box[i].left() - box[i - 1].right();
+            placed[i] = QRectF(x, 0, widths[i], 0);
+            x += widths[i];
+        }
+        forEachText([&](const TextItem *t) {
+            const QString g = t->shrinkGroup();
+            if (g.isEmpty())
+                return;
+            QRectF r = t->geometry();
+            for (size_t i = 0; i < n; ++i)
+                if (g == row.columns[i].group) {
+                    r.moveLeft(placed[i].left());
+                    r.setWidth(placed[i].width());
+                    fitted_.insert(t, r);
+                }
+            for (const ColumnRow::Span &sp : row.spans)
+                if (g == sp.group && sp.first >= 0 && sp.last < int(n) && sp.first <= sp.last) {
+                    r.moveLeft(placed[size_t(sp.first)].left());
+                    r.setWidth(placed[size_t(sp.last)].right() - placed[size_t(sp.first)].left());
+                    fitted_.insert(t, r);
+                }
+        });
+    }
+
     // Lays a band out with its top at y = 0; returns its height.
     double layout(const CompiledBand &cb, QVector<Element> *els)
     {
@@ -339,7 +473,7 @@ private:
             const Item *it = ci.item;
             if (!it->isVisible())
                 continue;
-            const QRectF r = it->geometry();
+            const QRectF r = rectOf(it);
             if (ci.text) {
                 const FontInfo *fi = ci.font;
                 bool whole = false;
@@ -348,6 +482,7 @@ private:
                     continue;
                 Element e;
                 e.kind = Element::Text;
+                e.item = it->name();
                 e.font = fi->font;
                 e.color = ci.text->color();
                 e.align = int(ci.text->alignment() & Qt::AlignHorizontal_Mask);
@@ -360,12 +495,17 @@ private:
                         e.baseline = e.rect.top() + fi->ascent;
                         els->append(e);
                     }
-                    h = qMax(h, r.y() + lines.size() * fi->height);
+                    // Each line beyond the first makes the item taller by a line.
+                    h = qMax(h, r.y() + qMax(r.height(), fi->height) + (lines.size() - 1) * fi->height);
                 } else {
                     QString line = s;
                     line.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
+                    if (measuring_ && !ci.text->shrinkGroup().isEmpty()) {
+                        double &widest = naturals_[ci.text->shrinkGroup()];
+                        widest = qMax(widest, fi->fm.horizontalAdvance(line));
+                    }
                     if (ci.text->shrinkToFit())
-                        fi = shrunk(fi, line, r.width());
+                        fi = sized(ci, fi, line, r.width());
                     e.font = fi->font;
                     double x = r.x(), w = r.width();
                     if (whole) {
@@ -382,6 +522,8 @@ private:
                         }
                     } else {
                         e.text = elideToWidth(line, w, fi->fm, &e.advance);
+                        if (e.text != line)
+                            e.whole = line;
                     }
                     double y = r.y();
                     const Qt::Alignment va = ci.text->alignment() & Qt::AlignVertical_Mask;
@@ -389,6 +531,8 @@ private:
                         y += (r.height() - fi->height) / 2;
                     else if (va & Qt::AlignBottom)
                         y += r.height() - fi->height;
+                    else
+                        y += ci.font->ascent - fi->ascent;   // a smaller size on the line of its own
                     e.rect = QRectF(x, y, w, fi->height);
                     e.baseline = y + fi->ascent;
                     els->append(e);
@@ -443,6 +587,28 @@ private:
             }
         }
         return h;
+    }
+
+    // The size of a shrinking item: while measuring, the size its text needs is noted for its group;
+    // laying out, the group's size (smaller still for a text the first pass did not see).
+    const FontInfo *sized(const CompiledItem &ci, const FontInfo *fi, const QString &s, double width)
+    {
+        if (measuring_) {
+            const double need = shrunk(fi, s, width)->font.pointSizeF();
+            auto it = sizes_.find(ci.shrinkKey);
+            if (it == sizes_.end())
+                sizes_.insert(ci.shrinkKey, need);
+            else if (need < *it)
+                *it = need;
+            return fi;
+        }
+        const auto it = sizes_.constFind(ci.shrinkKey);
+        if (it != sizes_.constEnd() && *it < fi->font.pointSizeF()) {
+            QFont f = fi->font;
+            f.setPointSizeF(*it);
+            fi = fonts_.get(f);
+        }
+        return shrunk(fi, s, width);
     }
 
     // The font of `fi` made smaller, half a point at a time down to 6 points, until `s` fits.
@@ -576,6 +742,11 @@ private:
     std::vector<CompiledGroup> groups_;
     CompiledBand pageHeader_, title_, columnHeader_, detail_, summary_, pageFooter_;
     std::vector<CompiledBand *> aggregating_;
+    bool shrinking_ = false;          // some item shrinks to fit
+    bool measuring_ = false;          // a pass before the last: notes widths and sizes
+    QHash<QString, double> sizes_;    // point size of each shrink key
+    QHash<QString, double> naturals_; // widest text of each shrink group at its items' own sizes
+    QHash<const Item *, QRectF> fitted_;   // places of the items of fitted columns
     double y_ = 0, bottom_ = 0;
     bool bodyOnPage_ = false;
     int column_ = 0;            // next detail column on the current line

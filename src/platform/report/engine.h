@@ -26,6 +26,7 @@ struct EngineInput {
     const Band *pageHeader = nullptr, *title_ = nullptr, *columnHeader = nullptr, *detail = nullptr,
                *summary = nullptr, *pageFooter = nullptr;
     std::vector<const Group *> groups;
+    const std::vector<ColumnRow> *columnRows = nullptr;
 };
 
 bool layoutReport(const EngineInput &in, PreparedReport *out, QString *error);

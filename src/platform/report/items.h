@@ -15,6 +15,9 @@ namespace rpt {
 constexpr double kUnitsPerInch = 96.0;
 inline constexpr double mm(double v) { return v * kUnitsPerInch / 25.4; }
 
+// Width of `text` in `font`, in layout units, as the engine measures it.
+double textAdvance(const QFont &font, const QString &text);
+
 class Item {
 public:
     enum class Kind { Text, Image, Shape };
@@ -56,12 +59,17 @@ public:
     void setAlignment(Qt::Alignment a) { align_ = a; }
     QColor color() const { return color_; }
     void setColor(const QColor &c) { color_ = c; }
-    // A word-wrapped item grows its band to fit its lines.
+    // A word-wrapped item holds its first line in its box and grows its band by a line for each
+    // further one.
     bool wordWrap() const { return wrap_; }
     void setWordWrap(bool w) { wrap_ = w; }
     // A text wider than its item prints in a smaller size (down to 6 points) instead of being cut.
+    // The item keeps one size on every page and row: the size its widest text needs. Items of one
+    // shrink group (the header, rows and total of a table column) share that size.
     bool shrinkToFit() const { return shrink_; }
     void setShrinkToFit(bool s) { shrink_ = s; }
+    QString shrinkGroup() const { return group_; }
+    void setShrinkGroup(const QString &g) { group_ = g; }
 
     static TextItem *label(const QString &text);
     static TextItem *expression(const QString &expr, const QString &mask);
@@ -70,7 +78,7 @@ public:
 private:
     Source source_ = Source::Label;
     System system_ = System::Date;
-    QString text_, mask_;
+    QString text_, mask_, group_;
     std::optional<QFont> font_;
     Qt::Alignment align_ = Qt::AlignLeft | Qt::AlignTop;
     QColor color_ = Qt::black;

@@ -20,7 +20,7 @@ namespace rpt {
 namespace {
 
 const char kMagic[8] = {'T', 'K', 'Q', 'R', 'P', '\r', '\n', '\x1a'};
-constexpr quint16 kVersion = 1;
+constexpr quint16 kVersion = 2;   // 2: the whole text of a cut one
 
 QFont deviceFont(const QFont &f, QPaintDevice *dev)
 {
@@ -151,7 +151,7 @@ bool PreparedReport::save(const QString &path, QString *error) const
             for (const Element &e : pg.elements) {
                 out << quint8(e.kind) << e.rect << e.text << e.font << e.color << qint32(e.align) << e.baseline
                     << e.advance << e.penWidth
-                    << qint32(e.kind == Element::Image ? imageIndex.value(e.image.cacheKey()) : -1);
+                    << qint32(e.kind == Element::Image ? imageIndex.value(e.image.cacheKey()) : -1) << e.whole;
             }
         }
     }
@@ -240,6 +240,8 @@ bool PreparedReport::load(const QString &path, QString *error)
             quint8 kind;
             qint32 align, img;
             s >> kind >> e.rect >> e.text >> e.font >> e.color >> align >> e.baseline >> e.advance >> e.penWidth >> img;
+            if (version >= 2)
+                s >> e.whole;
             if (s.status() != QDataStream::Ok || kind > Element::Image || img >= nImages)
                 return fail(damaged);
             e.kind = Element::Kind(kind);

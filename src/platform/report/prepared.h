@@ -21,6 +21,8 @@ struct Element {
     Kind kind = Text;
     QRectF rect;        // Text: one printed line; Line: from top-left to bottom-right
     QString text;
+    QString whole;      // Text cut to its box: the whole value, which the text export prints
+    QString item;       // name of the item that printed it (not kept in prepared-report files)
     QFont font;
     QColor color = Qt::black;
     int align = Qt::AlignLeft;   // horizontal alignment of the text inside rect

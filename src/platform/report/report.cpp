@@ -120,6 +120,7 @@ bool Report::prepare()
     in.pageFooter = bandOf(BandType::PageFooter);
     for (const auto &g : groups_)
         in.groups.push_back(g.get());
+    in.columnRows = &rows_;
 
     const ReportPrinter::Status before = printer_->status();
     printer_->setStatus(ReportPrinter::Status::Busy);

@@ -64,6 +64,8 @@ public:
     Group &addGroup(const QString &expression);
     int groupCount() const { return int(groups_.size()); }
     Group &group(int i) { return *groups_[size_t(i)]; }
+    // Columns fitted to the line at each layout (see ColumnRow).
+    void addColumnRow(const ColumnRow &row) { rows_.push_back(row); }
 
     // Items by name, across all bands (case-insensitive); nullptr when absent or of another kind.
     Item *item(const QString &name) const;
@@ -97,6 +99,7 @@ private:
     std::vector<std::pair<QString, DataSource *>> extras_;
     std::unique_ptr<Band> bands_[8];
     std::vector<std::unique_ptr<Group>> groups_;
+    std::vector<ColumnRow> rows_;
     QString error_;
     bool preparedOnce_ = false;
     std::unique_ptr<ReportPrinter> printer_;

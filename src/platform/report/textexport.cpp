@@ -27,7 +27,7 @@ void pageLines(const Page &page, const TextExportOptions &o, QStringList *out)
             x = e.rect.right() - e.advance;
         else if (e.align & Qt::AlignHCenter)
             x = e.rect.left() + (e.rect.width() - e.advance) / 2;
-        runs.push_back({e.baseline, qMax(0.0, x - page.margins.left()), e.text});
+        runs.push_back({e.baseline, qMax(0.0, x - page.margins.left()), e.whole.isEmpty() ? e.text : e.whole});
     }
     std::stable_sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.baseline < b.baseline; });
     size_t i = 0;

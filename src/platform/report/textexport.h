@@ -1,7 +1,8 @@
 #pragma once
 // Plain-text export of a prepared report: one text line per printed line. Texts on the same
 // baseline are joined left to right, each at the column of its x position in a grid of fixed-width
-// characters (measured from the left margin). Pages follow one another without a separator.
+// characters (measured from the left margin); a text cut to its box is written whole. Pages follow
+// one another without a separator.
 
 #include "platform/report/prepared.h"
 

@@ -155,7 +155,7 @@ QString Value::toText() const
 {
     switch (kind) {
     case Null: return QString();
-    case Number: return exact ? dec.toString() : QString::number(dbl, 'g', 15);
+    case Number: return exact ? dec.roundedSignificant(15).toString() : QString::number(dbl, 'g', 15);
     case Text: return text;
     case Bool: return flag ? QStringLiteral("True") : QStringLiteral("False");
     case Date:

@@ -34,7 +34,8 @@ struct Value {
     bool toNumber(Value *out) const;
     double toDouble() const;
     bool toBool() const;
-    // Text without a mask: NULL is "", numbers plain with ".", dates dd/mm/yyyy.
+    // Text without a mask: NULL is "", numbers plain with "." and at most 15 significant digits
+    // (no residue of binary fractions: 240.00000000000003 is "240"), dates dd/mm/yyyy.
     QString toText() const;
 };
 

@@ -19,18 +19,19 @@ void headerMesAno(TfrmQR &r)
     r.PageHeaderBand1.addLabel("MesAno", "MesAno", QRectF(64, r.headerLine(), 200, 17));
 }
 
-// The receipts of a document: route, month, folio, contract, client, address and amount.
-void documentReceipts(TfrmQR &r, const QString &totalLabel)
+// The receipts of a document: route, month, folio (titled `folioHead`), contract, client, address
+// and amount.
+void documentReceipts(TfrmQR &r, const QString &folioHead, const QString &totalLabel)
 {
     Table t;
     t.setFontSize(9);
     t.col("Ruta", "idRuta", 34).l();
     t.col("Mes/Año", "MesAno", 96).l();
-    t.col("Folio", "Folio", 66).l();
+    t.col(folioHead, "Folio", 66).l();
     t.col("Contrato", "Contrato", 54);
-    t.col("Nombre y Apellidos", "Cliente", 190).l();
-    t.col("Dirección", "Direccion", 170).l();
-    t.col("Importe", "Importe", 80).sum("SUM(Importe)", "0.00");
+    t.col("Nombre y Apellidos", "Cliente", 190).l().g();
+    t.col("Dirección", "Direccion", 170).l().g();
+    t.col("Importe", "Importe", 80).sum("SUM(Importe)").amount();
     signedTable(r, t, totalLabel);
 }
 
@@ -39,8 +40,8 @@ void creditBalance(TfrmQR &r, const QString &head, const QString &field)
 {
     Table t;
     t.col(head, field, 90).l();
-    t.col("Descuento en el mes", "Descontado", 150).sum("Sum(Descontado)", "0.00");
-    t.col("Saldo en Cuenta", "Credito", 150).sum("Sum(Credito)", "0.00");
+    t.col("Descuento en el mes", "Descontado", 150).sum("Sum(Descontado)").amount();
+    t.col("Saldo en Cuenta", "Credito", 150).sum("Sum(Credito)").amount();
     signedTable(r, t, "Total");
 }
 
@@ -93,7 +94,7 @@ TfrmRpt112::TfrmRpt112(db::Connection *c) : TfrmQR(c)
     Table t;
     t.col("Ruta", "idRuta", 100).l();
     t.col("Contratos", "Cant", 110).t("Cantidad").sum("SUM(Cant)");
-    t.col("Anticipado", "Pagado", 130).t("Importe Pago").sum("SUM(Pagado)", "0.00");
+    t.col("Anticipado", "Pagado", 130).t("Importe Pago").sum("SUM(Pagado)").amount();
     signedTable(*this, t, "Total Oficina");
 }
 
@@ -132,7 +133,7 @@ TfrmRpt12::TfrmRpt12(db::Connection *c) : TfrmQR(c)
     t.col("Ruta", "idRuta", 44).l();
     t.col("Imp Total", "Total", 76).m("0.00").sum("Sum(Total)", "0.00");
     for (int i = 0; i < 5; ++i)
-        t.col(kAges[i], kAgeFields[i], 70).sum(QStringLiteral("Sum(%1)").arg(kAgeFields[i]), "0.00");
+        t.col(kAges[i], kAgeFields[i], 70).sum(QStringLiteral("Sum(%1)").arg(kAgeFields[i])).amount();
     t.col("Cont Total", "TotalCont", 60).sum("Sum(TotalCont)");
     for (int i = 0; i < 5; ++i)
         t.col(kAges[i], QStringLiteral("Cont%1").arg(kAgeFields[i]), 62)
@@ -160,13 +161,13 @@ TfrmRpt16::TfrmRpt16(db::Connection *c) : TfrmQR(c)
     Table t;
     t.setFontSize(8);
     t.col("Contrato", "Contrato", 44);
-    t.col("Nombre y Apellidos", "Nombre", 140).l();
-    t.col("Dirección", "Direccion", 120).l();
-    t.col("Imp Total", "Total", 64).sum("SUM(Q.Total)", "0.00");
+    t.col("Nombre y Apellidos", "Nombre", 140).l().g();
+    t.col("Dirección", "Direccion", 120).l().g();
+    t.col("Imp Total", "Total", 64).sum("SUM(Q.Total)").amount();
     const char *heads[] = {"30 días", "31-60", "61-90", "91-120", "Más 120"};
     const char *sums[] = {"SUM(Q.HASTA30)", "SUM(Q.HASTA60)", "SUM(Q.HASTA90)", "SUM(Q.HASTA120)", "SUM(Q.MAS120)"};
     for (int i = 0; i < 5; ++i)
-        t.col(heads[i], kAgeFields[i], 62).sum(sums[i], "0.00");
+        t.col(heads[i], kAgeFields[i], 62).sum(sums[i]).amount();
     signedTable(*this, t, "Total");
 }
 
@@ -175,7 +176,8 @@ TfrmRpt16X::TfrmRpt16X(db::Connection *c) : TfrmQR(c)
     Titulo->setText("R-5.3 RELACIÓN DE RECIBOS PENDIENTES DE COBRO DEL LECTOR-COBRADOR:");
     Titulo->setGeometry(QRectF(0, 6, kW * 0.72, 20));
     Titulo->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    field(TitleBand1, "Lector", QRectF(kW * 0.72 + 6, 6, kW * 0.28 - 6, 20), {}, Qt::AlignLeft, true);
+    // The reader-collector on the title's line, in the title's font.
+    field(TitleBand1, "Lector", QRectF(kW * 0.72 + 6, 6, kW * 0.28 - 6, 20))->setFont(*Titulo->font());
     Q.setSql("SELECT Contrato.idRuta, LectorCobrador.Nombre AS Lector, IdMes || '/' || Ano AS MesAno, "
              "Recibo.Folio, Recibo.Contrato, Contrato.Nombre AS Cliente, Contrato.Direccion, "
              "(ImporteAcu+ImporteAlc) AS Importe FROM MesAno INNER JOIN (LectorCobrador INNER JOIN (Contrato "
@@ -190,7 +192,7 @@ TfrmRpt16X::TfrmRpt16X(db::Connection *c) : TfrmQR(c)
     addQuery("QPeriodo2", "select meses.mes,ano,meses.mes||'/'||cast(ano as varchar) as mesano from meses, (select idmes,ano "
                           "from mesano where idmesano=:idmesano) as mm where meses.idmes=mm.idmes;");
     headerPairs(*this, {{"Desde", "QPeriodo1.mesano", 120}, {"Hasta", "QPeriodo2.mesano", 120}});
-    documentReceipts(*this, "Total ");
+    documentReceipts(*this, "Folio Recibo", "Total ");
 }
 
 // --- R-6, R-7 ------------------------------------------------------------------------------
@@ -225,7 +227,7 @@ TfrmRpt20::TfrmRpt20(db::Connection *c) : TfrmQR(c)
              "(((Recibo_Cancelacion.Acta)= :Docum ) AND ((Recibo_Cancelacion.idMesAno)= :idMesAno )) ORDER BY "
              "Contrato.idRuta, Recibo.Contrato;");
     headerPairs(*this, {{"Cancelación:", "Acta", 60}, {"Fecha:", "Fecha", 90}, {"Autoriza:", "Directivo", 240}});
-    documentReceipts(*this, "Total Oficina");
+    documentReceipts(*this, "Folio", "Total Oficina");
 }
 
 TfrmRpt18::TfrmRpt18(db::Connection *c) : TfrmQR(c)
@@ -243,12 +245,12 @@ TfrmRpt18::TfrmRpt18(db::Connection *c) : TfrmQR(c)
     t.setFontSize(9);
     t.col("Ruta", "idRuta", 34).l();
     t.col("Contrato", "Contrato", 54);
-    t.col("Nombre y Apellidos", "Cliente", 170).l();
-    t.col("Dirección", "Direccion", 150).l();
+    t.col("Nombre y Apellidos", "Cliente", 170).l().g();
+    t.col("Dirección", "Direccion", 150).l().g();
     t.col("Folio", "Folio", 66).l();
-    t.col("Acu", "importeacu", 70).sum("SUM(Importeacu)", "0.00");
-    t.col("Alc", "importealc", 70).sum("SUM(Importealc)", "0.00");
-    t.col("Total", "Importe", 80).sum("SUM(Importe)", "0.00");
+    t.col("Acu", "importeacu", 70).sum("SUM(Importeacu)").amount();
+    t.col("Alc", "importealc", 70).sum("SUM(Importealc)").amount();
+    t.col("Total", "Importe", 80).sum("SUM(Importe)").amount();
     t.span("Importes", 5, 7);
     signedTable(*this, t, "Total");
 }
@@ -266,9 +268,9 @@ TfrmRpt19::TfrmRpt19(db::Connection *c) : TfrmQR(c)
     Table t;
     t.col("Ruta", "idRuta", 40).l();
     t.col("Contrato", "Contrato", 60);
-    t.col("Nombre y Apellidos", "Cliente", 220).l();
-    t.col("Dirección", "Direccion", 200).l();
-    t.col("Importe", "Pagado", 100).sum("SUM(Pagado)", "0.00");
+    t.col("Nombre y Apellidos", "Cliente", 220).l().g();
+    t.col("Dirección", "Direccion", 200).l().g();
+    t.col("Importe", "Pagado", 100).sum("SUM(Pagado)").amount();
     signedTable(*this, t, "Total Oficina");
 }
 
@@ -366,13 +368,13 @@ TfrmDeposito::TfrmDeposito(db::Connection *c) : ReportWindow(c)
     label(tb, "R1.8-RESUMEN DEPOSITOS REALIZADOS POR COBRADOR EN UN MES", QRectF(0, 6, kW, 20), Qt::AlignHCenter, true);
     tb.setHeight(30);
     Table t;
-    t.col("Lector-Cobrador", "nombre", 250).l();
+    t.col("Lector-Cobrador", "nombre", 250).l().g();
     t.col("Fecha", "fecha", 90).l();
     t.col("Vale", "vale", 70);
     t.col("recibos", "cantidad", 80).t("Cantidad").sum("SUM(Q.cantidad)");
     t.col("Importe", "importe", 110).m("#####0.00").sum("SUM(Q.importe)", "#####0.00");
     rpt::Band &ch = rep_.band(rpt::BandType::ColumnHeader);
-    t.build(ch, rep_.band(rpt::BandType::Detail));
+    t.build(rep_, ch, rep_.band(rpt::BandType::Detail));
     ch.setFrame(false, true);
     rpt::Band &summary = rep_.band(rpt::BandType::Summary);
     summary.setFrame(true, false);
@@ -395,10 +397,10 @@ TfrmChequeras::TfrmChequeras(db::Connection *c) : ReportWindow(c)
     const double x = 40;
     pairs(tb, x, 110, {{"Empresa:", "Ofic.Empresa", 560}});
     pairs(tb, x, 134, {{"UEB:", "STR(QOficina.idueb)+' '+QOficina.ueb", 400}});
-    pairs(tb, x, 158, {{"MES:", "QMesRecibos.mesano", 200}});
+    const double importe = pairs(tb, x, 158, {{"Importe:", QString(), 0}});
+    field(tb, "QFolios.importe", QRectF(importe, 158, 120, 17), "0.00");
     pairs(tb, x, 182, {{"Cantidad de Contratos:", "QFolios.folios", 100}});
-    pairs(tb, x, 206, {{"Importe:", QString(), 0}});
-    field(tb, "QFolios.importe", QRectF(x + 70, 206, 120, 17), "0.00");
+    pairs(tb, x, 206, {{"MES:", "QMesRecibos.mesano", 200}});
     pairs(tb, x, 230, {{"Folio Inicial:", "QFolios.folio_ini", 100}});
     pairs(tb, x, 254, {{"Folio Final:", "QFolios.folio_fin", 100}});
     label(tb, "Entrega:_______________________________", QRectF(0, 320, 330, 17));

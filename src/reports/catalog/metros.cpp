@@ -36,9 +36,9 @@ void meterColumns(Table &t)
     t.setFontSize(8);
     t.col("Ruta", "idruta", 26).l();
     t.col("trato", "contrato", 40).t("Con-");
-    t.col("Nombre", "COPY(nombre,1,15)", 96).l();
-    t.col("Dirección", "direccion", 104).l();
-    t.col("Modelo", "modelo", 70).l();
+    t.col("Nombre", "COPY(nombre,1,15)", 96).l().g();
+    t.col("Dirección", "direccion", 104).l().g();
+    t.col("Modelo", "modelo", 70).l().g();
     t.col("metro", "diametro", 34).t("Diá-");
     t.col("lado", "fechainst", 58).t("Insta-").l();
     t.col("útil", "vidautil", 34).t("Vida");
@@ -68,20 +68,14 @@ void consumptionColumns(TfrmQR &r, bool office)
     Table t;
     t.setFontSize(9);
     t.col("Contrato", "Contrato", 56);
-    t.col("Nombre y Apellidos", "Nombre", 190).l();
-    t.col("Dirección", "Direccion", 180).l();
+    t.col("Nombre y Apellidos", "Nombre", 190).l().g();
+    t.col("Dirección", "Direccion", 180).l().g();
     t.col("Total", "Consumo", 80);
-    t.col("m3/hab/mes", "ConsXPer", 90);
-    t.col("L/hab/día", "ConsXPerDiario", 90);
-    if (office) {
-        // The per-person headers sit on the top line with the span.
-        t.span("C   O   N   S   U   M   O   S", 3, 3);
-        t.span("Pers/Dia", 4, 4);
-        t.span("Pers/Dia", 5, 5);
-    } else {
-        t.span("C   O   N   S   U   M   O   S", 3, 5);
-    }
-    t.build(r.ColumnHeaderBand1, r.DetailBand1);
+    // The office's per-person titles go under their columns' titles.
+    t.col("m3/hab/mes", "ConsXPer", 90).u(office ? "Pers/Dia" : QString());
+    t.col("L/hab/día", "ConsXPerDiario", 90).u(office ? "Pers/Dia" : QString());
+    t.span("C   O   N   S   U   M   O   S", 3, 5);
+    t.build(r.QRep, r.ColumnHeaderBand1, r.DetailBand1);
 }
 
 } // namespace
@@ -118,13 +112,13 @@ TVencidos::TVencidos(db::Connection *c) : ReportWindow(c)
     t.setFontSize(8);
     t.col("Ruta", "QVencidos.idruta", 30).l();
     t.col("Contrato", "QVencidos.contrato", 46);
-    t.col("Nombre", "QVencidos.nombre", 130).l();
-    t.col("Dirección", "QVencidos.direccion", 120).l();
+    t.col("Nombre", "QVencidos.nombre", 130).l().g();
+    t.col("Dirección", "QVencidos.direccion", 120).l().g();
     t.col("Metro", "QVencidos.idmetro", 40);
     t.col("instalación", "QVencidos.fechainst", 70).t("Fecha de").l();
     t.col("vida útil", "QVencidos.vidautil", 54).t("Meses de");
     t.col("en uso", "QVencidos.mesesdeuso", 54).t("Meses ");
-    t.build(ph, rep_.band(rpt::BandType::Detail), y);
+    t.build(rep_, ph, rep_.band(rpt::BandType::Detail), y);
     ph.setFrame(false, true);
     // As laid out, the signature lines print under every meter.
     rpt::Band &detail = rep_.band(rpt::BandType::Detail);
@@ -152,9 +146,9 @@ TfrmMetroRoto::TfrmMetroRoto(db::Connection *c) : ReportWindow(c)
     Table t;
     meterColumns(t);
     t.col("roto", "mesesroto", 34).t("Meses");
-    t.col("Causa rotura", "causa", 90).l();
+    t.col("Causa rotura", "causa", 90).l().g();
     t.col("restante", "restante", 44).t("Vida");
-    t.build(ph, rep_.band(rpt::BandType::Detail), y);
+    t.build(rep_, ph, rep_.band(rpt::BandType::Detail), y);
     ph.setFrame(false, true);
     rpt::Group &g = rep_.addGroup("QRotos.idruta");
     field(g.header(), "'Ruta: ' + QRotos.idruta", QRectF(0, 4, 200, 17), {}, Qt::AlignLeft, true);
@@ -218,7 +212,7 @@ TfrmConsumoEstado::TfrmConsumoEstado(db::Connection *c) : ReportWindow(c)
     t.col("1a Lectura", "QConsumoEstado.unalectura", 100).t("Metros con");
     t.col("Instalados", "QConsumoEstado.total", 100).t("Metros");
     t.col("Rotos", "QConsumoEstado.rotos", 100).t("Metros");
-    t.build(ph, rep_.band(rpt::BandType::Detail), y);
+    t.build(rep_, ph, rep_.band(rpt::BandType::Detail), y);
     ph.setFrame(false, true);
     rpt::Band &summary = rep_.band(rpt::BandType::Summary);
     summary.setFrame(true, false);
@@ -226,7 +220,7 @@ TfrmConsumoEstado::TfrmConsumoEstado(db::Connection *c) : ReportWindow(c)
     const char *totals[] = {"QTotal.consumo", "QTotal.noconsumo", "QTotal.unalectura", "QTotal.total", "QTotal.rotos"};
     for (int i = 0; i < 5; ++i) {
         const Table::Column &col = t.column(i + 1);
-        field(summary, totals[i], QRectF(col.x, 4, col.width, 17), {}, Qt::AlignRight, true);
+        field(summary, totals[i], QRectF(col.x, 4, col.width, 17), {}, Qt::AlignRight, true)->setShrinkGroup(col.group);
     }
 }
 
@@ -256,7 +250,7 @@ TfrmPrimeraLectura::TfrmPrimeraLectura(db::Connection *c) : ReportWindow(c)
     rpt::Band &ph = rep_.band(rpt::BandType::PageHeader);
     Table t;
     meterColumns(t);
-    t.build(ph, rep_.band(rpt::BandType::Detail), y);
+    t.build(rep_, ph, rep_.band(rpt::BandType::Detail), y);
     ph.setFrame(false, true);
     rpt::Group &g = rep_.addGroup("QPrimeraLectura.idruta");
     field(g.header(), "'Ruta: ' + QPrimeraLectura.idruta", QRectF(0, 4, 200, 17), {}, Qt::AlignLeft, true);
@@ -276,19 +270,21 @@ TfrmLectConsumo::TfrmLectConsumo(db::Connection *c) : ReportWindow(c)
     Table t;
     t.setFontSize(9);
     t.col("Contrato", "QLecturas.contrato", 56);
-    t.col("Cliente", "QLecturas.nombre", 190).l();
-    t.col("Dirección", "QLecturas.direccion", 170).l();
+    t.col("Cliente", "QLecturas.nombre", 190).l().g();
+    t.col("Dirección", "QLecturas.direccion", 170).l().g();
     t.col("Lectura Inicial", "QLecturas.lecturaanterior", 96);
     t.col("Lectura Final", "QLecturas.lecturaactual", 96);
     t.col("Consumo", "STR(QLecturas.consumo)", 90);
-    t.build(ph, rep_.band(rpt::BandType::Detail), y + 22);
+    t.build(rep_, ph, rep_.band(rpt::BandType::Detail), y + 22);
     ph.setFrame(false, true);
     rpt::Band &summary = rep_.band(rpt::BandType::Summary);
     summary.setFrame(true, false);
     label(summary, "Total", QRectF(0, 4, 60, 17), Qt::AlignLeft, true);
-    field(summary, "COUNT", QRectF(t.column(0).x, 4, t.column(0).width, 17), {}, Qt::AlignRight, true);
-    field(summary, "SUM(QLecturas.consumo)", QRectF(t.column(5).x, 4, t.column(5).width, 17), {}, Qt::AlignRight,
-          true);
+    // Under their columns, wherever the columns are fitted.
+    for (const auto &[col, expr] : {std::pair{0, "COUNT"}, std::pair{5, "SUM(QLecturas.consumo)"}}) {
+        const Table::Column &c = t.column(col);
+        field(summary, expr, QRectF(c.x, 4, c.width, 17), {}, Qt::AlignRight, true)->setShrinkGroup(c.group);
+    }
 }
 
 // --- R-9 -------------------------------------------------------------------------------------

@@ -52,7 +52,7 @@ void contractedBilledStopped(TfrmQR &r, const std::array<QString, 8> &f)
     for (const size_t k : {size_t(2), size_t(5)}) {
         t.col("Contratos", f[k], 70).sum("Sum(" + f[k] + ")", "0");
         t.col("Personas", f[k + 1], 70).sum("Sum(" + f[k + 1] + ")", "0");
-        t.col("Importe", f[k + 2], 90).sum("SUM(" + f[k + 2] + ")", "0.00");
+        t.col("Importe", f[k + 2], 90).sum("SUM(" + f[k + 2] + ")").amount();
     }
     t.span("CONTRATADO", 1, 2);
     t.span("FACTURADO", 3, 5);
@@ -61,14 +61,17 @@ void contractedBilledStopped(TfrmQR &r, const std::array<QString, 8> &f)
 }
 
 // The receipts of a route: columns, count, totals and signatures.
-void receiptList(rpt::Band &header, rpt::Band &detail, rpt::Band &summary, bool metered)
+void receiptList(rpt::Report &report, bool metered)
 {
+    rpt::Band &header = report.band(rpt::BandType::ColumnHeader);
+    rpt::Band &detail = report.band(rpt::BandType::Detail);
+    rpt::Band &summary = report.band(rpt::BandType::Summary);
     Table t;
     t.setFontSize(9);
     t.col("FOLIO", "Folio", 62).l();
     t.col(metered ? "CONT" : "CONTRATO", "Contrato", metered ? 50 : 72);
-    t.col(metered ? "NOMBRE" : "NOMBRE Y APELLIDOS", "Nombre", metered ? 156 : 156).l();
-    t.col("DIRECCION PARTICULAR", "Direccion", metered ? 140 : 150).l();
+    t.col(metered ? "NOMBRE" : "NOMBRE Y APELLIDOS", "Nombre", 156).l().g();
+    t.col("DIRECCION PARTICULAR", "Direccion", metered ? 140 : 150).l().g();
     if (metered) {
         t.col("", "NPersonas", 28).sum("sum(NPersonas)").t("NR PE");
         t.col("CONS", "Consumo", 40).sum("sum(Consumo)");
@@ -80,7 +83,7 @@ void receiptList(rpt::Band &header, rpt::Band &detail, rpt::Band &summary, bool 
     const QString total = metered ? "Total" : "ImpteTotal";
     t.col("TOTAL", total, 62).m("######0.00").sum("sum(" + total + ")", "0.00").t("IMP");
     t.col("VALE", "IF(Q.vale = 0,'____',Q.vale)", 42);
-    t.build(header, detail);
+    t.build(report, header, detail);
     pairs(summary, 0, 4, {{"Total de Contratos:", "COUNT", 60}});
     const double y = t.totals(summary, 24, "Totales");
     signatures(summary, y + 24);
@@ -91,7 +94,7 @@ void routeReceiptList(TfrmQR &r, bool metered)
 {
     r.addQuery("K", "select IdRuta from ruta where IdRuta=:IdRuta");
     routeLine(r, "Ruta:", "K.idRuta");
-    receiptList(r.ColumnHeaderBand1, r.DetailBand1, r.SummaryBand1, metered);
+    receiptList(r.QRep, metered);
 }
 
 // and its variants: per route the folios, counts and amounts.
@@ -105,11 +108,11 @@ void monthSummary(TfrmQR &r, bool folios)
     }
     const bool q = folios;   // the whole-office variant names its fields through Q
     t.col("Emitidos", "CantCont", 60).t("Recibos").sum(q ? "SUM(Q.cantcont)" : "SUM(CantCont)");
-    t.col("Total", "ImpTotal", 80).t("Importe").sum(q ? "SUM(Q.ImpTotal)" : "SUM(ImpTotal)", "0.00");
+    t.col("Total", "ImpTotal", 80).t("Importe").sum(q ? "SUM(Q.ImpTotal)" : "SUM(ImpTotal)").amount();
     t.col("Contratos", "CantAcu", 62).sum(q ? "Sum(Q.cantacu)" : "Sum(CantAcu)", "0");
-    t.col("Importe", "ImporteAcu", 80).sum(q ? "SUM(Q.ImporteAcu)" : "SUM(ImporteAcu)", "0.00");
+    t.col("Importe", "ImporteAcu", 80).sum(q ? "SUM(Q.ImporteAcu)" : "SUM(ImporteAcu)").amount();
     t.col("Contratos", "CantAlc", 62).sum(q ? "SUM(Q.cantalc)" : "SUM(CantAlc)", "0");
-    t.col("Importe", "ImporteAlc", 80).sum(q ? "SUM(Q.ImporteAlc)" : "SUM(ImporteAlc)", "0.00");
+    t.col("Importe", "ImporteAlc", 80).sum(q ? "SUM(Q.ImporteAlc)" : "SUM(ImporteAlc)").amount();
     const int acu = folios ? 5 : 3;
     t.span("A c u e d u c t o s", acu, acu + 1);
     t.span("A l c a n t a r i l l a d o s", acu + 2, acu + 3);
@@ -194,13 +197,13 @@ TfrmRptVentas1::TfrmRptVentas1(db::Connection *c) : TfrmQR(c)
     t.col("Ruta", "idRuta", 36).l();
     t.col("Contratos", "CantCont", 58).sum("SUM(CantCont)");
     t.col("Personas", "CantPers", 58).sum("SUM(CantPers)");
-    t.col("Total", "ImporteTot", 82).t("Importe").sum("SUM(ImporteTot)", "0.00");
+    t.col("Total", "ImporteTot", 82).t("Importe").sum("SUM(ImporteTot)").amount();
     t.col("Acu", "ContAcu", 58).t("Contratos").sum("Sum(ContAcu)", "0");
     t.col("Acu", "NPerAcu", 58).t("Personas").sum("Sum(NPerAcu)", "0");
-    t.col("Acu", "ImporteAcu", 82).t("Importe").sum("SUM(ImporteAcu)", "0.00");
+    t.col("Acu", "ImporteAcu", 82).t("Importe").sum("SUM(ImporteAcu)").amount();
     t.col("Alc", "ContAlc", 58).t("Contratos").sum("SUM(ContAlc)", "0");
     t.col("Alc", "NPersAlc", 58).t("Personas").sum("SUM(NPersAlc)", "0");
-    t.col("Alc", "ImporteAlc", 82).t("Importe").sum("SUM(ImporteAlc)", "0.00");
+    t.col("Alc", "ImporteAlc", 82).t("Importe").sum("SUM(ImporteAlc)").amount();
     t.span("CONTRATADO", 1, 2);
     signedTable(*this, t, "Total");
 }
@@ -236,22 +239,22 @@ TfrmRptVentas1M::TfrmRptVentas1M(db::Connection *c) : TfrmQR(c)
     t.col("Cont", "contacu_met", 30).sum("Sum(ContAcu_Met)", "0");
     t.col("Personas", "npersacu_met", 38).sum("Sum(NPersAcu_Met)", "0");
     t.col("Consumo", "ConsumoAcu_Met", 44).sum("Sum(ConsumoAcu_Met)", "0");
-    t.col("Importe", "ImporteAcu_Met", 50).sum("SUM(ImporteAcu_Met)", "0.00");
+    t.col("Importe", "ImporteAcu_Met", 50).sum("SUM(ImporteAcu_Met)").amount();
     t.col("Cont", "Q.ContAcu_Met - Q.ContAcu_Met_Roto", 30).sum("Sum(Q.ContAcu_Met - Q.ContAcu_Met_Roto)", "0");
     t.col("Personas", "Q.NPersAcu_Met - Q.NPersAcu_Met_Roto", 38)
         .sum("Sum(Q.NPersAcu_Met - Q.NPersAcu_Met_Roto)", "0");
     t.col("Consumo", "Q.ConsumoAcu_Met - Q.ConsumoAcu_Met_Roto", 44)
         .sum("Sum(Q.ConsumoAcu_Met - Q.ConsumoAcu_Met_Roto)", "0");
     t.col("Importe", "Q.ImporteAcu_Met - Q.ImporteAcu_Met_Roto", 50)
-        .m("0.00")
-        .sum("SUM(Q.ImporteAcu_Met - Q.ImporteAcu_Met_Roto)", "0.00");
+        .sum("SUM(Q.ImporteAcu_Met - Q.ImporteAcu_Met_Roto)")
+        .amount();
     t.col("Cont", "ContAcu_Met_Roto", 30).sum("Sum(ContAcu_Met_Roto)", "0");
     t.col("Personas", "NPersAcu_Met_Roto", 38).sum("Sum(NPersAcu_Met_Roto)", "0");
     t.col("Consumo", "ConsumoAcu_Met_Roto", 44).sum("Sum(ConsumoAcu_Met_Roto)", "0");
-    t.col("Importe", "ImporteAcu_Met_Roto", 50).sum("SUM(ImporteAcu_Met_Roto)", "0.00");
+    t.col("Importe", "ImporteAcu_Met_Roto", 50).sum("SUM(ImporteAcu_Met_Roto)").amount();
     t.col("Cont", "ContAcu_Met_Par", 30).sum("Sum(ContAcu_Met_Par)", "0");
     t.col("Pers", "NPersAcu_Met_Par", 30).sum("Sum(NPersAcu_Met_Par)", "0");
-    t.col("Importe", "ImporteAcu_Met_Par", 50).sum("SUM(ImporteAcu_Met_Par)", "0.00");
+    t.col("Importe", "ImporteAcu_Met_Par", 50).sum("SUM(ImporteAcu_Met_Par)").amount();
     t.span("METRADO GESTIONADO", 1, 2);
     t.span("TOTAL FACTURADO", 3, 6);
     t.span("METRADO FUNCIONANDO", 7, 10);
@@ -288,8 +291,8 @@ TfrmRpt7::TfrmRpt7(db::Connection *c) : TfrmQR(c)
     Table t;
     t.setFontSize(9);
     t.col("Cliente", "Contrato", 54);
-    t.col("Nombre y Apellidos", "Nombre", 170).l();
-    t.col("Dirección", "Direccion", 150).l();
+    t.col("Nombre y Apellidos", "Nombre", 170).l().g();
+    t.col("Dirección", "Direccion", 150).l().g();
     t.col("Personas", "NPersonas", 50);
     t.col("Consumo", "Consumo", 56);
     amountColumns(t, 70, 80);
@@ -320,19 +323,20 @@ TfrmRptVentas2::TfrmRptVentas2(db::Connection *c) : TfrmQR(c)
     t.col("Ruta", "idRuta", 24).l();
     t.col("Contratos", "CantCont", 40).sum("Sum(CantCont)");
     t.col("Personas", "CantPers", 40).sum("Sum(CantPers)");
-    t.col("Contratos", "ContAcu", 40).t("Gest Acu").sum("Sum(ContAcu)");
-    t.col("Personas", "NPerAcu", 40).t("Gest Acu").sum("Sum(NPerAcu)");
-    t.col("Contratos", "ContAcu1", 40).t("Fact Acu").sum("Sum(ContAcu1)");
-    t.col("Personas", "NPerAcu1", 40).t("Fact Acu").sum("Sum(NPerAcu1)");
-    t.col("Contratos", "ContAcuPar", 44).t("Paraliz/Acu").sum("Sum(ContAcuPar)");
-    t.col("Personas", "NPerAcuPar", 44).t("Paraliz/Acu").sum("Sum(NPerAcuPar)");
+    // Contracts and persons on the top line, what they count under them; the consumptions the
+    // other way round.
+    auto counts = [&t](const char *what, const QString &contratos, const QString &personas, double width) {
+        t.col(what, contratos, width).t("Contratos").sum("Sum(" + contratos + ")");
+        t.col(what, personas, width).t("Personas").sum("Sum(" + personas + ")");
+    };
+    counts("Gest Acu", "ContAcu", "NPerAcu", 40);
+    counts("Fact Acu", "ContAcu1", "NPerAcu1", 40);
+    counts("Paraliz/Acu", "ContAcuPar", "NPerAcuPar", 44);
     t.col("Tarifado", "ConsumoTarifado", 52).t("Consumo").sum("Sum(ConsumoTarifado)");
     t.col("Metrado", "ConsumoMetrado", 52).t("Consumo").sum("Sum(ConsumoMetrado)");
-    t.col("Contratos", "ContAl", 40).t("Fact Alc").sum("Sum(ContAl)");
-    t.col("Personas", "NPersAl", 40).t("Fact Alc").sum("Sum(NPersAl)");
-    t.col("Contratos", "ContAlcPar", 44).t("Paraliz/Alc").sum("Sum(ContAlcPar)");
-    t.col("Personas", "NPersAlcPar", 44).t("Paraliz/Alc").sum("Sum(NPersAlcPar)");
-    t.build(ColumnHeaderBand1, DetailBand1);
+    counts("Fact Alc", "ContAl", "NPersAl", 40);
+    counts("Paraliz/Alc", "ContAlcPar", "NPersAlcPar", 44);
+    t.build(QRep, ColumnHeaderBand1, DetailBand1);
     const double y = t.totals(SummaryBand1, 4, "Total");
     signaturesNamed(SummaryBand1, y + 24, 44);
 }
@@ -356,8 +360,8 @@ TfrmRpt8::TfrmRpt8(db::Connection *c) : TfrmQR(c)
     Table t;
     t.setFontSize(9);
     t.col("Contrato", "Contrato", 54);
-    t.col("Nombre y Apellidos", "Nombre", 180).l();
-    t.col("Dirección", "Direccion", 160).l();
+    t.col("Nombre y Apellidos", "Nombre", 180).l().g();
+    t.col("Dirección", "Direccion", 160).l().g();
     t.col("N P", "NPersonas", 30);
     t.col("Tipo", "Tipo", 34).l();
     amountColumns(t, 70, 80);
@@ -391,11 +395,12 @@ TfrmRptRecibosMet::TfrmRptRecibosMet(db::Connection *c) : ReportWindow(c)
     t.setFontSize(9);
     t.col("Ruta", "idRuta", 36).l();
     t.col("Contrato", "Contrato", 60);
-    t.col("Nombre", "Nombre", 200).l();
-    t.col("Dirección", "Direccion", 180).l();
-    t.col("Acu", "ImporteAcue", 90).m("0.00").sum("SUM(Q.ImporteAcue)", "0.00").t("Importes");
-    t.col("Alc", "ImporteAlc", 90).m("0.00").sum("SUM(Q.ImporteAlc)", "0.00").t("Importes");
-    t.build(ch, detail);
+    t.col("Nombre", "Nombre", 200).l().g();
+    t.col("Dirección", "Direccion", 180).l().g();
+    t.col("Acu", "ImporteAcue", 90).sum("SUM(Q.ImporteAcue)").amount();
+    t.col("Alc", "ImporteAlc", 90).sum("SUM(Q.ImporteAlc)").amount();
+    t.span("Importes", 4, 5);
+    t.build(rep_, ch, detail);
     ch.setFrame(false, true);
 
     rpt::Group &g = rep_.addGroup("Q.idRuta");
@@ -486,7 +491,7 @@ TfrmRptCobrado::TfrmRptCobrado(db::Connection *c) : ReportWindow(c)
     t.col("Pendiente", "QCobrado.importe_pendiente", 90).m("######0.00").t("Importe")
         .sum("SUM(QCobrado.importe_pendiente)", "######0.00");
     // The column titles belong to the page header, under the title.
-    t.build(ph, rep_.band(rpt::BandType::Detail), 88);
+    t.build(rep_, ph, rep_.band(rpt::BandType::Detail), 88);
     rpt::Band &summary = rep_.band(rpt::BandType::Summary);
     summary.setFrame(true, false);
     const double y = t.totals(summary, 4, "Total");
@@ -514,13 +519,15 @@ bool TfrmRptCobrado::prepare()
 
 namespace {
 
-// The own header of: company and month, municipality, UEB, office, route.
-void receiptWindowHeader(rpt::Report &rep, const QString &title)
+// The own header of: company and month; municipality and UEB (in that order for
+// the other way round for ), office; route.
+void receiptWindowHeader(rpt::Report &rep, const QString &title, bool uebFirst)
 {
     rpt::Band &ph = rep.band(rpt::BandType::PageHeader);
     companyLine(ph, 0, 2, kW - 124);
     field(ph, "QMesAno.MesAno", QRectF(kW - 120, 2, 120, 17), {}, Qt::AlignRight);
-    pairs(ph, 0, 22, {{"Municipio:", "Ofic.Municipio", 150}, {"UEB:", "Ofic.UEB", 220}, {"Oficina:", "Ofic.IdOficina", 50}});
+    const Pair municipio{"Municipio:", "Ofic.Municipio", 150}, ueb{"UEB:", "Ofic.UEB", 220};
+    pairs(ph, 0, 22, {uebFirst ? ueb : municipio, uebFirst ? municipio : ueb, {"Oficina:", "Ofic.IdOficina", 50}});
     pairs(ph, 0, 42, {{"Ruta:", "idRuta", 60}});
     ph.setHeight(62);
     ph.setFrame(false, true);
@@ -544,9 +551,9 @@ TfrmRpt2Tmd::TfrmRpt2Tmd(db::Connection *c) : ReportWindow(c)
                   "Recibo.idvalepagorec=Recibo_Pago.idvalepagorec WHERE (((Contrato.idRuta)= :IdRuta ) AND "
                   "((Recibo.idMesAno)= :IdMesAno ) AND ((Contrato.TipoFacturado)='0') AND ((Contrato.Cerrado)=False)) "
                   "order by Recibo.Folio", true);
-    receiptWindowHeader(rep_, "R-1.6 RELACION DE RECIBOS DE COBRO EMITIDOS EN EL SECTOR RESIDENCIAL TARIFADO");
+    receiptWindowHeader(rep_, "R-1.6 RELACION DE RECIBOS DE COBRO EMITIDOS EN EL SECTOR RESIDENCIAL TARIFADO", false);
     rpt::Band &summary = rep_.band(rpt::BandType::Summary);
-    receiptList(rep_.band(rpt::BandType::ColumnHeader), rep_.band(rpt::BandType::Detail), summary, false);
+    receiptList(rep_, false);
     rep_.band(rpt::BandType::ColumnHeader).setFrame(false, true);
     qrlcp_ = addEndMark(summary);
     placeEndMark(summary, qrlcp_);
@@ -566,9 +573,9 @@ TfrmRpt2Mmd::TfrmRpt2Mmd(db::Connection *c) : ReportWindow(c)
                   "Recibo.idvalepagorec=Recibo_Pago.idvalepagorec WHERE (((Contrato.idRuta)= :idRuta ) AND "
                   "((Recibo.idMesAno)= :idMesAno) AND ((Contrato.TipoFacturado)='1' Or (Contrato.TipoFacturado)='2') "
                   "AND ((Metro.idMesAnoFin)=0)) ORDER BY Contrato.idRuta, Recibo.Folio;", true);
-    receiptWindowHeader(rep_, "R-1.7 RELACION DE RECIBOS DE COBRO EMITIDOS EN EL SECTOR RESIDENCIAL METRADO");
+    receiptWindowHeader(rep_, "R-1.7 RELACION DE RECIBOS DE COBRO EMITIDOS EN EL SECTOR RESIDENCIAL METRADO", true);
     rpt::Band &summary = rep_.band(rpt::BandType::Summary);
-    receiptList(rep_.band(rpt::BandType::ColumnHeader), rep_.band(rpt::BandType::Detail), summary, true);
+    receiptList(rep_, true);
     rep_.band(rpt::BandType::ColumnHeader).setFrame(false, true);
     qrlcp_ = addEndMark(summary);
     placeEndMark(summary, qrlcp_);

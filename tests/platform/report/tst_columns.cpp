@@ -1,11 +1,13 @@
 // A detail of several columns: rows across the page with a partial last line, group footers and the
-// summary below it, a page break between lines; a text shrunk to fit its item instead of cut.
+// summary below it, a page break between lines; a text shrunk to fit its item instead of cut; a
+// table column that shrinks as a whole; table columns fitted to the line by their texts.
 
 #include "platform/report/report.h"
 #include "platform/report/source.h"
 #include "platform/report/textexport.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QtTest>
 
 using namespace rpt;
@@ -36,6 +38,67 @@ void fiveAcross(Report &r, TableSource &src)
     g.footer().addExpression("s", "SUM(importe)", QRectF(72, 0, 60, 17), "0.00");
     r.band(BandType::Summary).addLabel("fin", "Fin", QRectF(0, 0, 60, 17));
 }
+
+// The text elements printed by the items of a group (or by one item when `group` names none).
+QVector<Element> printedBy(const Report &r, const QString &group)
+{
+    QVector<Element> out;
+    for (const Page &p : r.prepared().pages)
+        for (const Element &e : p.elements)
+            if (e.kind == Element::Text) {
+                const TextItem *t = r.textItem(e.item);
+                if (t && (t->shrinkGroup() == group || e.item == group))
+                    out << e;
+            }
+    return out;
+}
+
+QSet<double> sizesOf(const QVector<Element> &els)
+{
+    QSet<double> sizes;
+    for (const Element &e : els)
+        sizes << e.font.pointSizeF();
+    return sizes;
+}
+
+// A table of four columns: contract and amount keep their widths, name and address grow.
+struct FittedTable {
+    TableSource src{{"contrato", "nombre", "direccion", "importe"}};
+    Report r;
+    FittedTable()
+    {
+        r.setMainSource("Q", &src);
+        Band &h = r.band(BandType::ColumnHeader);
+        Band &d = r.band(BandType::Detail);
+        const struct { const char *title, *field; double x, w; bool grow; Qt::Alignment align; } cols[] = {
+            {"Contrato", "contrato", 0, 60, false, Qt::AlignRight}, {"Nombre", "nombre", 66, 120, true, Qt::AlignLeft},
+            {"Dirección", "direccion", 192, 100, true, Qt::AlignLeft}, {"Importe", "importe", 298, 70, false, Qt::AlignRight}};
+        ColumnRow row;
+        for (const auto &c : cols) {
+            const QString group = QString::fromLatin1(c.field);
+            TextItem *title = h.addLabel(QStringLiteral("t_") + c.field, QString::fromUtf8(c.title), QRectF(c.x, 0, c.w, 16));
+            TextItem *field = d.addField(QStringLiteral("d_") + c.field, c.field, QRectF(c.x, 0, c.w, 16),
+                                         group == "importe" ? "0.00" : "");
+            for (TextItem *t : {title, field}) {
+                t->setAlignment(c.align | Qt::AlignTop);
+                t->setShrinkToFit(true);
+                t->setShrinkGroup(group);
+            }
+            row.columns.push_back({group, c.grow});
+        }
+        r.addColumnRow(row);
+    }
+    double line() const
+    {
+        const Page &p = r.prepared().pages.first();
+        return p.size.width() - p.margins.left() - p.margins.right();
+    }
+    QRectF box(const QString &field) const
+    {
+        const QRectF b = printedBy(r, field).first().rect;
+        return b.translated(-r.prepared().pages.first().margins.left(), 0);
+    }
+};
 
 } // namespace
 
@@ -104,6 +167,93 @@ private slots:
             for (int n : perLine)
                 QVERIFY(n == 5 || &p == &r.prepared().pages.last());
         }
+    }
+
+    // A column whose widest name does not fit prints every row and its title in the one smaller
+    // size, on the baseline of the other columns; a shrinking item alone keeps one size too.
+    void columnShrinksAsAWhole()
+    {
+        TableSource src({"nombre", "importe", "nota"},
+                        {{"Ana", 1.5, "corta"}, {"MARÍA DE LOS ÁNGELES FERNÁNDEZ", 20, "una nota bastante larga"},
+                         {"Luis", 3, "otra"}});
+        Report r;
+        r.setMainSource("Q", &src);
+        Band &h = r.band(BandType::ColumnHeader);
+        Band &d = r.band(BandType::Detail);
+        TextItem *title = h.addLabel("titulo", "Nombre", QRectF(0, 0, 150, 16));
+        TextItem *name = d.addField("nombre", "nombre", QRectF(0, 0, 150, 16));
+        for (TextItem *t : {title, name}) {
+            t->setShrinkToFit(true);
+            t->setShrinkGroup("col");
+        }
+        d.addField("importe", "importe", QRectF(160, 0, 60, 16), "0.00")->setShrinkToFit(true);
+        d.addField("nota", "nota", QRectF(230, 0, 80, 16))->setShrinkToFit(true);
+        QVERIFY2(r.prepare(), qPrintable(r.errorString()));
+
+        const QVector<Element> column = printedBy(r, "col");
+        QCOMPARE(column.size(), 4);
+        QCOMPARE(sizesOf(column).size(), 1);
+        QVERIFY(column.first().font.pointSizeF() < 10);
+        for (const Element &e : column)
+            QVERIFY2(e.whole.isEmpty() && e.advance <= 150.5, qPrintable(e.text));
+        QCOMPARE(sizesOf(printedBy(r, "importe")), QSet<double>{10});
+        const QVector<Element> notes = printedBy(r, "nota");
+        QCOMPARE(sizesOf(notes).size(), 1);
+        QVERIFY(notes.first().font.pointSizeF() < 10);
+        // Row by row the smaller names stand on the amounts' baseline.
+        const QVector<Element> amounts = printedBy(r, "importe");
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(qAbs(column[i + 1].baseline - amounts[i].baseline) < 0.01);
+    }
+
+    // The growing columns take what the line leaves them by their texts' widths; the others keep
+    // theirs, give up what their texts leave free when the line is short, or take what their texts
+    // need when it is not.
+    void columnsFitTheLine_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QString>("direccion");
+        QTest::addColumn<double>("importe");
+        QTest::addColumn<bool>("smaller");   // the growing columns print smaller
+        QTest::newRow("room to spare") << "Ana Flat" << "Calle 1" << 12.5 << false;
+        QTest::newRow("short of room") << QString("MARÍA DE LOS ÁNGELES FERNÁNDEZ RODRÍGUEZ ").repeated(2)
+                                       << "AVENIDA DEL PUERTO NO. 106 ENTRE MARTÍ Y MACEO" << 12.5
+                                       << true;
+        QTest::newRow("an amount wider than its column") << "Ana Flat" << "Calle 1" << 123456789012.5 << false;
+    }
+
+    void columnsFitTheLine()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(QString, direccion);
+        QFETCH(double, importe);
+        QFETCH(bool, smaller);
+        FittedTable t;
+        t.src.addRow({1001, nombre, direccion, importe});
+        t.src.addRow({7, "Eva", "Calle 5", 3});
+        QVERIFY2(t.r.prepare(), qPrintable(t.r.errorString()));
+
+        // Order and gaps kept; the table reaches the end of the line.
+        const QRectF c = t.box("contrato"), n = t.box("nombre"), d = t.box("direccion"), i = t.box("importe");
+        QCOMPARE(c.left(), 0.0);
+        QVERIFY(qAbs(n.left() - c.right() - 6) < 0.01 && qAbs(d.left() - n.right() - 6) < 0.01);
+        QVERIFY(qAbs(i.left() - d.right() - 6) < 0.01);
+        QVERIFY(qAbs(i.right() - t.line()) < 0.5);
+        // Nothing is cut, nothing reaches out of its column; the growing columns share one ratio.
+        for (const QString &col : {"contrato", "nombre", "direccion", "importe"})
+            for (const Element &e : printedBy(t.r, col)) {
+                QVERIFY2(e.whole.isEmpty(), qPrintable(e.text));
+                QVERIFY2(e.advance <= e.rect.width() + 0.5, qPrintable(col + ": " + e.text));
+            }
+        const double sizeN = printedBy(t.r, "nombre").first().font.pointSizeF();
+        const double sizeD = printedBy(t.r, "direccion").first().font.pointSizeF();
+        QCOMPARE(sizeN < 10, smaller);
+        QVERIFY(qAbs(sizeN - sizeD) <= 0.5);
+        QCOMPARE(sizesOf(printedBy(t.r, "importe")), QSet<double>{10});
+        if (!smaller && importe < 1000)
+            QCOMPARE(i.width(), 70.0);
+        if (smaller)
+            QVERIFY(c.width() < 60);   // the contracts leave their spare width to the names
     }
 
     // A shrinking text prints whole in a smaller size; another is cut at its width.

@@ -186,7 +186,20 @@ private slots:
         QTest::newRow("null is empty") << QVariant() << "0.00" << "";
         QTest::newRow("no mask int") << QVariant(12) << "" << "12";
         QTest::newRow("no mask float") << QVariant(12.50) << "" << "12.5";
-        QTest::newRow("no mask tiny") << QVariant(0.1 + 0.2) << "" << "0.30000000000000004";
+        // Without a mask a number prints as float-to-text did: at most 15 significant digits, no
+        // trailing zeros; amounts and counts as the layouts mask them.
+        QTest::newRow("no mask, residue of a sum") << QVariant(0.1 + 0.2) << "" << "0.3";
+        QTest::newRow("no mask, residue above") << QVariant(240.00000000000003) << "" << "240";
+        QTest::newRow("no mask, repeating") << QVariant(433.33333333333337) << "" << "433.333333333333";
+        QTest::newRow("no mask, rounded up") << QVariant(203.70370370370372) << "" << "203.703703703704";
+        QTest::newRow("no mask, negative residue") << QVariant(-0.1 - 0.2) << "" << "-0.3";
+        QTest::newRow("no mask, whole number") << QVariant(15.0) << "" << "15";
+        QTest::newRow("no mask, long integer whole") << QVariant(qlonglong(12345678901234567LL)) << "" << "12345678901234567";
+        QTest::newRow("amount") << QVariant(QString("15.00")) << "0.00" << "15.00";
+        QTest::newRow("amount, one decimal") << QVariant(1.8) << "0.00" << "1.80";
+        QTest::newRow("negative amount") << QVariant(QString("-253.5")) << "0.00" << "-253.50";
+        QTest::newRow("negative amount, residue") << QVariant(-253.50000000000003) << "0.00" << "-253.50";
+        QTest::newRow("count") << QVariant(297) << "" << "297";
         QTest::newRow("date") << QVariant(QDate(2024, 3, 5)) << "dd/mm/yyyy" << "05/03/2024";
         QTest::newRow("date no mask") << QVariant(QDate(2024, 12, 31)) << "" << "31/12/2024";
         QTest::newRow("datetime date mask") << QVariant(QDateTime(QDate(2024, 1, 2), QTime(13, 4))) << "dd/mm/yyyy"

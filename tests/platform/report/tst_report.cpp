@@ -148,7 +148,7 @@ private slots:
     }
 
     // A box too narrow for its value: numbers and dates keep every character (reaching out on the
-    // side away from their alignment); a cut text ends in "…".
+    // side away from their alignment); a cut text ends in "…" on paper and is whole in the text export.
     void narrowBoxes_data()
     {
         QTest::addColumn<QVariant>("value");
@@ -201,7 +201,9 @@ private slots:
             else
                 QCOMPARE(left + e.rect.width() / 2, box.center().x());
         }
-        QCOMPARE(exportLines(r.prepared()).join(QString()).trimmed(), e.text);
+        // The text export carries the whole value of a cut text.
+        const QString whole = text.endsWith(QChar(0x2026)) ? value.toString() : text;
+        QCOMPARE(exportLines(r.prepared()).join(QString()).trimmed(), whole);
     }
 
     void pageBreaksRepeatHeaders()
@@ -364,7 +366,11 @@ private slots:
         QImage logo(16, 16, QImage::Format_RGB32);
         logo.fill(Qt::blue);
         f.report.image("Logo")->setImage(logo);
+        // Cut on paper, whole in the text export of the loaded pages too.
+        const QString longText = "Un texto demasiado largo para su caja";
+        f.report.band(BandType::PageFooter).addLabel("largo", longText, QRectF(120, 10, 60, 16));
         QVERIFY(f.report.prepare());
+        QVERIFY(exportLines(f.report.prepared()).join('\n').contains(longText));
         QTemporaryDir dir;
         const QString path = dir.filePath("r.QRP");
         QString err;
