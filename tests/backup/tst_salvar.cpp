@@ -2,9 +2,10 @@
 #include "backup/tfrmsalvar.h"
 #include "fakeprompts.h"
 #include "platform/db/connection.h"
-#include "platform/sys/ziparchive.h"
+#include "platform/sys/zipengine.h"
 #include "testconn.h"
 #include "testdb.h"
+#include "ziptestfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,25 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A new archive holding just `file`.
+bool pack(const QString &archive, const QString &file)
+{
+    QFile::remove(archive);
+    sys::ZipJob job;
+    job.archive = archive;
+    job.specs = {file};
+    return sys::zipEngine().zipExec(job, {}) == 1;
+}
+
+bool unpack(const QString &archive, const QString &folder)
+{
+    sys::UnzipJob job;
+    job.archive = archive;
+    job.baseDir = folder;
+    job.overwrite = true;
+    return sys::zipEngine().unzipExec(job, {}) == 1;
 }
 
 } // namespace
@@ -178,7 +198,7 @@ private slots:
         QCOMPARE(pedido.filters, QStringList{QStringLiteral("Ficheros de salvas (*.slv)")});
         QCOMPARE(pedido.defaultSuffix, QStringLiteral("slv"));
         QCOMPARE(QDir::currentPath(), inicial_);
-        QCOMPARE(sys::Zip::members(archivo), QStringList{QStringLiteral("Tornak.backup")});
+        QCOMPARE(testzip::members(archivo), QStringList{QStringLiteral("Tornak.backup")});
         QVERIFY(!QFile::exists(dump()));
         QCOMPARE(filas(QStringLiteral("Salva")), salvas + 1);
         QCOMPARE(testdb::value(db_, QStringLiteral("select detalles from usuario_bitacora where accion = 'Salva' "
@@ -224,7 +244,7 @@ private slots:
         const QString archivo = salva(QStringLiteral("dos veces.slv"));
         QVERIFY(!archivo.isEmpty());
         QVERIFY(writeFile(tmp_.filePath(QStringLiteral("otro.txt")), "nada"));
-        sys::Zip::create(archivo, {tmp_.filePath(QStringLiteral("otro.txt"))});   // stands in for an old archive
+        QVERIFY(pack(archivo, tmp_.filePath(QStringLiteral("otro.txt"))));   // stands in for an old archive
         const int salvas = filas(QStringLiteral("Salva"));
         testdb::FakePrompts fake;
         sys::ScopedPrompts guard(fake);
@@ -234,7 +254,7 @@ private slots:
         AccSalvar(entorno());
         QCOMPARE(fake.questions, QStringList{pregunta});
         QVERIFY(fake.messages.isEmpty());
-        QCOMPARE(sys::Zip::members(archivo), QStringList{QStringLiteral("otro.txt")});
+        QCOMPARE(testzip::members(archivo), QStringList{QStringLiteral("otro.txt")});
         QVERIFY(QFile::exists(dump()));
         QCOMPARE(filas(QStringLiteral("Salva")), salvas);
 
@@ -242,7 +262,7 @@ private slots:
         fake.answers << true;
         AccSalvar(entorno());
         QCOMPARE(fake.messages, QStringList{QStringLiteral("Proceso terminado.")});
-        QCOMPARE(sys::Zip::members(archivo), QStringList{QStringLiteral("Tornak.backup")});
+        QCOMPARE(testzip::members(archivo), QStringList{QStringLiteral("Tornak.backup")});
         QVERIFY(!QFile::exists(archivo + QStringLiteral(".nuevo")));
         QVERIFY(!QFile::exists(dump()));
         QCOMPARE(filas(QStringLiteral("Salva")), salvas + 1);
@@ -310,7 +330,7 @@ private slots:
             dumpQueda = true;
         } else if (caso == QLatin1String("archive without member")) {
             QVERIFY(writeFile(tmp_.filePath(QStringLiteral("otro.txt")), "nada"));
-            sys::Zip::create(archivo, {tmp_.filePath(QStringLiteral("otro.txt"))});
+            QVERIFY(pack(archivo, tmp_.filePath(QStringLiteral("otro.txt"))));
             fake.files << archivo;
             AccRestaurar(entorno(), {});
             esperados << QStringLiteral("No existe el fichero de datos correspondiente para restaurar");
@@ -318,7 +338,7 @@ private slots:
             const QString buena = salva(QStringLiteral("vieja.slv"));
             QVERIFY(!buena.isEmpty());
             QDir().mkpath(programa_ + QStringLiteral("/Datos/Salvas"));
-            sys::Zip::extract(buena, QStringLiteral("Tornak.backup"), programa_ + QStringLiteral("/Datos/Salvas"));
+            QVERIFY(unpack(buena, programa_ + QStringLiteral("/Datos/Salvas")));
             testdb::exec(db_, QStringLiteral("update contrato set nombre = 'OTRO' where contrato = (select max(contrato) from contrato)"));
             QVERIFY(writeFile(archivo, QByteArray(3000, 'z')));
             fake.files << archivo;
@@ -330,7 +350,7 @@ private slots:
             const QString carpeta = tmp_.filePath(QStringLiteral("corrupto"));
             QDir().mkpath(carpeta);
             QVERIFY(writeFile(carpeta + QStringLiteral("/Tornak.backup"), QByteArray("PGDMP").append(5000, '\x07')));
-            sys::Zip::create(archivo, {carpeta + QStringLiteral("/Tornak.backup")});
+            QVERIFY(pack(archivo, carpeta + QStringLiteral("/Tornak.backup")));
             fake.files << archivo;
             AccRestaurar(entorno(), {});
             QCOMPARE(fake.messages.size(), 1);
