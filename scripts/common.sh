@@ -10,7 +10,7 @@ PG_OS_USER=tornakpg
 
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-psql
   qt6-translations-l10n libgl-dev libpq-dev libzip-dev postgresql-15 postgresql-client-15
-  fontconfig fonts-liberation2 fonts-urw-base35 locales libc-l10n)
+  fontconfig fonts-liberation2 fonts-urw-base35 locales libc-l10n zip unzip)
 # Spanish messages of the server, libpq and the C library.
 SPANISH_LOCALE=es_ES.UTF-8
 

@@ -4,12 +4,15 @@
 #include "forms/messages.h"
 #include "platform/db/connection.h"
 #include "platform/sys/prompts.h"
+#include "platform/sys/spanish.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace backup {
 
@@ -17,9 +20,47 @@ namespace {
 
 const QString kPostgresBin = QStringLiteral("/usr/lib/postgresql/15/bin");
 
+// The tables every dump leaves out (users, their passwords and types, the audit log): the dump's
+// pattern and the same as an SQL pattern.
+const QString kFueraDeLaSalva = QStringLiteral("*usuario*");
+const QString kFueraDeLaSalvaSql = QStringLiteral("%usuario%");
+
 QString nativo(const QString &path) { return QDir::toNativeSeparators(path); }
 
 QString entreComillas(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+
+// The functions ("public bit_user_ins()") called by triggers of the tables that dumps leave out
+// (the users' audit, the audit log's feed). A restore that replaced them would first have to drop
+// those triggers, outside its own transaction: it leaves them as they are.
+QStringList FuncionesRetenidas(db::Connection &conn)
+{
+    const db::Result r = conn.query(
+        QStringLiteral("select distinct n.nspname || ' ' || p.proname || '(' || oidvectortypes(p.proargtypes) || ')' "
+                       "from pg_trigger t join pg_class c on c.oid = t.tgrelid "
+                       "join pg_proc p on p.oid = t.tgfoid join pg_namespace n on n.oid = p.pronamespace "
+                       "where not t.tgisinternal and c.relname like :fuera order by 1"),
+        {{QStringLiteral("fuera"), kFueraDeLaSalvaSql}});
+    QStringList funciones;
+    for (int i = 0; i < r.rows(); ++i)
+        funciones << r.text(i, 0);
+    return funciones;
+}
+
+// The restore list (as "pg_restore -l" writes it) without the definitions of those functions.
+QString ListaRestaura(const QString &contenido, const QStringList &retenidas)
+{
+    QStringList lineas = contenido.split(QLatin1Char('\n'));
+    for (QString &l : lineas) {
+        if (l.startsWith(QLatin1Char(';')))
+            continue;
+        for (const QString &f : retenidas)
+            if ((l + QLatin1Char(' ')).contains(QStringLiteral(" FUNCTION ") + f + QLatin1Char(' '))) {
+                l.prepend(QLatin1Char(';'));
+                break;
+            }
+    }
+    return lineas.join(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -120,6 +161,41 @@ Ejecucion EjecutaSalvaRestaura(db::Connection &conn, const QString &programa, co
     }
     r.herramienta = true;
 
+    // The tool's messages in Spanish; the password for the child only.
+    const QMap<QString, QString> entorno{{QStringLiteral("PGPASSWORD"), conn.password()},
+                                         {QStringLiteral("LANGUAGE"), QStringLiteral("es")},
+                                         {QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")}};
+
+    // A restore keeps the functions that the triggers of the tables outside the dump call: it
+    // restores from a list of the dump's contents without them.
+    QString lista;
+    const auto borraLista = qScopeGuard([&] {
+        if (!lista.isEmpty())
+            QFile::remove(lista);
+    });
+    if (restaura) {
+        const QStringList retenidas = FuncionesRetenidas(conn);
+        if (!retenidas.isEmpty()) {
+            sys::Process::Options o;
+            o.environment = entorno;
+            const sys::ProcessResult contenido = sys::Process::run(herramienta, {QStringLiteral("-l"), fichero}, o);
+            if (!contenido.succeeded()) {
+                r.proceso = contenido;
+                return r;
+            }
+            const QFileInfo dump(fichero);
+            lista = dump.absolutePath() + QLatin1Char('/') + dump.completeBaseName() + QStringLiteral(".lista");
+            QFile f(lista);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)
+                || f.write(ListaRestaura(QString::fromUtf8(contenido.standardOutput), retenidas).toUtf8()) < 0
+                || !f.flush()) {
+                r.proceso.errorText = QStringLiteral("No se pudo escribir el fichero %1: %2")
+                                          .arg(nativo(lista), sys::fileErrorText(f));
+                return r;
+            }
+        }
+    }
+
     const QString host = conn.host().trimmed();
     const QString puerto = QString::number(conn.port());
     const QString base = conn.databaseName();
@@ -128,11 +204,17 @@ Ejecucion EjecutaSalvaRestaura(db::Connection &conn, const QString &programa, co
     if (restaura) {
         const QStringList resto{QStringLiteral("-c"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
                                 QStringLiteral("-v")};
-        args << QStringLiteral("-d") << base << resto << fichero;
-        mostrados << QStringLiteral("-d") << entreComillas(base) << resto << entreComillas(fichero);
+        args << QStringLiteral("-d") << base << resto;
+        mostrados << QStringLiteral("-d") << entreComillas(base) << resto;
+        if (!lista.isEmpty()) {
+            args << QStringLiteral("-L") << lista;
+            mostrados << QStringLiteral("-L") << entreComillas(lista);
+        }
+        args << fichero;
+        mostrados << entreComillas(fichero);
     } else {
-        const QStringList resto{QStringLiteral("-T"), QStringLiteral("*usuario*"), QStringLiteral("-F"),
-                                QStringLiteral("c"),  QStringLiteral("-b"),         QStringLiteral("-v"),
+        const QStringList resto{QStringLiteral("-T"), kFueraDeLaSalva, QStringLiteral("-F"),
+                                QStringLiteral("c"),  QStringLiteral("-b"),  QStringLiteral("-v"),
                                 QStringLiteral("-f")};
         args << resto << fichero << base;
         mostrados << resto << entreComillas(fichero) << entreComillas(base);
@@ -144,10 +226,6 @@ Ejecucion EjecutaSalvaRestaura(db::Connection &conn, const QString &programa, co
     if (texto.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         texto.write((r.comando + QLatin1Char('\n')).toUtf8());
 
-    // The tool's messages in Spanish; the password for the child only.
-    const QMap<QString, QString> entorno{{QStringLiteral("PGPASSWORD"), conn.password()},
-                                         {QStringLiteral("LANGUAGE"), QStringLiteral("es")},
-                                         {QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")}};
     r.proceso = EjecutaYEspera(herramienta, args, entorno);
     return r;
 }
@@ -156,18 +234,24 @@ QString TextoError(const sys::ProcessResult &r)
 {
     if (!r.started || r.crashed)
         return r.errorText;
+    // The tool's error lines ("pg_dump: error: ...") with their details and the lines that go on
+    // with them (the server's "DETALLE:", "La orden era: ..."); the tool's progress lines
+    // ("pg_dump: extrayendo el contenido de la tabla «public.metro_lectura_error»") are not
+    // errors, whatever they name.
+    static const QRegularExpression linea(QStringLiteral("^pg_\\w+: "));
+    static const QRegularExpression error(QStringLiteral("^pg_\\w+: (error|fatal): "),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression detalle(QStringLiteral("^pg_\\w+: (detalle|detail|consejo|hint): "),
+                                            QRegularExpression::CaseInsensitiveOption);
     QStringList lineas;
-    const QStringList todas = QString::fromUtf8(r.standardError).split(QLatin1Char('\n'));
     bool enError = false;
-    for (const QString &l : todas) {
-        if (l.contains(QLatin1String("error"), Qt::CaseInsensitive)) {
+    for (const QString &l : QString::fromUtf8(r.standardError).split(QLatin1Char('\n'))) {
+        if (error.match(l).hasMatch())
             enError = true;
-            lineas << l.trimmed();
-        } else if (enError && (l.startsWith(QLatin1Char('\t')) || l.startsWith(QLatin1Char(' ')))) {
-            lineas << l.trimmed();
-        } else {
+        else if (linea.match(l).hasMatch() && !detalle.match(l).hasMatch())
             enError = false;
-        }
+        if (enError && !l.trimmed().isEmpty())
+            lineas << l.trimmed();
     }
     if (lineas.size() > 8)
         lineas = lineas.mid(0, 8);

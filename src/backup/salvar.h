@@ -60,6 +60,8 @@ sys::ProcessResult EjecutaYEspera(const QString &programa, const QStringList &ar
 
 // Dumps the database of `conn` into `fichero`, or restores it from there. The command goes to
 // salva.txt / restaura.txt in the working folder first; the password reaches the child only.
+// A restore is one transaction of the tool: it drops and re-creates what the dump holds and
+// nothing else, so whatever stops it leaves the database as it was, audit triggers included.
 Ejecucion EjecutaSalvaRestaura(db::Connection &conn, const QString &programa, const QString &fichero, bool restaura);
 
 // Spanish text of a tool that failed: its error lines (asked for in Spanish), or its exit code.

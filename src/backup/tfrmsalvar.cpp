@@ -2,7 +2,6 @@
 
 #include "data/datos.h"
 #include "platform/db/connection.h"
-#include "platform/db/sqltext.h"
 #include "platform/sys/prompts.h"
 
 #include <QCoreApplication>
@@ -10,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -199,49 +199,41 @@ void TfrmSalvar::restaura(const QString &baseDatos)
     ZipData->FSpecArgs.clear();
     ZipData->FSpecArgs << baseDatos + QStringLiteral(".backup");
     ZipData->ExtrBaseDir = carpeta;
+    // Why the unpacking failed, in the engine's words.
+    QString motivo;
+    ZipData->OnMessage = [&motivo](TZipArchiver *, int codigo, const QString &texto) {
+        if (codigo != 0)
+            motivo = texto;
+    };
     show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     ZipData->Extract();
     hide();
+    ZipData->OnMessage = nullptr;
     if (ZipData->SuccessCnt() != 1 || !QFileInfo(dump).isFile()) {
-        sys::prompts().inform(parentWidget(), QStringLiteral("No existe el fichero de datos correspondiente para restaurar"));
+        sys::prompts().inform(parentWidget(), QStringLiteral("No existe el fichero de datos correspondiente para restaurar")
+                                                  + (motivo.isEmpty() ? QString() : QLatin1Char('\n') + motivo));
         return;
     }
 
-    // Triggers on the tables the dump leaves out would keep the restore from replacing their
-    // functions: they go first and come back afterwards, whatever the outcome.
-    const db::Result disparadores = conec.query(QStringLiteral(
-        "select t.tgname, c.relname, pg_get_triggerdef(t.oid) from pg_trigger t "
-        "join pg_class c on c.oid = t.tgrelid join pg_namespace n on n.oid = c.relnamespace "
-        "where not t.tgisinternal and n.nspname = current_schema() and c.relname ilike '%usuario%'"));
-    QStringList recrea;
-    for (int i = 0; i < disparadores.rows(); ++i) {
-        const QString borra = QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2")
-                                  .arg(db::sql::ident(disparadores.text(i, 0)), db::sql::ident(disparadores.text(i, 1)));
-        conec.exec(borra);
-        recrea << borra + QStringLiteral(";\n") + disparadores.text(i, 2);
-    }
-    Ejecucion r;
-    try {
-        r = EjecutaSalvaRestaura(conec, programa, dump, true);
-    } catch (...) {
-        for (const QString &s : recrea)
-            conec.exec(s);
-        borraBitacora();
-        throw;
-    }
-    for (const QString &s : recrea)
-        conec.exec(s);
-    borraBitacora();
+    // The unpacked dump goes whatever ends the restore; only a missing tool leaves it.
+    bool herramienta = true;
+    const auto borraDump = qScopeGuard([&] {
+        if (herramienta)
+            QFile::remove(dump);
+    });
+    const Ejecucion r = EjecutaSalvaRestaura(conec, programa, dump, true);
+    herramienta = r.herramienta;
     if (!r.herramienta)
         return;
-    QFile::remove(dump);
+    // A failed restore rolled back whole: there is nothing to mend.
     if (!r.proceso.succeeded()) {
         sys::prompts().inform(parentWidget(), QStringLiteral("No se pudo restaurar la base de datos. No se ha cambiado "
                                                              "ningún dato.\n")
                                                   + TextoError(r.proceso));
         return;
     }
+    borraBitacora();
     InsertaBitacora(conec, AccionBitacora(Restaura), ZipData->ZipFilename());
     terminado(parentWidget());
 }

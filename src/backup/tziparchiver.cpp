@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include <new>
@@ -25,9 +26,43 @@ constexpr quint32 kEndSig = 0x06054b50;
 constexpr quint32 kCentralSig = 0x02014b50;
 constexpr quint32 kSpanSig = 0x08074b50;
 constexpr quint32 kLocalSig = 0x04034b50;
+constexpr quint32 kZip64EndSig = 0x06064b50;
+constexpr quint32 kZip64LocatorSig = 0x07064b50;
 
 quint16 u16(const char *p) { return qFromLittleEndian<quint16>(p); }
 quint32 u32(const char *p) { return qFromLittleEndian<quint32>(p); }
+quint64 u64(const char *p) { return qFromLittleEndian<quint64>(p); }
+
+// Takes the figures that did not fit in 32 bits (marked 0xFFFFFFFF, the disk 0xFFFF) from the
+// zip64 extra field, in their fixed order. True when the entry has such a field.
+bool readZip64Extra(const QByteArray &extra, ZipDirEntry &d)
+{
+    for (int at = 0; at + 4 <= extra.size();) {
+        const quint16 id = u16(extra.constData() + at);
+        const int length = u16(extra.constData() + at + 2);
+        if (at + 4 + length > extra.size())
+            break;
+        if (id == 0x0001) {
+            const char *p = extra.constData() + at + 4;
+            int left = length;
+            const auto take = [&](quint64 &field) {
+                if (field == 0xffffffffu && left >= 8) {
+                    field = u64(p);
+                    p += 8;
+                    left -= 8;
+                }
+            };
+            take(d.UncompressedSize);
+            take(d.CompressedSize);
+            take(d.RelOffLocalHdr);
+            if (d.StartOnDisk == 0xffff && left >= 4)
+                d.StartOnDisk = u32(p);
+            return true;
+        }
+        at += 4 + length;
+    }
+    return false;
+}
 
 // Hourglass while the directory is read.
 struct WaitCursor
@@ -180,7 +215,7 @@ void TZipArchiver::readDirectory()
     cdOffset_ = cdSize_ = 0;
     fileSize_ = eocOffset_ = socOffset_ = 0;
     diskNr_ = 0;
-    spanned_ = dataBefore_ = false;
+    spanned_ = dataBefore_ = zip64_ = false;
     if (zipFilename_.isEmpty() || !QFileInfo::exists(zipFilename_)) {
         if (OnDirUpdate)
             OnDirUpdate(this);
@@ -263,13 +298,46 @@ void TZipArchiver::readDirectoryOrThrow()
     }
 
     const char *e = end.constData();
-    const int diskNumber = u16(e + 4);
-    const int cdDisk = u16(e + 6);
-    const int totalEntries = u16(e + 10);
-    const qint64 cdSize = u32(e + 12);
-    const qint64 cdOffset = u32(e + 16);
+    int diskNumber = u16(e + 4);
+    int cdDisk = u16(e + 6);
+    qint64 totalEntries = u16(e + 10);
+    qint64 cdSize = u32(e + 12);
+    qint64 cdOffset = u32(e + 16);
     const int commentLen = u16(e + 20);
     eocOffset_ = endPos;
+
+    // A zip64 end record, found through its locator just before the end record, holds the
+    // directory's real figures. Only a record in this very file is read.
+    qint64 directoryEnd = endPos;
+    if (endPos >= 20 + 56 && f.seek(endPos - 20)) {
+        const QByteArray locator = f.read(20);
+        if (locator.size() == 20 && u32(locator.constData()) == kZip64LocatorSig) {
+            const quint64 stored = u64(locator.constData() + 8);
+            QList<qint64> candidates{endPos - 20 - 56};
+            if (stored < quint64(endPos - 20 - 56))
+                candidates.prepend(qint64(stored));
+            for (const qint64 at : candidates) {
+                QByteArray record;
+                if (f.seek(at))
+                    record = f.read(56);
+                if (record.size() != 56 || u32(record.constData()) != kZip64EndSig)
+                    continue;
+                const char *r = record.constData();
+                const quint64 entries = u64(r + 32), size64 = u64(r + 40), offset64 = u64(r + 48);
+                const qint64 limit = std::numeric_limits<qint64>::max();
+                if (entries > quint64(limit) || size64 > quint64(at) || offset64 > quint64(limit))
+                    throw EZipArchiver(11036, true);
+                diskNumber = int(qMin<quint32>(u32(r + 16), 0xffff));
+                cdDisk = int(qMin<quint32>(u32(r + 20), 0xffff));
+                totalEntries = qint64(entries);
+                cdSize = qint64(size64);
+                cdOffset = qint64(offset64);
+                directoryEnd = at;
+                zip64_ = true;
+                break;
+            }
+        }
+    }
     diskNr_ = diskNumber;
     cdDisk_ = cdDisk;
     cdOffset_ = cdOffset;
@@ -299,7 +367,7 @@ void TZipArchiver::readDirectoryOrThrow()
     VolumeStream in;
     qint64 realStart = cdOffset;
     if (diskNumber == 0) {
-        realStart = size - cdSize - 22 - commentLen;
+        realStart = directoryEnd - cdSize;
         if (realStart != cdOffset) {
             dataBefore_ = true;
             ShowZipMessage(10203);
@@ -311,9 +379,12 @@ void TZipArchiver::readDirectoryOrThrow()
     }
     if (realStart < 0 || !in.open(cdDisk, realStart))
         throw EZipArchiver(realStart < 0 ? 10201 : 11001, true);
+    // Each entry takes at least 46 bytes: a count beyond that is no directory.
+    if (diskNumber == 0 && totalEntries > cdSize / 46)
+        throw EZipArchiver(11013, true);
 
     qint64 smallest = -1;
-    for (int n = 0; n < totalEntries; ++n) {
+    for (qint64 n = 0; n < totalEntries; ++n) {
         const QByteArray h = in.read(46);
         if (h.size() != 46)
             throw EZipArchiver(11013, true);
@@ -344,6 +415,8 @@ void TZipArchiver::readDirectoryOrThrow()
         const QByteArray extra = in.read(d.ExtraFieldLength);
         if (extra.size() != d.ExtraFieldLength)
             throw EZipArchiver(11022, true);
+        if (readZip64Extra(extra, d))
+            zip64_ = true;
         QByteArray c;
         if (d.FileCommentLen) {
             c = in.read(d.FileCommentLen);
@@ -351,8 +424,8 @@ void TZipArchiver::readDirectoryOrThrow()
                 throw EZipArchiver(11022, true);
             d.FileComment = convertName(c, d.MadeBy, d.Flag);
         }
-        if (smallest < 0 || d.RelOffLocalHdr < smallest)
-            smallest = d.RelOffLocalHdr;
+        if (smallest < 0 || qint64(d.RelOffLocalHdr) < smallest)
+            smallest = qint64(d.RelOffLocalHdr);
         contents_.push_back(d);
         rawEntries_.push_back(h + name + extra + c);
     }
@@ -694,7 +767,8 @@ int TZipArchiver::writeSfx(const QString &target, bool undoSource)
         ShowZipMessage(10801, QStringLiteral("\nSFXCaption + SFXDefaultDir + SFXCommandLine = %1").arg(total));
         return -9;
     }
-    if (contents_.isEmpty() && !QFileInfo(zipFilename_).isFile())
+    // Only 32-bit offsets are moved behind the stub.
+    if ((contents_.isEmpty() && !QFileInfo(zipFilename_).isFile()) || zip64_)
         return -9;
     QFile in(stub), archive(zipFilename_);
     if (!in.open(QIODevice::ReadOnly))
@@ -775,6 +849,11 @@ bool TZipArchiver::writeSpanned(const QString &temporary)
     reader.setZipFilename(temporary);
     if (reader.ZipFilename().isEmpty())
         return false;
+    // The volumes carry 32-bit offsets only.
+    if (reader.IsZip64()) {
+        reportException(EZipArchiver(11010, true));
+        return false;
+    }
     if (Verbose && OnMessage)
         OnMessage(this, 0, QStringLiteral("Now creating spanning chunks from %1 to %2").arg(temporary, target));
 
@@ -909,6 +988,8 @@ QString TZipArchiver::joinSet()
                                   .filePath(QStringLiteral("zip%1.zip").arg(QCoreApplication::applicationPid()));
     QFile out(temporary);
     try {
+        if (zip64_)
+            throw EZipArchiver(11013, true);   // offsets beyond 32 bits are not joined
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw EZipArchiver(11009, true);
         QList<qint64> base;

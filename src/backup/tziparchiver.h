@@ -49,12 +49,17 @@ enum class OvrOpts { OvrConfirm, OvrAlways, OvrNever };
 enum class CodePageOpts { cpAuto, cpNone, cpOEM };
 enum class DeleteOpts { htdFinal, htdAllowUndo };
 
-// One member as the central directory describes it.
+// One member as the central directory describes it. Sizes, offset and disk are the real ones, also
+// when they only fit in the member's zip64 extra field.
 struct ZipDirEntry {
     quint16 MadeBy = 0, NeededVersion = 0, Flag = 0, CompressionMethod = 0, DateTime_time = 0, DateTime_date = 0;
-    quint32 CRC32 = 0, CompressedSize = 0, UncompressedSize = 0;
-    quint16 FileNameLength = 0, ExtraFieldLength = 0, FileCommentLen = 0, StartOnDisk = 0, IntFileAttrib = 0;
-    quint32 ExtFileAttrib = 0, RelOffLocalHdr = 0;
+    quint32 CRC32 = 0;
+    quint64 CompressedSize = 0, UncompressedSize = 0;
+    quint16 FileNameLength = 0, ExtraFieldLength = 0, FileCommentLen = 0;
+    quint32 StartOnDisk = 0;
+    quint16 IntFileAttrib = 0;
+    quint32 ExtFileAttrib = 0;
+    quint64 RelOffLocalHdr = 0;
     QString FileName;
     QString FileComment;
 };
@@ -140,6 +145,8 @@ public:
     qint64 ZipSOC() const { return socOffset_; }  // smallest local-header offset
     int DiskNr() const { return diskNr_; }
     bool IsSpanned() const { return spanned_; }
+    // The archive has zip64 records (members or a directory beyond the 32-bit limits).
+    bool IsZip64() const { return zip64_; }
     bool DataBefore() const { return dataBefore_; }
     qint64 TotalSizeToProcess() const { return totalSize_; }
     int ZipVers() const;
@@ -170,7 +177,7 @@ private:
     QList<ZipDirEntry> contents_;
     qint64 fileSize_ = 0, eocOffset_ = 0, socOffset_ = 0, totalSize_ = 0;
     int diskNr_ = 0;
-    bool spanned_ = false, dataBefore_ = false;
+    bool spanned_ = false, dataBefore_ = false, zip64_ = false;
     // Where the directory lies (disk from 0, offset on it) and its entries as read, for the set and SFX work.
     int cdDisk_ = 0;
     qint64 cdOffset_ = 0, cdSize_ = 0;

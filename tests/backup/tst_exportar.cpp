@@ -3,9 +3,9 @@
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
 #include "platform/db/transaction.h"
-#include "platform/sys/ziparchive.h"
 #include "testconn.h"
 #include "testdb.h"
+#include "ziptestfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -239,7 +239,7 @@ private slots:
         QCOMPARE(pedido.fileName, NombreExportacion(procesa, QDate::currentDate(), QStringLiteral("3")));
         QCOMPARE(pedido.filters, QStringList{QStringLiteral("Ficheros de exportacion (*.exp)")});
         QCOMPARE(pedido.defaultSuffix, QStringLiteral("exp"));
-        QCOMPARE(sys::Zip::members(archivo), QStringList{QStringLiteral("Exportar.backup")});
+        QCOMPARE(testzip::members(archivo), QStringList{QStringLiteral("Exportar.backup")});
         QVERIFY(!QFile::exists(programa_ + QStringLiteral("/Datos/Exportar/Exportar.backup")));
         QCOMPARE(testdb::value(tornak_, QStringLiteral("select count(*) from usuario_bitacora")).toInt(), antes + 1);
         QCOMPARE(testdb::value(tornak_, QStringLiteral("select accion || '|' || detalles from usuario_bitacora order by id desc limit 1")),

@@ -1,20 +1,29 @@
 #include "backup/salvar.h"
 #include "backup/tfrmsalvar.h"
+#include "data/datos.h"
 #include "fakeprompts.h"
 #include "platform/db/connection.h"
-#include "platform/sys/ziparchive.h"
+#include "platform/sys/zipengine.h"
 #include "testconn.h"
 #include "testdb.h"
+#include "ziptestfiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QStorageInfo>
 #include <QFile>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
 
 using namespace backup;
 
 namespace {
+
+const QString kDisparadores = QStringLiteral("del_user,ins_bitacora,ins_user,ins_usuario_bitacora,mod_user");
 
 QString fallback(int id)
 {
@@ -31,6 +40,25 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A new archive holding just `file`.
+bool pack(const QString &archive, const QString &file)
+{
+    QFile::remove(archive);
+    sys::ZipJob job;
+    job.archive = archive;
+    job.specs = {file};
+    return sys::zipEngine().zipExec(job, {}) == 1;
+}
+
+bool unpack(const QString &archive, const QString &folder)
+{
+    sys::UnzipJob job;
+    job.archive = archive;
+    job.baseDir = folder;
+    job.overwrite = true;
+    return sys::zipEngine().unzipExec(job, {}) == 1;
 }
 
 } // namespace
@@ -64,11 +92,17 @@ class TstSalvar : public QObject
         return testdb::value(db_, QStringLiteral("select count(*) from usuario_bitacora where accion = '%1'").arg(accion))
             .toInt();
     }
-    bool disparadorBitacora() const
+    // The audit triggers of the users' table, the audit log and its feed.
+    QString disparadores() const
     {
-        return testdb::value(db_, QStringLiteral("select count(*) from pg_trigger where tgname = 'ins_usuario_bitacora'"))
-                   .toInt()
-               == 1;
+        return testdb::value(db_, QStringLiteral("select string_agg(tgname, ',' order by tgname) from pg_trigger "
+                                                 "where not tgisinternal and tgrelid in "
+                                                 "('usuario'::regclass, 'usuario_bitacora'::regclass, 'bitacora'::regclass)"));
+    }
+    bool disparadorBitacora() const { return disparadores() == kDisparadores; }
+    QStringList enSalvas() const
+    {
+        return QDir(programa_ + QStringLiteral("/Datos/Salvas")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
     // A backup archive made by the program.
     QString salva(const QString &nombre)
@@ -92,13 +126,22 @@ private slots:
         inicial_ = tmp_.filePath(QStringLiteral("trabajo"));
         QVERIFY(QDir().mkpath(inicial_));
         QDir::setCurrent(inicial_);
+        // The users' audit as the schema script installs it: its functions are in every dump, its
+        // table in none.
+        testdb::exec(db_, QStringLiteral(
+                              "CREATE TRIGGER del_user AFTER DELETE ON usuario FOR EACH ROW EXECUTE PROCEDURE bit_user_del();"
+                              "CREATE TRIGGER ins_user BEFORE INSERT ON usuario FOR EACH ROW EXECUTE PROCEDURE bit_user_ins();"
+                              "CREATE TRIGGER mod_user BEFORE UPDATE ON usuario FOR EACH ROW EXECUTE PROCEDURE bit_user_mod();"));
+        QCOMPARE(disparadores(), kDisparadores);
     }
 
     void init()
     {
         QDir::setCurrent(inicial_);
         QFile::remove(programa_ + QStringLiteral("/pg_dump"));
+        QFile::remove(programa_ + QStringLiteral("/pg_restore"));
         QFile::remove(dump());
+        QFile::remove(programa_ + QStringLiteral("/Datos/Salvas/restaura.txt"));
     }
 
     void defaultNames_data()
@@ -178,7 +221,7 @@ private slots:
         QCOMPARE(pedido.filters, QStringList{QStringLiteral("Ficheros de salvas (*.slv)")});
         QCOMPARE(pedido.defaultSuffix, QStringLiteral("slv"));
         QCOMPARE(QDir::currentPath(), inicial_);
-        QCOMPARE(sys::Zip::members(archivo), QStringList{QStringLiteral("Tornak.backup")});
+        QCOMPARE(testzip::members(archivo), QStringList{QStringLiteral("Tornak.backup")});
         QVERIFY(!QFile::exists(dump()));
         QCOMPARE(filas(QStringLiteral("Salva")), salvas + 1);
         QCOMPARE(testdb::value(db_, QStringLiteral("select detalles from usuario_bitacora where accion = 'Salva' "
@@ -224,7 +267,7 @@ private slots:
         const QString archivo = salva(QStringLiteral("dos veces.slv"));
         QVERIFY(!archivo.isEmpty());
         QVERIFY(writeFile(tmp_.filePath(QStringLiteral("otro.txt")), "nada"));
-        sys::Zip::create(archivo, {tmp_.filePath(QStringLiteral("otro.txt"))});   // stands in for an old archive
+        QVERIFY(pack(archivo, tmp_.filePath(QStringLiteral("otro.txt"))));   // stands in for an old archive
         const int salvas = filas(QStringLiteral("Salva"));
         testdb::FakePrompts fake;
         sys::ScopedPrompts guard(fake);
@@ -234,7 +277,7 @@ private slots:
         AccSalvar(entorno());
         QCOMPARE(fake.questions, QStringList{pregunta});
         QVERIFY(fake.messages.isEmpty());
-        QCOMPARE(sys::Zip::members(archivo), QStringList{QStringLiteral("otro.txt")});
+        QCOMPARE(testzip::members(archivo), QStringList{QStringLiteral("otro.txt")});
         QVERIFY(QFile::exists(dump()));
         QCOMPARE(filas(QStringLiteral("Salva")), salvas);
 
@@ -242,7 +285,7 @@ private slots:
         fake.answers << true;
         AccSalvar(entorno());
         QCOMPARE(fake.messages, QStringList{QStringLiteral("Proceso terminado.")});
-        QCOMPARE(sys::Zip::members(archivo), QStringList{QStringLiteral("Tornak.backup")});
+        QCOMPARE(testzip::members(archivo), QStringList{QStringLiteral("Tornak.backup")});
         QVERIFY(!QFile::exists(archivo + QStringLiteral(".nuevo")));
         QVERIFY(!QFile::exists(dump()));
         QCOMPARE(filas(QStringLiteral("Salva")), salvas + 1);
@@ -274,6 +317,7 @@ private slots:
     {
         QTest::addColumn<QString>("caso");
         QTest::newRow("dump tool failing") << "dump tool failing";
+        QTest::newRow("dump failing after its progress lines") << "dump failing after its progress lines";
         QTest::newRow("unwritable archive folder") << "unwritable archive folder";
         QTest::newRow("archive without member") << "archive without member";
         QTest::newRow("stale dump with a broken archive") << "stale dump with a broken archive";
@@ -301,6 +345,23 @@ private slots:
             QVERIFY(fake.fileRequests.isEmpty());   // no archive name is asked for a failed dump
             esperados << QStringLiteral("No existe el fichero %1/Datos/Salvas/Tornak.backup. No se ha realizado la salva.\n"
                                         "pg_dump: error: la conexión falló").arg(programa_);
+        } else if (caso == QLatin1String("dump failing after its progress lines")) {
+            // The real tool writes its progress, which names the table metro_lectura_error, then fails.
+            const QString herramienta = programa_ + QStringLiteral("/pg_dump");
+            const QString progreso = tmp_.filePath(QStringLiteral("pg_dump.log"));
+            QVERIFY(writeFile(herramienta, QStringLiteral("#!/bin/sh\n/usr/lib/postgresql/15/bin/pg_dump \"$@\" 2>'%1' || exit\n"
+                                                          "cat '%1' >&2\n"
+                                                          "echo 'pg_dump: error: no se pudo escribir al archivo de salida: "
+                                                          "No queda espacio en el dispositivo' >&2\nexit 1\n")
+                                               .arg(progreso)
+                                               .toUtf8()));
+            QFile::setPermissions(herramienta, QFile::permissions(herramienta) | QFileDevice::ExeOwner);
+            fake.files << archivo;
+            AccSalvar(entorno());
+            QVERIFY(readFile(progreso).contains("metro_lectura_error"));
+            esperados << QStringLiteral("No existe el fichero %1/Datos/Salvas/Tornak.backup. No se ha realizado la salva.\n"
+                                        "pg_dump: error: no se pudo escribir al archivo de salida: No queda espacio en el "
+                                        "dispositivo").arg(programa_);
         } else if (caso == QLatin1String("unwritable archive folder")) {
             const QString sinCarpeta = tmp_.filePath(QStringLiteral("no/hay/fallo.slv"));
             fake.files << sinCarpeta;
@@ -310,7 +371,7 @@ private slots:
             dumpQueda = true;
         } else if (caso == QLatin1String("archive without member")) {
             QVERIFY(writeFile(tmp_.filePath(QStringLiteral("otro.txt")), "nada"));
-            sys::Zip::create(archivo, {tmp_.filePath(QStringLiteral("otro.txt"))});
+            QVERIFY(pack(archivo, tmp_.filePath(QStringLiteral("otro.txt"))));
             fake.files << archivo;
             AccRestaurar(entorno(), {});
             esperados << QStringLiteral("No existe el fichero de datos correspondiente para restaurar");
@@ -318,7 +379,7 @@ private slots:
             const QString buena = salva(QStringLiteral("vieja.slv"));
             QVERIFY(!buena.isEmpty());
             QDir().mkpath(programa_ + QStringLiteral("/Datos/Salvas"));
-            sys::Zip::extract(buena, QStringLiteral("Tornak.backup"), programa_ + QStringLiteral("/Datos/Salvas"));
+            QVERIFY(unpack(buena, programa_ + QStringLiteral("/Datos/Salvas")));
             testdb::exec(db_, QStringLiteral("update contrato set nombre = 'OTRO' where contrato = (select max(contrato) from contrato)"));
             QVERIFY(writeFile(archivo, QByteArray(3000, 'z')));
             fake.files << archivo;
@@ -330,7 +391,7 @@ private slots:
             const QString carpeta = tmp_.filePath(QStringLiteral("corrupto"));
             QDir().mkpath(carpeta);
             QVERIFY(writeFile(carpeta + QStringLiteral("/Tornak.backup"), QByteArray("PGDMP").append(5000, '\x07')));
-            sys::Zip::create(archivo, {carpeta + QStringLiteral("/Tornak.backup")});
+            QVERIFY(pack(archivo, carpeta + QStringLiteral("/Tornak.backup")));
             fake.files << archivo;
             AccRestaurar(entorno(), {});
             QCOMPARE(fake.messages.size(), 1);
@@ -348,6 +409,217 @@ private slots:
         QCOMPARE(QFile::exists(dump()), dumpQueda);
         QCOMPARE(QDir::currentPath(), inicial_);
         QVERIFY(conec_.isOpen());
+    }
+
+    // Archives a clerk may be handed for a restore: hostile ones are refused before they fill the
+    // disk; sound ones of other writers are restored. Either way nothing is left in Datos/Salvas.
+    void restoreArchives_data()
+    {
+        QTest::addColumn<QString>("clase");
+        QTest::addColumn<qint64>("libre");     // free space of the disk; -1: its own
+        QTest::addColumn<QString>("motivo");   // why it is refused; empty: restored
+        QTest::newRow("bomb, 1 GiB in 1 MB, 512 MB free")
+            << "bomb" << qint64(512) * 1024 * 1024
+            << "No hay espacio en el disco para extraer Tornak.backup: hacen falta 1024,0 MB y quedan 512,0 MB libres.";
+        QTest::newRow("size understated, 1 GiB behind 1000 bytes")
+            << "understated" << qint64(-1)
+            << "Tornak.backup es mayor de lo que declara el archivo comprimido (1000 bytes): no se extrae.";
+        QTest::newRow("ours, forced to zip64") << "zip64" << qint64(-1) << QString();
+        QTest::newRow("zip -fz") << "-fz" << qint64(-1) << QString();
+        QTest::newRow("zip into a pipe") << "-" << qint64(-1) << QString();
+        QTest::newRow("zip -fd") << "-fd" << qint64(-1) << QString();
+    }
+
+    void restoreArchives()
+    {
+        QFETCH(QString, clase);
+        QFETCH(qint64, libre);
+        QFETCH(QString, motivo);
+        const QString archivo = tmp_.filePath(QStringLiteral("ajeno.slv"));
+        QFile::remove(archivo);
+        const QString salvado = estado();
+        if (clase == QLatin1String("bomb") || clase == QLatin1String("understated")) {
+            QVERIFY(testzip::zeros(archivo, "Tornak.backup", qint64(1) << 30));
+            if (clase == QLatin1String("understated"))
+                QVERIFY(writeFile(archivo, testzip::understated(readFile(archivo), 1000)));
+        } else if (clase == QLatin1String("zip64")) {
+            const QString nuestro = salva(QStringLiteral("nuestro.slv"));
+            QVERIFY(!nuestro.isEmpty());
+            QVERIFY(writeFile(archivo, testzip::zip64(readFile(nuestro))));
+        } else {
+            const QString fuente = tmp_.filePath(QStringLiteral("fuente"));
+            QDir(fuente).removeRecursively();
+            QVERIFY(QDir().mkpath(fuente));
+            QVERIFY(HazDump(entorno(), conec_, fuente + QStringLiteral("/Tornak.backup")));
+            QByteArray salida;
+            const QStringList orden = clase == QLatin1String("-")
+                                          ? QStringList{clase, QStringLiteral("Tornak.backup")}
+                                          : QStringList{clase, archivo, QStringLiteral("Tornak.backup")};
+            QVERIFY2(testzip::zipCommand(fuente, orden, &salida), "the zip command (package zip) failed");
+            if (clase == QLatin1String("-"))
+                QVERIFY(writeFile(archivo, salida));
+        }
+        QVERIFY(QFileInfo(archivo).size() < 2 * 1024 * 1024);
+        testdb::exec(db_, QStringLiteral("update contrato set nombre = 'ANTES DE RESTAURAR' "
+                                         "where contrato = (select min(contrato) from contrato)"));
+        const QString cambiado = estado();
+        const int restauras = filas(QStringLiteral("Restaura"));
+
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        std::unique_ptr<sys::ScopedFreeSpace> disco;
+        if (libre >= 0)
+            disco = std::make_unique<sys::ScopedFreeSpace>(libre);
+        fake.answers << true;
+        fake.files << archivo;
+        AccRestaurar(entorno(), {});
+        if (motivo.isEmpty()) {
+            QCOMPARE(fake.messages, QStringList{QStringLiteral("Proceso terminado.")});
+            QCOMPARE(estado(), salvado);
+            QCOMPARE(filas(QStringLiteral("Restaura")), restauras + 1);
+            QCOMPARE(enSalvas(), QStringList{QStringLiteral("restaura.txt")});
+        } else {
+            QCOMPARE(fake.messages, (QStringList{fallback(10501), QStringLiteral("No existe el fichero de datos "
+                                                                                  "correspondiente para restaurar\n")
+                                                                       + motivo}));
+            QCOMPARE(estado(), cambiado);
+            QCOMPARE(filas(QStringLiteral("Restaura")), restauras);
+            QCOMPARE(enSalvas(), QStringList());
+        }
+        QCOMPARE(disparadores(), kDisparadores);
+        QCOMPARE(QDir::currentPath(), inicial_);
+    }
+
+    // An office with a long history: a dump over 4 GiB is packed with zip64 records and unpacked
+    // whole for the restore tool (here a stand-in that reports what it was given).
+    void backupAndRestoreOverFourGiB()
+    {
+        const qint64 tamano = (qint64(1) << 32) + 64 * 1024 * 1024;
+        // The source is sparse and the archive small; the unpacked dump takes its full size.
+        const qint64 libre = QStorageInfo(programa_).bytesAvailable();
+        if (libre < tamano + (qint64(1) << 30))
+            QSKIP(qPrintable(QStringLiteral("Hacen falta %1 MB libres en %2 y hay %3 MB.")
+                                 .arg((tamano >> 20) + 1024)
+                                 .arg(programa_)
+                                 .arg(libre >> 20)));
+        const QList<QPair<qint64, QByteArray>> marcas{{0, "principio"},
+                                                      {(qint64(1) << 32) - 4, "a caballo de los 4 GiB"},
+                                                      {tamano - 5, "final"}};
+        QVERIFY(CreaCarpetas(programa_));
+        {
+            QFile f(dump());
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(tamano));
+            for (const auto &m : marcas)
+                QVERIFY(f.seek(m.first) && f.write(m.second) == m.second.size());
+        }
+        const QString salvado = estado();
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        const QString archivo = tmp_.filePath(QStringLiteral("historia larga.slv"));
+        fake.files << archivo;
+        {
+            TfrmSalvar ventana(entorno());
+            ventana.Procesa(Salva, QStringLiteral("Tornak"));
+        }
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("Proceso terminado.")});
+        QVERIFY(!QFile::exists(dump()));
+        QVERIFY(QFileInfo(archivo).size() < 64 * 1024 * 1024);
+        {
+            TZipArchiver z;
+            z.setZipFilename(archivo);
+            QVERIFY(z.IsZip64());
+            QCOMPARE(z.Count(), 1);
+            QCOMPARE(z.ZipContents().at(0).UncompressedSize, quint64(tamano));
+        }
+
+        const QString informe = tmp_.filePath(QStringLiteral("recibido"));
+        QString lee = QStringLiteral("stat -c %s \"$dump\"\n");
+        for (const auto &m : marcas)
+            lee += QStringLiteral("dd if=\"$dump\" bs=1 skip=%1 count=%2 2>/dev/null\n").arg(m.first).arg(m.second.size());
+        const QString herramienta = programa_ + QStringLiteral("/pg_restore");
+        QVERIFY(writeFile(herramienta, QStringLiteral("#!/bin/sh\n[ \"$1\" = -l ] && exit 0\n"
+                                                      "for dump; do :; done\n{\n%1} > '%2'\n")
+                                           .arg(lee, informe)
+                                           .toUtf8()));
+        QFile::setPermissions(herramienta, QFile::permissions(herramienta) | QFileDevice::ExeOwner);
+        fake.messages.clear();
+        fake.files << archivo;
+        {
+            TfrmSalvar ventana(entorno());
+            ventana.Procesa(Restaura, QStringLiteral("Tornak"));
+        }
+        QDir::setCurrent(inicial_);
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("Proceso terminado.")});
+        QByteArray esperado = QByteArray::number(tamano) + '\n';
+        for (const auto &m : marcas)
+            esperado += m.second;
+        QCOMPARE(readFile(informe), esperado);
+        QCOMPARE(enSalvas(), QStringList{QStringLiteral("restaura.txt")});
+        QCOMPARE(estado(), salvado);
+        QFile::remove(archivo);
+    }
+
+    // The server stops while the restore is half done: the office keeps its data and its audit
+    // triggers, also once the program starts again, and the unpacked dump is gone.
+    void restoreStoppedHalfWay()
+    {
+        // The backup holds an index the database no longer has.
+        testdb::exec(db_, QStringLiteral("create index contrato_a_medias on contrato (nombre)"));
+        const QString archivo = salva(QStringLiteral("a medias.slv"));
+        QVERIFY(!archivo.isEmpty());
+        testdb::exec(db_, QStringLiteral("drop index contrato_a_medias;"
+                                         "update contrato set nombre = 'A MEDIAS' where contrato = (select min(contrato) from contrato)"));
+        const QString antes = estado();
+        const int restauras = filas(QStringLiteral("Restaura"));
+
+        // Another session, creating a table of that name, holds the restore when it gets to the
+        // index: its tables are dropped, made again and loaded by then.
+        const auto otra = testdb::connection(db_);
+        otra->beginTrans();
+        otra->exec(QStringLiteral("create table contrato_a_medias (x integer)"));
+        // Once it waits there, every session of the office ends, as when the server stops.
+        bool parado = false;
+        QElapsedTimer reloj;
+        reloj.start();
+        QTimer vigia;
+        connect(&vigia, &QTimer::timeout, this, [&] {
+            if (parado)
+                return;
+            const QString esperando = testdb::value(
+                db_, QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                                    "and application_name = 'pg_restore' and wait_event_type = 'Lock'"));
+            if (esperando.toInt() == 0 && reloj.elapsed() < 60000)
+                return;
+            testdb::exec(db_, QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                                             "where datname = current_database() and usename = current_user "
+                                             "and pid <> pg_backend_pid()"));
+            parado = true;
+        });
+        vigia.start(100);
+
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        fake.answers << true;
+        fake.files << archivo;
+        AccRestaurar(entorno(), {});
+        vigia.stop();
+        QVERIFY(parado);
+        QVERIFY2(reloj.elapsed() < 60000, "the restore never waited for the lock");
+        QCOMPARE(fake.messages.size(), 1);
+        QVERIFY2(fake.messages.at(0).startsWith(QStringLiteral("No se pudo restaurar la base de datos. No se ha cambiado "
+                                                               "ningún dato.\npg_restore: error: "))
+                     && fake.messages.at(0).contains(QStringLiteral("CREATE INDEX contrato_a_medias")),
+                 qPrintable(fake.messages.at(0)));
+        QCOMPARE(estado(), antes);
+        QCOMPARE(filas(QStringLiteral("Restaura")), restauras);
+        QCOMPARE(disparadores(), kDisparadores);
+        QCOMPARE(enSalvas(), QStringList{QStringLiteral("restaura.txt")});
+        QCOMPARE(QDir::currentPath(), inicial_);
+
+        // The next start runs the audit statement of the login.
+        testdb::exec(db_, TfrmDatos::TextoNuevaBitacora());
+        QCOMPARE(disparadores(), kDisparadores);
+        QCOMPARE(estado(), antes);
     }
 };
 

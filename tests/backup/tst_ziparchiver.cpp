@@ -1,6 +1,7 @@
 #include "backup/tziparchiver.h"
 #include "fakeprompts.h"
 #include "platform/sys/zipengine.h"
+#include "ziptestfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -196,6 +197,49 @@ private slots:
         QCOMPARE(z.Count(), entries);
         if (QTest::currentDataTag() == QLatin1String("unshifted prefix"))
             QVERIFY(z.DataBefore());
+    }
+
+    // Zip64 records: sizes and offset in the members' zip64 extra fields, the directory's figures
+    // in the zip64 end record that a locator points to.
+    void zip64Directory_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("message");
+        QTest::addColumn<qint64>("offset");   // of the first local header
+        const QByteArray data = noise(3000);
+        const QByteArray forced = testzip::zip64(handArchive({{"Tornak.backup", data}}));
+        QTest::newRow("every record forced") << forced << 0 << qint64(0);
+        QTest::newRow("behind 600 bytes not counted in its offsets") << QByteArray(600, 'S') + forced << 10203 << qint64(600);
+
+        const QString folder = this->folder(QStringLiteral("fz"));
+        QVERIFY(writeFile(folder + QStringLiteral("/Tornak.backup"), data));
+        QVERIFY2(testzip::zipCommand(folder, {QStringLiteral("-fz"), QStringLiteral("fz.zip"), QStringLiteral("Tornak.backup")}),
+                 "the zip command (package zip) failed");
+        QTest::newRow("zip -fz") << readFile(folder + QStringLiteral("/fz.zip")) << 0 << qint64(0);
+    }
+
+    void zip64Directory()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, message);
+        QFETCH(qint64, offset);
+        QVERIFY(!bytes.isEmpty());
+        const QString archive = path(QStringLiteral("zip64.slv"));
+        QVERIFY(writeFile(archive, bytes));
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        TZipArchiver z;
+        z.setZipFilename(archive);
+        QCOMPARE(fake.messages, message ? QStringList{fallback(message)} : QStringList());
+        QCOMPARE(z.ZipFilename(), archive);
+        QVERIFY(z.IsZip64());
+        QCOMPARE(z.Count(), 1);
+        const ZipDirEntry &d = z.ZipContents().at(0);
+        QCOMPARE(d.FileName, QStringLiteral("Tornak.backup"));
+        QCOMPARE(d.UncompressedSize, quint64(3000));
+        QCOMPARE(d.RelOffLocalHdr, quint64(0));
+        QCOMPARE(z.ZipSOC(), offset);
+        QCOMPARE(z.DataBefore(), offset != 0);
     }
 
     void missingArchiveOnlyRaisesDirUpdate()

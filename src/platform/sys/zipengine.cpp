@@ -7,11 +7,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 #include <zip.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace sys {
@@ -38,7 +42,23 @@ bool hasWildcard(const QString &s)
 
 QString errorText(zip_error_t *error)
 {
-    return QString::fromLocal8Bit(zip_error_strerror(error));
+    return zipErrorText(zip_error_code_zip(error));
+}
+
+// Negative: no figure of the tests in force.
+qint64 fixedFreeSpace = -1;
+
+QString dataSize(qint64 bytes)
+{
+    return QLocale(QLocale::Spanish).formattedDataSize(bytes, 2, QLocale::DataSizeTraditionalFormat);
+}
+
+// Megabytes with one decimal, rounded up or down, so that what is needed never reads as what is free.
+QString megabytes(qint64 bytes, bool up)
+{
+    const double tenths = double(bytes) / (1024.0 * 1024.0 / 10.0);
+    return QLocale(QLocale::Spanish).toString((up ? std::ceil(tenths) : std::floor(tenths)) / 10.0, 'f', 1)
+           + QStringLiteral(" MB");
 }
 
 bool report(const ZipCallback &cb, int action, qint64 size = 0, const QString &text = QString(),
@@ -250,6 +270,59 @@ bool unsafeName(const QString &name)
 
 ZipEngine &zipEngine() { return *currentEngine; }
 
+QString zipErrorText(int code)
+{
+    switch (code) {
+    case ZIP_ER_OK: return QStringLiteral("Sin error.");
+    case ZIP_ER_MULTIDISK: return QStringLiteral("No se admiten archivos comprimidos en varios discos.");
+    case ZIP_ER_RENAME: return QStringLiteral("No se pudo renombrar el fichero temporal.");
+    case ZIP_ER_CLOSE: return QStringLiteral("No se pudo cerrar el fichero.");
+    case ZIP_ER_SEEK: return QStringLiteral("No se pudo situar la lectura en el fichero.");
+    case ZIP_ER_READ: return QStringLiteral("No se pudo leer el fichero.");
+    case ZIP_ER_WRITE: return QStringLiteral("No se pudo escribir el fichero.");
+    case ZIP_ER_CRC: return QStringLiteral("La suma de control (CRC) no coincide.");
+    case ZIP_ER_ZIPCLOSED: return QStringLiteral("El archivo comprimido ya estaba cerrado.");
+    case ZIP_ER_NOENT: return QStringLiteral("No existe el fichero.");
+    case ZIP_ER_EXISTS: return QStringLiteral("El fichero ya existe.");
+    case ZIP_ER_OPEN: return QStringLiteral("No se pudo abrir el fichero.");
+    case ZIP_ER_TMPOPEN: return QStringLiteral("No se pudo crear el fichero temporal.");
+    case ZIP_ER_ZLIB: return QStringLiteral("Los datos comprimidos están dañados.");
+    case ZIP_ER_MEMORY: return QStringLiteral("No hay memoria suficiente.");
+    case ZIP_ER_CHANGED: return QStringLiteral("El miembro fue cambiado.");
+    case ZIP_ER_COMPNOTSUPP: return QStringLiteral("Método de compresión no admitido.");
+    case ZIP_ER_EOF: return QStringLiteral("El archivo comprimido termina antes de tiempo.");
+    case ZIP_ER_INVAL: return QStringLiteral("Argumento no válido.");
+    case ZIP_ER_NOZIP: return QStringLiteral("No es un archivo comprimido.");
+    case ZIP_ER_INTERNAL: return QStringLiteral("Error interno de la biblioteca zip.");
+    case ZIP_ER_INCONS: return QStringLiteral("El archivo comprimido es incoherente.");
+    case ZIP_ER_REMOVE: return QStringLiteral("No se pudo borrar el fichero.");
+    case ZIP_ER_DELETED: return QStringLiteral("El miembro fue borrado.");
+    case ZIP_ER_ENCRNOTSUPP: return QStringLiteral("Método de cifrado no admitido.");
+    case ZIP_ER_RDONLY: return QStringLiteral("El archivo comprimido es de sólo lectura.");
+    case ZIP_ER_NOPASSWD: return QStringLiteral("Hace falta una contraseña.");
+    case ZIP_ER_WRONGPASSWD: return QStringLiteral("La contraseña no es correcta.");
+    case ZIP_ER_OPNOTSUPP: return QStringLiteral("Operación no admitida.");
+    case ZIP_ER_INUSE: return QStringLiteral("El recurso está en uso.");
+    case ZIP_ER_TELL: return QStringLiteral("No se pudo averiguar la posición en el fichero.");
+    case ZIP_ER_COMPRESSED_DATA: return QStringLiteral("Los datos comprimidos no son válidos.");
+    case ZIP_ER_CANCELLED: return QStringLiteral("Operación cancelada.");
+    default: return QStringLiteral("Error %1 de la biblioteca zip.").arg(code);
+    }
+}
+
+qint64 freeSpace(const QString &folder)
+{
+    if (fixedFreeSpace >= 0)
+        return fixedFreeSpace;
+    QStorageInfo storage(folder);
+    storage.refresh();
+    return storage.isValid() ? storage.bytesAvailable() : 0;
+}
+
+ScopedFreeSpace::ScopedFreeSpace(qint64 bytes) : previous_(fixedFreeSpace) { fixedFreeSpace = bytes; }
+
+ScopedFreeSpace::~ScopedFreeSpace() { fixedFreeSpace = previous_; }
+
 void setZipEngine(ZipEngine *engine) { currentEngine = engine ? engine : &libzipEngine; }
 
 QString fromOem850(const QByteArray &bytes)
@@ -378,23 +451,33 @@ int LibzipEngine::unzipExec(const UnzipJob &job, const ZipCallback &cb)
     const auto message = [&](const QString &text, quint32 code) {
         report(cb, ZipEvent::Message, 0, text, code);
     };
+    // No ZIP_CHECKCONS: archives written into a pipe leave sizes and checksums out of their local
+    // headers (kept in data descriptors), which that check takes for damage. Each member's
+    // checksum and size are checked below instead.
     int code = 0;
-    std::unique_ptr<zip_t, ZipCloser> z(
-        zip_open(QFile::encodeName(job.archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    std::unique_ptr<zip_t, ZipCloser> z(zip_open(QFile::encodeName(job.archive).constData(), ZIP_RDONLY, &code));
     if (!z) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, code);
-        message(errorText(&e), quint32(code ? code : 1));
-        zip_error_fini(&e);
+        message(zipErrorText(code), quint32(code ? code : 1));
         return 0;
     }
     if (!job.password.isEmpty())
         zip_set_default_password(z.get(), job.password.constData());
 
     const QDir base(job.baseDir.isEmpty() ? QDir::currentPath() : job.baseDir);
-    int count = 0;
+
+    // Everything to extract is chosen, and the room for it checked, before anything is written.
+    struct Member
+    {
+        zip_uint64_t index;
+        QString name;
+        QString target;
+        qint64 size;
+        time_t mtime;
+    };
+    QList<Member> members;
+    QStringList folders;
+    qint64 needed = 0;
     const zip_int64_t entries = zip_get_num_entries(z.get(), 0);
-    QByteArray buffer(int(kZipProgressBlock), Qt::Uninitialized);
     for (zip_int64_t i = 0; i < entries; ++i) {
         const char *raw = zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         if (!raw)
@@ -406,10 +489,9 @@ int LibzipEngine::unzipExec(const UnzipJob &job, const ZipCallback &cb)
             message(QStringLiteral("Nombre rechazado: ") + name, ZIP_ER_INVAL);
             continue;
         }
-        const bool isDir = name.endsWith(QLatin1Char('/'));
-        if (isDir) {
+        if (name.endsWith(QLatin1Char('/'))) {
             if (job.dirNames && !job.test)
-                base.mkpath(name);
+                folders << name;
             continue;
         }
         const QString target = base.filePath(job.dirNames ? name : QFileInfo(name).fileName());
@@ -422,21 +504,46 @@ int LibzipEngine::unzipExec(const UnzipJob &job, const ZipCallback &cb)
         } else if (!job.test && job.freshen && !job.update) {
             continue;
         }
-
         zip_stat_t st;
         zip_stat_init(&st);
-        zip_stat_index(z.get(), zip_uint64_t(i), 0, &st);
-        const qint64 size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
-        if (report(cb, ZipEvent::NewFile, size, name))
+        if (zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)
+            || st.size > zip_uint64_t(std::numeric_limits<qint64>::max())) {
+            message(QStringLiteral("Tamaño incorrecto: ") + name, ZIP_ER_INCONS);
+            continue;
+        }
+        members.push_back({zip_uint64_t(i), name, target, qint64(st.size), mtime});
+        if (needed <= std::numeric_limits<qint64>::max() - qint64(st.size))
+            needed += qint64(st.size);
+        else
+            needed = std::numeric_limits<qint64>::max();
+    }
+    if (!job.test && !members.isEmpty()) {
+        const qint64 free = freeSpace(base.absolutePath());
+        if (needed > free) {
+            message(QStringLiteral("No hay espacio en el disco para extraer %1: hacen falta %2 y quedan %3 libres.")
+                        .arg(members.size() == 1 ? members.at(0).name : QStringLiteral("%1 ficheros").arg(members.size()),
+                             megabytes(needed, true), megabytes(free, false)),
+                    ZIP_ER_WRITE);
+            return 0;
+        }
+    }
+    for (const QString &folder : folders)
+        base.mkpath(folder);
+
+    int count = 0;
+    QByteArray buffer(int(kZipProgressBlock), Qt::Uninitialized);
+    for (const Member &m : members) {
+        if (report(cb, ZipEvent::NewFile, m.size, m.name))
             return count;
-        zip_file_t *in = zip_fopen_index(z.get(), zip_uint64_t(i), 0);
+        zip_file_t *in = zip_fopen_index(z.get(), m.index, 0);
         if (!in) {
-            message(errorText(zip_get_error(z.get())), quint32(zip_error_code_zip(zip_get_error(z.get()))));
+            message(m.name + QStringLiteral(": ") + errorText(zip_get_error(z.get())),
+                    quint32(zip_error_code_zip(zip_get_error(z.get()))));
             continue;
         }
         if (job.dirNames && !job.test)
-            QDir().mkpath(QFileInfo(target).absolutePath());
-        QSaveFile out(target);
+            QDir().mkpath(QFileInfo(m.target).absolutePath());
+        QSaveFile out(m.target);
         out.setDirectWriteFallback(false);
         if (!job.test && !out.open(QIODevice::WriteOnly)) {
             zip_fclose(in);
@@ -448,12 +555,21 @@ int LibzipEngine::unzipExec(const UnzipJob &job, const ZipCallback &cb)
         for (;;) {
             const zip_int64_t n = zip_fread(in, buffer.data(), zip_uint64_t(buffer.size()));
             if (n < 0) {
-                message(errorText(zip_file_get_error(in)), quint32(zip_error_code_zip(zip_file_get_error(in))));
+                message(m.name + QStringLiteral(": ") + errorText(zip_file_get_error(in)),
+                        quint32(zip_error_code_zip(zip_file_get_error(in))));
                 ok = false;
                 break;
             }
             if (n == 0)
                 break;
+            // Never more than the member declares: a lying header cannot fill the disk.
+            if (n > m.size - done) {
+                message(QStringLiteral("%1 es mayor de lo que declara el archivo comprimido (%2): no se extrae.")
+                            .arg(m.name, dataSize(m.size)),
+                        ZIP_ER_INCONS);
+                ok = false;
+                break;
+            }
             if (!job.test && out.write(buffer.constData(), n) != n) {
                 message(sys::fileErrorText(out), ZIP_ER_WRITE);
                 ok = false;
@@ -468,11 +584,11 @@ int LibzipEngine::unzipExec(const UnzipJob &job, const ZipCallback &cb)
         }
         // Closing checks the CRC.
         if (zip_fclose(in) != 0 && ok) {
-            message(QStringLiteral("Error de CRC: ") + name, ZIP_ER_CRC);
+            message(QStringLiteral("Error de CRC: ") + m.name, ZIP_ER_CRC);
             ok = false;
         }
-        if (ok && done != size) {
-            message(QStringLiteral("Tamaño incorrecto: ") + name, ZIP_ER_INCONS);
+        if (ok && done != m.size) {
+            message(QStringLiteral("Tamaño incorrecto: ") + m.name, ZIP_ER_INCONS);
             ok = false;
         }
         if (job.test) {
@@ -483,10 +599,10 @@ int LibzipEngine::unzipExec(const UnzipJob &job, const ZipCallback &cb)
             message(sys::fileErrorText(out), ZIP_ER_WRITE);
         } else {
             ++count;
-            if (mtime) {
-                QFile f(target);
+            if (m.mtime) {
+                QFile f(m.target);
                 if (f.open(QIODevice::ReadWrite))
-                    f.setFileTime(QDateTime::fromSecsSinceEpoch(mtime), QFileDevice::FileModificationTime);
+                    f.setFileTime(QDateTime::fromSecsSinceEpoch(m.mtime), QFileDevice::FileModificationTime);
             }
         }
         if (stop)

@@ -88,4 +88,23 @@ void setZipEngine(ZipEngine *engine);
 // The text of an OEM (code page 850) name; bytes below 128 stay as they are.
 QString fromOem850(const QByteArray &bytes);
 
+// Spanish text of a libzip error code.
+QString zipErrorText(int code);
+
+// Bytes free for new files in `folder`.
+qint64 freeSpace(const QString &folder);
+
+// While it lives, freeSpace() answers `bytes` for every folder (a disk that is nearly full).
+class ScopedFreeSpace
+{
+public:
+    explicit ScopedFreeSpace(qint64 bytes);
+    ~ScopedFreeSpace();
+    ScopedFreeSpace(const ScopedFreeSpace &) = delete;
+    ScopedFreeSpace &operator=(const ScopedFreeSpace &) = delete;
+
+private:
+    qint64 previous_;
+};
+
 } // namespace sys

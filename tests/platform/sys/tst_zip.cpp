@@ -1,4 +1,5 @@
-#include "platform/sys/ziparchive.h"
+#include "platform/sys/zipengine.h"
+#include "ziptestfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,9 +7,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <zip.h>
+#include <memory>
 
 namespace {
+
+constexpr qint64 kGiB = qint64(1) << 30;
 
 QByteArray binaryData(int size)
 {
@@ -33,24 +36,41 @@ QByteArray readFile(const QString &path)
 
 QStringList entries(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
-// An archive written straight through libzip, with member names of our choosing.
-bool rawArchive(const QString &archive, const QList<QPair<QByteArray, QByteArray>> &members)
+// What the engine reported while unpacking.
+struct Outcome
 {
-    int err = 0;
-    zip_t *z = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    if (!z)
+    int count = 0;
+    QStringList errors;     // messages with an error code
+    qint64 unpacked = 0;    // bytes reported as extracted
+};
+
+Outcome unpack(const QString &archive, const QString &folder)
+{
+    sys::UnzipJob job;
+    job.archive = archive;
+    job.baseDir = folder;
+    job.overwrite = true;
+    Outcome o;
+    o.count = sys::zipEngine().unzipExec(job, [&](const sys::ZipEvent &e) {
+        if (e.action == sys::ZipEvent::Message && e.errorCode != 0)
+            o.errors << e.text;
+        if (e.action == sys::ZipEvent::Progress)
+            o.unpacked += e.size;
         return false;
-    for (const auto &m : members) {
-        zip_source_t *src = zip_source_buffer(z, m.second.constData(), zip_uint64_t(m.second.size()), 0);
-        if (!src || zip_file_add(z, m.first.constData(), src, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_discard(z);
-            return false;
-        }
-    }
-    return zip_close(z) == 0;
+    });
+    return o;
+}
+
+int pack(const QString &archive, const QStringList &files, int level = 9)
+{
+    sys::ZipJob job;
+    job.archive = archive;
+    job.specs = files;
+    job.level = level;
+    return sys::zipEngine().zipExec(job, {});
 }
 
 } // namespace
@@ -62,6 +82,8 @@ class TstZip : public QObject
     QTemporaryDir m_tmp;
     QString m_dump;      // Datos/Salvas/Tornak.backup
     QByteArray m_data;
+    QString m_archive;   // holds m_dump
+    QString m_bomb;      // 1 GiB of zeros in 1 MB
 
     QString path(const QString &name) const { return m_tmp.filePath(name); }
 
@@ -80,193 +102,119 @@ private slots:
         m_dump = path(QStringLiteral("Datos/Salvas/Tornak.backup"));
         m_data = binaryData(300000);
         QVERIFY(writeFile(m_dump, m_data));
+        m_archive = path(QStringLiteral("Salva_Tornak_5_3_26_Oficina_3.slv"));
+        QCOMPARE(pack(m_archive, {m_dump}), 1);
+        m_bomb = path(QStringLiteral("bomba.slv"));
+        QVERIFY(testzip::zeros(m_bomb, "Tornak.backup", kGiB));
+        QVERIFY(QFileInfo(m_bomb).size() < 2 * 1024 * 1024);
     }
 
-    void roundTripOfABinaryFile()
+    void roundTrip_data()
     {
-        const QString archive = path(QStringLiteral("Salva_Tornak_5_3_26_Oficina_3.slv"));
-        qint64 lastDone = -1;
-        sys::Zip::create(archive, {m_dump}, 9, [&](const QString &, qint64 done, qint64 size) {
-            QCOMPARE(size, qint64(m_data.size()));
-            lastDone = done;
-        });
-        QVERIFY(QFile::exists(archive));
-        QCOMPARE(lastDone, qint64(m_data.size()));
-        // Stored without its folder.
-        QCOMPARE(sys::Zip::members(archive), QStringList{QStringLiteral("Tornak.backup")});
-
-        const QString out = freshFolder(QStringLiteral("restaura"));
-        qint64 extracted = 0;
-        const QString written = sys::Zip::extract(archive, QStringLiteral("Tornak.backup"), out,
-                                                  [&](const QString &member, qint64 done, qint64 size) {
-                                                      QCOMPARE(member, QStringLiteral("Tornak.backup"));
-                                                      QCOMPARE(size, qint64(m_data.size()));
-                                                      extracted = done;
-                                                  });
-        QCOMPARE(written, QDir(out).filePath(QStringLiteral("Tornak.backup")));
-        QCOMPARE(extracted, qint64(m_data.size()));
-        QCOMPARE(readFile(written), m_data);
-        QCOMPARE(entries(out), QStringList{QStringLiteral("Tornak.backup")});
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("level");
+        QTest::newRow("deflated") << "Tornak.backup" << binaryData(300000) << 9;
+        QTest::newRow("stored") << "Tornak.backup" << binaryData(70000) << 0;
+        QTest::newRow("empty") << "vacio.txt" << QByteArray() << 9;
+        QTest::newRow("accents in the name") << "Año_Señal.txt" << QByteArray("ñ") << 9;
     }
 
-    void storedAndEmptyFilesRoundTrip()
+    void roundTrip()
     {
-        const QString empty = path(QStringLiteral("vacio.txt"));
-        QVERIFY(writeFile(empty, QByteArray()));
-        const QString archive = path(QStringLiteral("dos.zip"));
-        sys::Zip::create(archive, {m_dump, empty}, 0);
-        QCOMPARE(sys::Zip::members(archive), (QStringList{QStringLiteral("Tornak.backup"), QStringLiteral("vacio.txt")}));
-        const QString out = freshFolder(QStringLiteral("dos"));
-        QCOMPARE(readFile(sys::Zip::extract(archive, QStringLiteral("vacio.txt"), out)), QByteArray());
-        QCOMPARE(readFile(sys::Zip::extract(archive, QStringLiteral("Tornak.backup"), out)), m_data);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, data);
+        QFETCH(int, level);
+        const QString source = freshFolder(QStringLiteral("fuente")) + QLatin1Char('/') + name;
+        QVERIFY(writeFile(source, data));
+        const QString archive = path(QStringLiteral("ida-y-vuelta.zip"));
+        QFile::remove(archive);
+        QCOMPARE(pack(archive, {source}, level), 1);
+        const QString out = freshFolder(QStringLiteral("vuelta"));
+        const Outcome o = unpack(archive, out);
+        QCOMPARE(o.errors, QStringList());
+        QCOMPARE(o.count, 1);
+        QCOMPARE(o.unpacked, qint64(data.size()));
+        QCOMPARE(entries(out), QStringList{name});
+        QCOMPARE(readFile(out + QLatin1Char('/') + name), data);
     }
 
-    void creatingReplacesAnExistingFileWhole()
-    {
-        const QString archive = path(QStringLiteral("reemplazo.slv"));
-        QVERIFY(writeFile(archive, "no es un archivo comprimido"));
-        sys::Zip::create(archive, {m_dump});
-        QCOMPARE(sys::Zip::members(archive), QStringList{QStringLiteral("Tornak.backup")});
-        // An archive made again holds only the new files.
-        const QString other = path(QStringLiteral("otro.txt"));
-        QVERIFY(writeFile(other, "otro"));
-        sys::Zip::create(archive, {other});
-        QCOMPARE(sys::Zip::members(archive), QStringList{QStringLiteral("otro.txt")});
-    }
-
-    void badCreationLeavesTheOldArchive_data()
-    {
-        QTest::addColumn<QStringList>("files");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("missing file") << QStringList{path(QStringLiteral("no_existe.backup"))}
-                                      << QStringLiteral("No existe el fichero");
-        QTest::newRow("no files") << QStringList() << QStringLiteral("No se indicó ningún fichero");
-        QTest::newRow("same name twice")
-            << QStringList{path(QStringLiteral("Datos/Salvas/Tornak.backup")), path(QStringLiteral("Tornak.backup"))}
-            << QStringLiteral("Hay dos ficheros con el nombre Tornak.backup");
-    }
-
-    void badCreationLeavesTheOldArchive()
-    {
-        QFETCH(QStringList, files);
-        QFETCH(QString, message);
-        QVERIFY(writeFile(path(QStringLiteral("Tornak.backup")), "copia"));
-        const QString archive = path(QStringLiteral("viejo.slv"));
-        sys::Zip::create(archive, {m_dump});
-        const QByteArray before = readFile(archive);
-        try {
-            sys::Zip::create(archive, files);
-            QFAIL("no error");
-        } catch (const sys::ZipError &e) {
-            QVERIFY2(e.message().startsWith(message), qPrintable(e.message()));
-        }
-        QCOMPARE(readFile(archive), before);
-    }
-
-    void damagedArchiveIsRefusedAndWritesNothing_data()
+    // A refused archive writes nothing: the dump already in the folder stays as it was, and no
+    // temporary file is left. A lying or oversized member never fills the disk.
+    void refusedArchivesWriteNothing_data()
     {
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("freeSpace");   // -1: the disk's own
         QTest::addColumn<QString>("message");
-        QTest::newRow("not a zip") << "text" << QStringLiteral("no es un archivo comprimido válido o está dañado");
-        QTest::newRow("empty file") << "empty" << QStringLiteral("no es un archivo comprimido válido o está dañado");
-        QTest::newRow("cut in half") << "truncated" << QStringLiteral("no es un archivo comprimido válido o está dañado");
-        QTest::newRow("damaged data") << "corrupt" << QStringLiteral("está dañado: no se pudo extraer Tornak.backup");
-        QTest::newRow("missing archive") << "missing" << QStringLiteral("No existe el fichero");
+        QTest::addColumn<qint64>("atMost");      // bytes that may be unpacked before the refusal
+        QTest::newRow("not a zip") << "text" << qint64(-1) << "No es un archivo comprimido." << qint64(0);
+        QTest::newRow("cut in half") << "truncated" << qint64(-1) << "No es un archivo comprimido." << qint64(0);
+        QTest::newRow("damaged data") << "corrupt" << qint64(-1) << "Tornak.backup: " << qint64(300000);
+        QTest::newRow("size overstated") << "overstated" << qint64(-1) << "Tamaño incorrecto: Tornak.backup"
+                                         << qint64(300000);
+        QTest::newRow("size understated, 1 GiB behind 1000 bytes")
+            << "understated" << qint64(-1)
+            << "Tornak.backup es mayor de lo que declara el archivo comprimido (1000 bytes): no se extrae." << qint64(1000);
+        QTest::newRow("bomb of 1 GiB, 512 MB free")
+            << "bomb" << qint64(512) * 1024 * 1024
+            << "No hay espacio en el disco para extraer Tornak.backup: hacen falta 1024,0 MB y quedan 512,0 MB libres."
+            << qint64(0);
+        QTest::newRow("bomb of 1 GiB, 1 GiB less one byte free")
+            << "bomb" << kGiB - 1
+            << "No hay espacio en el disco para extraer Tornak.backup: hacen falta 1024,0 MB y quedan 1023,9 MB libres."
+            << qint64(0);
     }
 
-    void damagedArchiveIsRefusedAndWritesNothing()
+    void refusedArchivesWriteNothing()
     {
         QFETCH(QString, kind);
+        QFETCH(qint64, freeSpace);
         QFETCH(QString, message);
-        const QString good = path(QStringLiteral("bueno.slv"));
-        sys::Zip::create(good, {m_dump});
-        QByteArray bytes = readFile(good);
-
-        const QString archive = path(QStringLiteral("danado.slv"));
-        QFile::remove(archive);
+        QFETCH(qint64, atMost);
+        QByteArray bytes = readFile(m_archive);
+        const int central = int(bytes.lastIndexOf(QByteArray("PK\x01\x02", 4)));
+        QVERIFY(central > 0);
         if (kind == QLatin1String("text"))
-            QVERIFY(writeFile(archive, "Salva_Tornak: esto no es un zip\n"));
-        else if (kind == QLatin1String("empty"))
-            QVERIFY(writeFile(archive, QByteArray()));
+            bytes = "Salva_Tornak: esto no es un zip\n";
         else if (kind == QLatin1String("truncated"))
-            QVERIFY(writeFile(archive, bytes.left(bytes.size() / 2)));
-        else if (kind == QLatin1String("corrupt")) {
+            bytes.truncate(bytes.size() / 2);
+        else if (kind == QLatin1String("corrupt"))
             for (int i = 0; i < 64; ++i) // well inside the member's compressed data
-                bytes[bytes.size() / 2 + i] = char(~bytes[bytes.size() / 2 + i]);
-            QVERIFY(writeFile(archive, bytes));
-        }
+                bytes[central / 2 + i] = char(~bytes[central / 2 + i]);
+        else if (kind == QLatin1String("overstated"))
+            bytes = testzip::understated(bytes, 400000);
+        else if (kind == QLatin1String("understated"))
+            bytes = testzip::understated(readFile(m_bomb), 1000);
+        else if (kind == QLatin1String("bomb"))
+            bytes = readFile(m_bomb);
+        QVERIFY(!bytes.isEmpty());
+        const QString archive = path(QStringLiteral("hostil.slv"));
+        QVERIFY(writeFile(archive, bytes));
 
-        // The folder already holds a dump from before: it must survive the failed attempt.
         const QString out = freshFolder(QStringLiteral("Salvas"));
         const QString existing = QDir(out).filePath(QStringLiteral("Tornak.backup"));
         QVERIFY(writeFile(existing, "volcado anterior"));
-
-        try {
-            sys::Zip::extract(archive, QStringLiteral("Tornak.backup"), out);
-            QFAIL("no error");
-        } catch (const sys::ZipError &e) {
-            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
-        }
+        std::unique_ptr<sys::ScopedFreeSpace> disk;
+        if (freeSpace >= 0)
+            disk = std::make_unique<sys::ScopedFreeSpace>(freeSpace);
+        const Outcome o = unpack(archive, out);
+        QCOMPARE(o.count, 0);
+        QCOMPARE(o.errors.size(), 1);
+        QVERIFY2(o.errors.at(0).contains(message), qPrintable(o.errors.at(0)));
+        QVERIFY2(o.unpacked <= atMost, qPrintable(QString::number(o.unpacked)));
         QCOMPARE(readFile(existing), QByteArray("volcado anterior"));
-        QCOMPARE(entries(out), QStringList{QStringLiteral("Tornak.backup")}); // no temporary left
-
-        if (kind != QLatin1String("corrupt")) {
-            QVERIFY_THROWS_EXCEPTION(sys::ZipError, sys::Zip::members(archive));
-        }
-    }
-
-    void extractingOverAnExistingFileReplacesIt()
-    {
-        const QString archive = path(QStringLiteral("sobre.slv"));
-        sys::Zip::create(archive, {m_dump});
-        const QString out = freshFolder(QStringLiteral("sobre"));
-        const QString target = QDir(out).filePath(QStringLiteral("Tornak.backup"));
-        QVERIFY(writeFile(target, QByteArray(1000000, 'x'))); // longer than the new content
-        sys::Zip::extract(archive, QStringLiteral("Tornak.backup"), out);
-        QCOMPARE(readFile(target), m_data);
         QCOMPARE(entries(out), QStringList{QStringLiteral("Tornak.backup")});
     }
 
-    void memberNotInTheArchive()
+    void bombWithRoomEnoughIsExtracted()
     {
-        const QString archive = path(QStringLiteral("export.exp"));
-        sys::Zip::create(archive, {m_dump});
-        const QString out = freshFolder(QStringLiteral("vacia"));
-        try {
-            sys::Zip::extract(archive, QStringLiteral("Exportar.backup"), out);
-            QFAIL("no error");
-        } catch (const sys::ZipError &e) {
-            QVERIFY2(e.message().contains(QLatin1String("no contiene el fichero Exportar.backup")),
-                     qPrintable(e.message()));
-        }
-        QVERIFY(entries(out).isEmpty());
-        QVERIFY_THROWS_EXCEPTION(sys::ZipError,
-                                 sys::Zip::extract(archive, QStringLiteral("Tornak.backup"), path(QStringLiteral("no/hay"))));
-    }
-
-    void memberFoldersNeverLeaveTheTargetFolder()
-    {
-        const QString archive = path(QStringLiteral("rutas.zip"));
-        QVERIFY(rawArchive(archive, {{"../../fuera.backup", "fuera"}, {"Datos/Salvas/Tornak.backup", "dentro"}}));
-        const QString out = freshFolder(QStringLiteral("destino/interna"));
-        QCOMPARE(sys::Zip::extract(archive, QStringLiteral("../../fuera.backup"), out),
-                 QDir(out).filePath(QStringLiteral("fuera.backup")));
-        QCOMPARE(sys::Zip::extract(archive, QStringLiteral("Datos/Salvas/Tornak.backup"), out),
-                 QDir(out).filePath(QStringLiteral("Tornak.backup")));
-        QCOMPARE(entries(out), (QStringList{QStringLiteral("fuera.backup"), QStringLiteral("Tornak.backup")}));
-        QVERIFY(!QFile::exists(path(QStringLiteral("fuera.backup"))));
-        QVERIFY(!QFile::exists(path(QStringLiteral("destino/fuera.backup"))));
-    }
-
-    void namesWithAccentsSurvive()
-    {
-        const QString file = path(QStringLiteral("Año_Señal.txt"));
-        QVERIFY(writeFile(file, "ñ"));
-        const QString archive = path(QStringLiteral("acentos.zip"));
-        sys::Zip::create(archive, {file});
-        QCOMPARE(sys::Zip::members(archive), QStringList{QStringLiteral("Año_Señal.txt")});
-        const QString out = freshFolder(QStringLiteral("acentos"));
-        QCOMPARE(readFile(sys::Zip::extract(archive, QStringLiteral("Año_Señal.txt"), out)), QByteArray("ñ"));
+        const QString out = freshFolder(QStringLiteral("sitio"));
+        const sys::ScopedFreeSpace disk(kGiB);
+        const Outcome o = unpack(m_bomb, out);
+        QCOMPARE(o.errors, QStringList());
+        QCOMPARE(o.count, 1);
+        QCOMPARE(QFileInfo(out + QStringLiteral("/Tornak.backup")).size(), kGiB);
+        QDir(out).removeRecursively();
     }
 };
 
