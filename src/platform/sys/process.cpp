@@ -3,10 +3,34 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 namespace sys {
+
+namespace {
+
+// Why a program did not start, in Spanish: Qt's text names the system call ("execvp: ...") and
+// follows the C library's language.
+QString startFailure(const QString &program, const QProcess &process)
+{
+    const QFileInfo info(program);
+    if (info.isAbsolute() || program.contains(QLatin1Char('/'))) {
+        if (!info.exists())
+            return QStringLiteral("no existe el fichero");
+        if (info.isDir())
+            return QStringLiteral("es una carpeta");
+        if (!info.isExecutable())
+            return QStringLiteral("no tiene permiso de ejecución");
+    }
+    QString reason = process.errorString();
+    reason.remove(QRegularExpression(QStringLiteral("^[a-z_]+: ")));
+    return reason;
+}
+
+} // namespace
 
 ProcessResult Process::run(const QString &program, const QStringList &arguments)
 {
@@ -40,7 +64,7 @@ ProcessResult Process::run(const QString &program, const QStringList &arguments,
     process.start(program, arguments, QIODevice::ReadWrite);
     if (!process.waitForStarted(-1)) {
         result.errorText = QStringLiteral("No se pudo ejecutar el programa %1: %2")
-                               .arg(QDir::toNativeSeparators(program), process.errorString());
+                               .arg(QDir::toNativeSeparators(program), startFailure(program, process));
         return result;
     }
     result.started = true;

@@ -88,8 +88,22 @@ private slots:
             sys::Process::run(QStringLiteral("/no/existe/pg_dump"), {QStringLiteral("-v")});
         QVERIFY(!r.started);
         QVERIFY(!r.succeeded());
-        QVERIFY2(r.errorText.startsWith(QLatin1String("No se pudo ejecutar el programa /no/existe/pg_dump")),
-                 qPrintable(r.errorText));
+        QCOMPARE(r.errorText, QStringLiteral("No se pudo ejecutar el programa /no/existe/pg_dump: no existe el fichero"));
+
+        // A folder, and a file without the right to run it: the reason in Spanish, no system call's name.
+        QTemporaryDir dir;
+        QFile text(dir.filePath(QStringLiteral("pg_restore")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.close();
+        const struct {
+            QString program, reason;
+        } cases[] = {{dir.path(), QStringLiteral("es una carpeta")},
+                     {text.fileName(), QStringLiteral("no tiene permiso de ejecución")}};
+        for (const auto &c : cases) {
+            const sys::ProcessResult f = sys::Process::run(c.program, {});
+            QVERIFY(!f.started);
+            QCOMPARE(f.errorText, QStringLiteral("No se pudo ejecutar el programa %1: %2").arg(c.program, c.reason));
+        }
 
         QVERIFY(!sys::Process::run(QString(), {}).started);
     }
