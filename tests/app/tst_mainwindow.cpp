@@ -38,6 +38,7 @@ class TstMainWindow : public QObject
         TipoUsuarioActual = tipo;
         d_->UsuarioActual = usuario;
         auto w = std::make_unique<app::TfrmMain>();
+        w->setDatos(*d_);
         w->show();
         QCoreApplication::processEvents();   // the tool bar lays its buttons out
         return w;
