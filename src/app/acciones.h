@@ -1,52 +1,23 @@
 #pragma once
-// Gives the main window's actions the windows of the other rooms.
+// Gives the main window its data module and its actions the windows of the other rooms.
+
+#include "forms/tfrmbasemostrar.h"
 
 #include <QObject>
 
 #include <memory>
-#include <vector>
 
-class QDialog;
-namespace forms {
-class TfrmBaseMostrar;
-}
-namespace collection {
-class TfrmBaseMostrar1;
-}
-namespace collection {
-class TfrmEdPagoAdelCont;
-}
-namespace collection {
-class TfrmEdPagoAdelM;
-}
-namespace collection {
-class TfrmPagoCaja;
-}
-namespace collection {
-class TfrmPagoCajero;
-}
 class TfrmDatos;
-
-namespace billing {
-class ProcessUi;
-class TfrmErrorImporta;
-class TfrmImportaLectura;
-}
-
-namespace reports {
-class TfrmBit;
-}
-
-namespace reports {
-class ReportWindow;
-}
 
 namespace app {
 
+class AccionesCatalogos;
+class AccionesCobro;
+class AccionesFacturacion;
+class AccionesReportes;
 class TfrmMain;
 
-// Owned by the main window. The catalog browse windows and their editors stay allocated for the run;
-// every other window is made for its action and freed when it closes.
+// Owned by the main window. Each room's actions live in their own part, with the windows they keep.
 class Acciones : public QObject
 {
     Q_OBJECT
@@ -55,36 +26,12 @@ public:
     ~Acciones() override;
 
 private:
-    struct Catalogo {
-        std::unique_ptr<forms::TfrmBaseMostrar> browse;
-        std::unique_ptr<QDialog> editor;
-    };
-
-    // A collection document list and its header editor; the line window lives while the list shows.
-    struct Documentos {
-        std::unique_ptr<collection::TfrmBaseMostrar1> lista;
-        std::unique_ptr<QDialog> editor;
-    };
-
-    TfrmMain &principal_;
-    TfrmDatos &datos_;
-    Catalogo rutas_, lectores_, tiposMetro_, directivos_, tarifas_;
-    Documentos entregas_, pagos_, cancelaciones_;
-    std::unique_ptr<collection::TfrmEdPagoAdelM> edPagoAdel_;
-    std::unique_ptr<collection::TfrmEdPagoAdelCont> edPagoAdelCont_;
-    std::unique_ptr<collection::TfrmPagoCajero> cajero_;
-    std::unique_ptr<collection::TfrmPagoCaja> caja_;
-    std::unique_ptr<billing::ProcessUi> ui_;
-    std::unique_ptr<billing::TfrmErrorImporta> errores_;
-    std::unique_ptr<billing::TfrmImportaLectura> importa_;
-    // The report windows and their dialogs, made at first use and kept for the run.
-    struct VentanaReporte {
-        std::unique_ptr<reports::ReportWindow> reporte;
-        std::unique_ptr<QDialog> dialogo;
-    };
-    std::vector<std::unique_ptr<VentanaReporte>> ventanasReporte_;
-    void reportes();
-    std::unique_ptr<reports::TfrmBit> bitacora_;
+    // A browse window starting a new record marks the main window while the actions live.
+    forms::TfrmBaseMostrar::ScopedInsertHook insercion_;
+    std::unique_ptr<AccionesCatalogos> catalogos_;
+    std::unique_ptr<AccionesFacturacion> facturacion_;
+    std::unique_ptr<AccionesCobro> cobro_;
+    std::unique_ptr<AccionesReportes> reportes_;
 };
 
 } // namespace app

@@ -20,8 +20,8 @@
 
 namespace app {
 
-TfrmAcceso::CambioForzado TfrmAcceso::cambioForzado = [](TfrmDatos &, QWidget *parent) {
-    TfrmEdUsuario editor(parent);
+TfrmAcceso::CambioForzado TfrmAcceso::cambioForzado = [](TfrmDatos &datos, QWidget *parent) {
+    TfrmEdUsuario editor(datos, parent);
     editor.CambioForzado = true;
     editor.exec();
     return !editor.CambioForzado;

@@ -18,21 +18,19 @@
 
 namespace app {
 
-TfrmEdUsuario::TfrmEdUsuario(QWidget *parent) : forms::TfrmBaseEdita(parent)
+TfrmEdUsuario::TfrmEdUsuario(TfrmDatos &datos, QWidget *parent) : forms::TfrmBaseEdita(parent), datos_(datos)
 {
     setObjectName(QStringLiteral("frmEdUsuario"));
     setWindowTitle(QStringLiteral("Usuario y Contraseña"));
     sys::Help::setContext(this, sys::ayuda::EdUsuario);
-    if (frmDatos)
-        DataSource1->setDataset(frmDatos->Usuario);
+    DataSource1->setDataset(datos_.Usuario);
 
     Usuario = new db::DBEdit(DataSource1, QStringLiteral("Usuario"), FirstControl);
     Usuario->setObjectName(QStringLiteral("Usuario"));
     TipoUsuario = new db::DBLookupComboBox(FirstControl);
     TipoUsuario->setObjectName(QStringLiteral("TipoUsuario"));
-    if (frmDatos)
-        TipoUsuario->bind(DataSource1, QStringLiteral("IdTipo"), frmDatos->TipoUsuario, QStringLiteral("IdTipo"),
-                          QStringLiteral("Tipo"));
+    TipoUsuario->bind(DataSource1, QStringLiteral("IdTipo"), datos_.TipoUsuario, QStringLiteral("IdTipo"),
+                      QStringLiteral("Tipo"));
     auto clave = [this](const char *name) {
         auto *e = new QLineEdit(FirstControl);
         e->setObjectName(QLatin1String(name));
@@ -91,7 +89,7 @@ void TfrmEdUsuario::rechaza(const QString &mensaje, QLineEdit *foco)
 void TfrmEdUsuario::btnAceptarClick()
 {
     db::Dataset *ds = DataSource1->dataset();
-    if (!ds || !ds->isEditing() || !frmDatos)
+    if (!ds || !ds->isEditing())
         return;
     Usuario->commit();
     CambioClave c;
@@ -103,7 +101,7 @@ void TfrmEdUsuario::btnAceptarClick()
     c.enEdicion = ds->state() == db::Dataset::Edit;
     c.cambioForzado = CambioForzado;
     bool conHistoria = false;
-    const QString rechazo = CompruebaCambioClave(*frmDatos->Conec, c, &conHistoria);
+    const QString rechazo = CompruebaCambioClave(*datos_.Conec, c, &conHistoria);
     if (!rechazo.isEmpty()) {
         QLineEdit *foco = rechazo.startsWith(QStringLiteral("La clave anterior")) ? ClaveA
                           : rechazo.contains(QStringLiteral("confirmación"))      ? CClave
@@ -113,7 +111,7 @@ void TfrmEdUsuario::btnAceptarClick()
     }
     const bool insertando = ds->state() == db::Dataset::Insert;
     try {
-        GuardaClave(*frmDatos->Conec, *ds, c.usuario, c.nueva, conHistoria, QDate::currentDate());
+        GuardaClave(*datos_.Conec, *ds, c.usuario, c.nueva, conHistoria, QDate::currentDate());
     } catch (...) {
         forms::inform(QStringLiteral("Ocurrió un error a la hora de almacenar los datos."), this);
         throw;

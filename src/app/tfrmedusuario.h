@@ -4,6 +4,7 @@
 #include "forms/tfrmbaseedita.h"
 
 class QLineEdit;
+class TfrmDatos;
 
 namespace db {
 class DBEdit;
@@ -16,7 +17,8 @@ class TfrmEdUsuario : public forms::TfrmBaseEdita
 {
     Q_OBJECT
 public:
-    explicit TfrmEdUsuario(QWidget *parent = nullptr);
+    // Edits the current row of the data module's Usuario.
+    explicit TfrmEdUsuario(TfrmDatos &datos, QWidget *parent = nullptr);
 
     bool CambioForzado = false;
 
@@ -33,6 +35,8 @@ protected:
 
 private:
     void rechaza(const QString &mensaje, QLineEdit *foco);
+
+    TfrmDatos &datos_;
 };
 
 } // namespace app

@@ -26,6 +26,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 // The pictures live in the app library's resources: a static library registers them by hand.
 static void registraIconos()
 {
@@ -58,96 +61,195 @@ QString textoCampo(db::Dataset *ds, const QString &campo)
     return f ? f->asString().trimmed() : QString();
 }
 
-// The actions: member, caption, help context, picture, tool tip, hidden. The object name is the member's.
+} // namespace
+
+// The menus: the menu bar's (their place there is `nivel1` of the rights) and the submenus of "&Reportes".
+// `Barra` is the menu bar itself, `Ninguno` no menu at all.
+enum class Menu {
+    Ninguno,
+    Barra,
+    Archivo,
+    Definiciones,
+    Operaciones,
+    Reportes,
+    Ayuda,
+    Recibos,
+    Ventas,
+    Paralizados,
+    Anticipados,
+    PorCobrar,
+    Cancelaciones,
+    Depositos,
+    Hidrometros,
+    Consumos,
+};
+
+namespace {
+
+// Where an item shows: its menu and its place in that menu, counted from 0 (`nivel2` of the rights
+// for the entries of the menu bar's menus).
+struct Lugar {
+    Menu menu = Menu::Ninguno;
+    int pos = 0;
+};
+
+struct DefMenu {
+    Menu menu;
+    const char *titulo;
+    Lugar lugar;
+};
+
+using M = Menu;
+const DefMenu kMenus[] = {
+    {M::Archivo, "&Archivo", {M::Barra, 0}},
+    {M::Definiciones, "&Definiciones", {M::Barra, 1}},
+    {M::Operaciones, "&Operaciones del mes", {M::Barra, 2}},
+    {M::Reportes, "&Reportes", {M::Barra, 3}},
+    {M::Ayuda, "A&yuda", {M::Barra, 4}},
+    {M::Recibos, "Recibos de Cobro", {M::Reportes, 0}},
+    {M::Ventas, "Ventas", {M::Reportes, 1}},
+    {M::Paralizados, "Paralizados", {M::Reportes, 2}},
+    {M::Anticipados, "Cobros Anticipados", {M::Reportes, 3}},
+    {M::PorCobrar, "Cuentas por Cobrar", {M::Reportes, 4}},
+    {M::Cancelaciones, "Cancelaciones", {M::Reportes, 5}},
+    {M::Depositos, "Depósitos", {M::Reportes, 6}},
+    {M::Hidrometros, "Hidrómetros", {M::Reportes, 7}},
+    {M::Consumos, "Consumos", {M::Reportes, 8}},
+};
+
+// The checks an action makes before its window, in this order.
+enum Previo {
+    Refresca = 1,                    // the month, office and service data read again
+    SoloAdministrador = 2,           // administrators only
+    SoloAdministradorSinPunto = 4,   // the same, its message without the full stop
+    NoPrefoliada = 8,                // refused once the office is pre-folioed, until the month starts
+    Prefoliada = 16,                 // refused until the office is pre-folioed
+};
+
+// What of an action never shows.
+enum Oculta {
+    AccionOculta = 1,
+    EntradaOculta = 2,   // its menu entry
+    BotonOculto = 4,     // its tool-bar button
+};
+
+// One row per action: member (its object name), caption, help context, menu entry, tool-bar slot
+// (`boton` of the rights, dividers counted), picture, checks, what is hidden, tool tip.
 struct DefAccion {
     QAction *TfrmMain::*miembro;
     const char *nombre;
     const char *texto;
     int ayuda;
-    const char *icono = nullptr;   // tool-bar picture
+    Lugar lugar;
+    int boton = -1;
+    const char *icono = nullptr;
+    int previo = 0;
+    int oculta = 0;
     const char *consejo = nullptr;
-    bool oculta = false;
 };
+
+// The tool-bar slots no action takes are dividers, but this one: a button with no action.
+const int kBotonCargaInicial = 11;
 
 #define ACC(m) &TfrmMain::m, #m
 const DefAccion kAcciones[] = {
-    {ACC(AccSalvar), "&Salvar Base de Datos", ayuda::Salvar, "document-save"},
-    {ACC(AccRestaurar), "&Restaurar Base de Datos", ayuda::Restaurar, "document-revert"},
-    {ACC(AccExportarFoliar), "E&xportar para Foliar", ayuda::ExportarFoliar, "document-send"},
-    {ACC(AccExportarConsolidado), "Exportar Datos Consolidados", ayuda::ExportarConsolidado, "x-office-spreadsheet"},
-    {ACC(AccExportarTodo), "Exportar Todo", ayuda::ExportarTodo, "package-x-generic"},
-    {ACC(AccImportarLecturas), "Importar lecturas de los metros",
-     ayuda::Ninguno, "document-open", "Importar lecturas de los metros contadores"},
-    {ACC(AccExportarLeer), "Exportar Contratos para leer Metros", ayuda::Ninguno, "pda"},
-    {ACC(AccInicializaBD), "Inicializar Base de Datos", ayuda::InicializaBD, "drive-harddisk"},
-    {ACC(AccSalir), "&Salir del Programa", ayuda::Ninguno, "application-exit"},
-    {ACC(AccDefUsuarios), "Definir &Usuarios", ayuda::Usuarios, "system-users"},
-    {ACC(AccOfic), "Datos Generales de la &Oficina", ayuda::Oficina, "preferences-system"},
-    {ACC(AccMesAno), "Inicializar Mes de Trabajo", ayuda::Ninguno},
-    {ACC(AccRuta), "&Rutas de la Oficina", ayuda::Rutas, "mark-location"},
-    {ACC(AccLector), "&Lectores Cobradores", ayuda::Lectores, "avatar-default"},
-    {ACC(AccTipoMetro), "&Tipos de Metro Contadores", ayuda::TiposMetro, "applications-engineering"},
-    {ACC(AccDirectivo), "&Directivos de la Oficina", ayuda::Directivos, "x-office-address-book"},
-    {ACC(AccMetro_Tarifas), "&Tarifas Sistema Metrado", ayuda::Tarifas, "accessories-calculator"},
-    {ACC(AccMetroRotura), "Causas de Roturas de los Metro Contadores", ayuda::Ninguno, "dialog-warning"},
-    {ACC(AccLogo), "Logotipo para mostrar en reportes", ayuda::Ninguno},
-    {ACC(AccContrato), "&Modificaciones de los Contratos", ayuda::Contratos, "x-office-document"},
-    {ACC(AccPagoAdel), "&Pagos Adelantados", ayuda::PagosAdelantados, "appointment-soon"},
-    {ACC(AccPreFoliar), "Pre &Foliar Recibos a Emitir", ayuda::PreFoliar, "document-print-preview"},
-    {ACC(AccFoliar), "&Foliar Recibos de Cobro", ayuda::Foliar, "emblem-documents"},
-    {ACC(AccEntrega), "&Entrega de Recibos de Cobro", ayuda::Entrega, "mail-forward"},
-    {ACC(AccPago), "Pa&go de Recibos de Cobro", ayuda::Pago, "emblem-default"},
-    {ACC(AccCancelacion), "C&ancelación de Recibos de Cobro", ayuda::Cancelacion, "edit-delete"},
-    {ACC(AccCambiaRuta), "Cambia ruta de los contratos seleccionados ",
-     ayuda::Ninguno, "go-jump", "Cambia ruta de los contratos"},
-    {ACC(AccPagoCaja), "Pago de Recibos de Cobro (Caja)", ayuda::Ninguno},
-    {ACC(AccPagoCajero), "Pago de Recibos de Cobro (Cajero)", ayuda::Ninguno, "input-dialpad", nullptr, true},
-    {ACC(AccRpt2T), "R1.1 Recibos emitidos Tarifado", ayuda::RecibosTarifado},
-    {ACC(AccRpt2Mm), "R1.2 Recibos emitidos Metrado", ayuda::RecibosMetrado},
-    {ACC(AccRpt3), "R1.3 Resumen de recibos emitidos", ayuda::ResumenRecibos},
-    {ACC(AccRpt3T), "R1.3 Tarifado", ayuda::Ninguno},
-    {ACC(AccRpt3M), "R1.3 Metrado", ayuda::Ninguno},
-    {ACC(AccRecibosMet), "R1.4 Contratos metrados a facturar", ayuda::Ninguno},
-    {ACC(AccRpt15), "R1.5 Importe total, cobrado y pendiente por ruta", ayuda::Ninguno},
-    {ACC(AccRpt16R), "R1.6 Recibos emitidos Tarifado (mes anterior)", ayuda::Ninguno},
-    {ACC(AccRpt17R), "R1.7 Recibos emitidos Metrado (mes anterior)", ayuda::Ninguno},
-    {ACC(AccRptVentas), "R2.1 Importe facturado", ayuda::ImporteFacturado},
-    {ACC(AccRptVentasT), "R2.1 Acueducto Tarifado", ayuda::Ninguno},
-    {ACC(AccRptVentasM), "R2.1 Acueducto Metrado", ayuda::Ninguno},
-    {ACC(AccRptVentasAl), "R2.1 Alcantarillado", ayuda::Ninguno},
-    {ACC(AccRpt7), "R2.2 Clientes facturados por consumo promedio", ayuda::ConsumoPromedio},
-    {ACC(AccRptResVentas), "R2.3 Resumen de facturación", ayuda::Ninguno},
-    {ACC(AccRpt8), "R3.1 Clientes paralizados", ayuda::Paralizados},
-    {ACC(AccRpt9), "R4.1 Saldo por clientes", ayuda::SaldoClientes},
-    {ACC(AccRpt9R), "R4.2 Saldo por rutas", ayuda::SaldoRutas},
-    {ACC(AccRpt112), "R4.3 Ingresos por rutas", ayuda::IngresosRutas},
-    {ACC(AccRpt12), "R5.1 Cuentas por cobrar por edades", ayuda::CuentasPorEdades},
-    {ACC(AccRpt16), "R5.2 Clientes con cuentas por cobrar", ayuda::ClientesConCuentas},
-    {ACC(AccRpt16X), "R5.3 Recibos pendientes por lector-cobrador", ayuda::PendientesPorLector},
-    {ACC(AccRpt172), "R6.1 Cancelaciones por rutas", ayuda::CancelacionesRutas},
-    {ACC(AccRpt20), "R6.2 Cancelaciones", ayuda::Cancelaciones},
-    {ACC(AccRpt18), "R7.1 Depósitos por recibos de cobro", ayuda::DepositosRecibos},
-    {ACC(AccRpt19), "R7.2 Depósitos por cobro anticipado", ayuda::DepositosAnticipados},
-    {ACC(AccRelPago), "R7.3 Recibos depositados por cobrador", ayuda::Ninguno},
-    {ACC(AccRelEntrega), "R7.4 Recibos entregados a cobrador", ayuda::Ninguno},
-    {ACC(AccDeposito), "R7.5 Resumen de depósitos por cobrador", ayuda::Ninguno},
-    {ACC(AccRpt21), "R8.1 Hidrómetros instalados por tipos", ayuda::HidrometrosPorTipos},
-    {ACC(AccRpt22), "R8.2 Hidrómetros con vida útil vencida", ayuda::VidaUtilVencida},
-    {ACC(AccRptHistoMet), "R8.3 Historial de lecturas", ayuda::Ninguno},
-    {ACC(AccMetroRoto), "R8.4 Hidrómetros rotos", ayuda::Ninguno},
-    {ACC(AccConsumoEstado), "R8.5 Hidrómetros por ruta, consumo y estado", ayuda::Ninguno},
-    {ACC(AccPrimeraLectura), "R8.6 Hidrómetros con primera lectura", ayuda::Ninguno},
-    {ACC(AccLectConsumo), "R8.7 Lecturas y consumo por ruta", ayuda::Ninguno},
-    {ACC(AccRptConsRuta), "R9.1 Consumos por ruta", ayuda::ConsumosRuta},
-    {ACC(AccRptConsOfic), "R9.2 Consumos por oficina", ayuda::ConsumosOficina},
-    {ACC(AccBitacora), "Bitácora de sucesos del sistema", ayuda::Ninguno},
-    {ACC(AccActaChequeras), "Acta de entrega de chequeras", ayuda::Ninguno},
-    {ACC(AccAyuda), "A&yuda", ayuda::Contenido, "help-browser"},
-    {ACC(AccAcercaDe), "A&cerca de Tornak ", ayuda::Ninguno},
-    {ACC(AccChequera), "Acta de entrega de chequeras", ayuda::Ninguno},
-    {ACC(AccScript), "Ejecutar Script", ayuda::Ninguno},
-    {ACC(AccScript2), "Ejecutar Script2", ayuda::Ninguno},
-    {ACC(AccScript3), "Ejecutar Script3", ayuda::Ninguno},
+    {ACC(AccSalvar), "&Salvar Base de Datos", ayuda::Salvar, {M::Archivo, 0}, 0, "document-save"},
+    {ACC(AccRestaurar), "&Restaurar Base de Datos", ayuda::Restaurar, {M::Archivo, 1}, 1, "document-revert"},
+    {ACC(AccExportarFoliar), "E&xportar para Foliar", ayuda::ExportarFoliar, {M::Archivo, 2}, 2, "document-send"},
+    {ACC(AccExportarConsolidado), "Exportar Datos Consolidados", ayuda::ExportarConsolidado, {M::Archivo, 3}, 3,
+     "x-office-spreadsheet"},
+    {ACC(AccExportarTodo), "Exportar Todo", ayuda::ExportarTodo, {M::Archivo, 4}, 4, "package-x-generic"},
+    {ACC(AccImportarLecturas), "Importar lecturas de los metros", ayuda::Ninguno, {M::Archivo, 5}, 5,
+     "document-open", 0, 0, "Importar lecturas de los metros contadores"},
+    {ACC(AccExportarLeer), "Exportar Contratos para leer Metros", ayuda::Ninguno, {M::Archivo, 6}, 6, "pda"},
+    {ACC(AccInicializaBD), "Inicializar Base de Datos", ayuda::InicializaBD, {M::Archivo, 7}, 7, "drive-harddisk"},
+    {ACC(AccSalir), "&Salir del Programa", ayuda::Ninguno, {M::Archivo, 8}, 31, "application-exit"},
+
+    {ACC(AccDefUsuarios), "Definir &Usuarios", ayuda::Usuarios, {M::Definiciones, 0}, 9, "system-users",
+     SoloAdministrador},
+    {ACC(AccOfic), "Datos Generales de la &Oficina", ayuda::Oficina, {M::Definiciones, 1}, 10, "preferences-system"},
+    {ACC(AccMesAno), "Inicializar Mes de Trabajo", ayuda::Ninguno, {M::Definiciones, 2}},
+    {ACC(AccRuta), "&Rutas de la Oficina", ayuda::Rutas, {M::Definiciones, 3}, 12, "mark-location"},
+    {ACC(AccLector), "&Lectores Cobradores", ayuda::Lectores, {M::Definiciones, 4}, 13, "avatar-default"},
+    {ACC(AccTipoMetro), "&Tipos de Metro Contadores", ayuda::TiposMetro, {M::Definiciones, 5}, 14,
+     "applications-engineering"},
+    {ACC(AccDirectivo), "&Directivos de la Oficina", ayuda::Directivos, {M::Definiciones, 6}, 15,
+     "x-office-address-book"},
+    {ACC(AccMetro_Tarifas), "&Tarifas Sistema Metrado", ayuda::Tarifas, {M::Definiciones, 7}, 16,
+     "accessories-calculator", SoloAdministradorSinPunto, EntradaOculta | BotonOculto},
+    {ACC(AccMetroRotura), "Causas de Roturas de los Metro Contadores", ayuda::Ninguno, {M::Definiciones, 8}, 17,
+     "dialog-warning"},
+    {ACC(AccLogo), "Logotipo para mostrar en reportes", ayuda::Ninguno, {M::Definiciones, 9}},
+
+    {ACC(AccContrato), "&Modificaciones de los Contratos", ayuda::Contratos, {M::Operaciones, 0}, 19,
+     "x-office-document", Refresca | NoPrefoliada},
+    {ACC(AccPagoAdel), "&Pagos Adelantados", ayuda::PagosAdelantados, {M::Operaciones, 1}, 20, "appointment-soon",
+     Refresca},
+    {ACC(AccPreFoliar), "Pre &Foliar Recibos a Emitir", ayuda::PreFoliar, {M::Operaciones, 2}, 21,
+     "document-print-preview"},
+    {ACC(AccFoliar), "&Foliar Recibos de Cobro", ayuda::Foliar, {M::Operaciones, 3}, 22, "emblem-documents"},
+    {ACC(AccEntrega), "&Entrega de Recibos de Cobro", ayuda::Entrega, {M::Operaciones, 4}, 23, "mail-forward",
+     Refresca},
+    {ACC(AccPago), "Pa&go de Recibos de Cobro", ayuda::Pago, {M::Operaciones, 5}, 24, "emblem-default", Refresca},
+    {ACC(AccCancelacion), "C&ancelación de Recibos de Cobro", ayuda::Cancelacion, {M::Operaciones, 6}, 25,
+     "edit-delete", Refresca | SoloAdministrador},
+    {ACC(AccCambiaRuta), "Cambia ruta de los contratos seleccionados ", ayuda::Ninguno, {M::Operaciones, 7}, 26,
+     "go-jump", 0, 0, "Cambia ruta de los contratos"},
+    {ACC(AccPagoCaja), "Pago de Recibos de Cobro (Caja)", ayuda::Ninguno, {M::Operaciones, 8}, -1, nullptr, Refresca,
+     EntradaOculta},
+    {ACC(AccPagoCajero), "Pago de Recibos de Cobro (Cajero)", ayuda::Ninguno, {}, 27, "input-dialpad", Refresca,
+     AccionOculta | BotonOculto},
+
+    {ACC(AccRpt2T), "R1.1 Recibos emitidos Tarifado", ayuda::RecibosTarifado, {M::Recibos, 0}},
+    {ACC(AccRpt2Mm), "R1.2 Recibos emitidos Metrado", ayuda::RecibosMetrado, {M::Recibos, 1}},
+    {ACC(AccRpt3), "R1.3 Resumen de recibos emitidos", ayuda::ResumenRecibos, {M::Recibos, 2}},
+    {ACC(AccRpt3T), "R1.3 Tarifado", ayuda::Ninguno, {M::Recibos, 3}},
+    {ACC(AccRpt3M), "R1.3 Metrado", ayuda::Ninguno, {M::Recibos, 4}},
+    {ACC(AccRecibosMet), "R1.4 Contratos metrados a facturar", ayuda::Ninguno, {M::Recibos, 5}},
+    {ACC(AccRpt15), "R1.5 Importe total, cobrado y pendiente por ruta", ayuda::Ninguno, {M::Recibos, 6}},
+    {ACC(AccRpt16R), "R1.6 Recibos emitidos Tarifado (mes anterior)", ayuda::Ninguno, {M::Recibos, 7}},
+    {ACC(AccRpt17R), "R1.7 Recibos emitidos Metrado (mes anterior)", ayuda::Ninguno, {M::Recibos, 8}},
+    {ACC(AccRptVentas), "R2.1 Importe facturado", ayuda::ImporteFacturado, {M::Ventas, 0}},
+    {ACC(AccRptVentasT), "R2.1 Acueducto Tarifado", ayuda::Ninguno, {M::Ventas, 1}},
+    {ACC(AccRptVentasM), "R2.1 Acueducto Metrado", ayuda::Ninguno, {M::Ventas, 2}},
+    {ACC(AccRptVentasAl), "R2.1 Alcantarillado", ayuda::Ninguno, {M::Ventas, 3}},
+    {ACC(AccRpt7), "R2.2 Clientes facturados por consumo promedio", ayuda::ConsumoPromedio, {M::Ventas, 4}, -1,
+     nullptr, Prefoliada},
+    {ACC(AccRptResVentas), "R2.3 Resumen de facturación", ayuda::Ninguno, {M::Ventas, 5}},
+    {ACC(AccRpt8), "R3.1 Clientes paralizados", ayuda::Paralizados, {M::Paralizados, 0}},
+    {ACC(AccRpt9), "R4.1 Saldo por clientes", ayuda::SaldoClientes, {M::Anticipados, 0}},
+    {ACC(AccRpt9R), "R4.2 Saldo por rutas", ayuda::SaldoRutas, {M::Anticipados, 1}},
+    {ACC(AccRpt112), "R4.3 Ingresos por rutas", ayuda::IngresosRutas, {M::Anticipados, 2}},
+    {ACC(AccRpt12), "R5.1 Cuentas por cobrar por edades", ayuda::CuentasPorEdades, {M::PorCobrar, 0}},
+    {ACC(AccRpt16), "R5.2 Clientes con cuentas por cobrar", ayuda::ClientesConCuentas, {M::PorCobrar, 1}},
+    {ACC(AccRpt16X), "R5.3 Recibos pendientes por lector-cobrador", ayuda::PendientesPorLector, {M::PorCobrar, 2}},
+    {ACC(AccRpt172), "R6.1 Cancelaciones por rutas", ayuda::CancelacionesRutas, {M::Cancelaciones, 0}},
+    {ACC(AccRpt20), "R6.2 Cancelaciones", ayuda::Cancelaciones, {M::Cancelaciones, 1}},
+    {ACC(AccRpt18), "R7.1 Depósitos por recibos de cobro", ayuda::DepositosRecibos, {M::Depositos, 0}},
+    {ACC(AccRpt19), "R7.2 Depósitos por cobro anticipado", ayuda::DepositosAnticipados, {M::Depositos, 1}},
+    {ACC(AccRelPago), "R7.3 Recibos depositados por cobrador", ayuda::Ninguno, {M::Depositos, 2}},
+    {ACC(AccRelEntrega), "R7.4 Recibos entregados a cobrador", ayuda::Ninguno, {M::Depositos, 3}},
+    {ACC(AccDeposito), "R7.5 Resumen de depósitos por cobrador", ayuda::Ninguno, {M::Depositos, 4}},
+    {ACC(AccRpt21), "R8.1 Hidrómetros instalados por tipos", ayuda::HidrometrosPorTipos, {M::Hidrometros, 0}},
+    {ACC(AccRpt22), "R8.2 Hidrómetros con vida útil vencida", ayuda::VidaUtilVencida, {M::Hidrometros, 1}},
+    {ACC(AccRptHistoMet), "R8.3 Historial de lecturas", ayuda::Ninguno, {M::Hidrometros, 2}},
+    {ACC(AccMetroRoto), "R8.4 Hidrómetros rotos", ayuda::Ninguno, {M::Hidrometros, 3}},
+    {ACC(AccConsumoEstado), "R8.5 Hidrómetros por ruta, consumo y estado", ayuda::Ninguno, {M::Hidrometros, 4}},
+    {ACC(AccPrimeraLectura), "R8.6 Hidrómetros con primera lectura", ayuda::Ninguno, {M::Hidrometros, 5}},
+    {ACC(AccLectConsumo), "R8.7 Lecturas y consumo por ruta", ayuda::Ninguno, {M::Hidrometros, 6}},
+    {ACC(AccRptConsRuta), "R9.1 Consumos por ruta", ayuda::ConsumosRuta, {M::Consumos, 0}},
+    {ACC(AccRptConsOfic), "R9.2 Consumos por oficina", ayuda::ConsumosOficina, {M::Consumos, 1}},
+    {ACC(AccBitacora), "Bitácora de sucesos del sistema", ayuda::Ninguno, {M::Reportes, 9}},
+    {ACC(AccActaChequeras), "Acta de entrega de chequeras", ayuda::Ninguno, {M::Reportes, 10}},
+
+    {ACC(AccAyuda), "A&yuda", ayuda::Contenido, {M::Ayuda, 0}, 29, "help-browser"},
+    {ACC(AccAcercaDe), "A&cerca de Tornak ", ayuda::Ninguno, {M::Ayuda, 1}},
+    {ACC(AccChequera), "Acta de entrega de chequeras", ayuda::Ninguno, {}},
+
+    // The script entries sit on the menu bar itself.
+    {ACC(AccScript), "Ejecutar Script", ayuda::Ninguno, {M::Barra, 5}, -1, nullptr, 0, EntradaOculta},
+    {ACC(AccScript2), "Ejecutar Script2", ayuda::Ninguno, {M::Barra, 6}, -1, nullptr, 0, EntradaOculta},
+    {ACC(AccScript3), "Ejecutar Script3", ayuda::Ninguno, {M::Barra, 7}, -1, nullptr, 0, EntradaOculta},
 };
 #undef ACC
 
@@ -300,43 +402,13 @@ void TfrmMain::creaAcciones()
             a->setIcon(icono(d.icono));
         if (d.consejo)
             a->setToolTip(QString::fromUtf8(d.consejo));
-        if (d.oculta)
+        if (d.oculta & AccionOculta)
             a->setVisible(false);
+        if (d.previo)
+            previo_[a] = d.previo;
         this->*d.miembro = a;
     }
-    creaChequeos();
     creaManejadores();
-}
-
-void TfrmMain::creaChequeos()
-{
-    // The action's own checks, made before its window or process.
-    previo_[AccDefUsuarios] = [this] { return soloAdministrador(kSoloAdmin); };
-    previo_[AccMetro_Tarifas] = [this] { return soloAdministrador(kSoloAdmin.chopped(1)); };
-    previo_[AccCancelacion] = [this] {
-        RefrescaDatos();
-        return soloAdministrador(kSoloAdmin);
-    };
-    previo_[AccContrato] = [this] {
-        RefrescaDatos();
-        if (OficinaPrefoliada()) {
-            forms::inform(QStringLiteral("No se pueden hacer modificaciones hasta que inicialice el mes."), this);
-            return false;
-        }
-        return true;
-    };
-    previo_[AccRpt7] = [this] {
-        if (!OficinaPrefoliada()) {
-            forms::inform(QStringLiteral("Este Reporte sólo se muestra después de PreFoliar la Oficina."), this);
-            return false;
-        }
-        return true;
-    };
-    for (QAction *a : {AccPagoAdel, AccEntrega, AccPago, AccPagoCaja, AccPagoCajero})
-        previo_[a] = [this] {
-            RefrescaDatos();
-            return true;
-        };
 }
 
 // What this window does itself.
@@ -350,25 +422,25 @@ void TfrmMain::creaManejadores()
                                        "Datos. ¿Desea Continuar? "),
                         QString(), this))
             return;
-        if (!frmDatos)
+        if (!datos_)
             return;
-        InicializaBD(*frmDatos);
+        InicializaBD(*datos_);
         ActualizaBarraEstado();
     });
     setManejador(AccDefUsuarios, [this] {
-        if (!frmDatos)
+        if (!datos_)
             return;
         if (!usuarios_) {
             usuarios_ = std::make_unique<forms::TfrmBaseMostrar>();
-            edUsuario_ = std::make_unique<TfrmEdUsuario>();
+            edUsuario_ = std::make_unique<TfrmEdUsuario>(*datos_);
         }
-        forms::TfrmBaseMostrar::Mostrar(usuarios_.get(), edUsuario_.get(), frmDatos->Usuario,
-                                 QStringLiteral("Usuarios del Programa"), nullptr, ayuda::Usuarios);
+        usuarios_->MostrarGuardada(edUsuario_.get(), datos_->Usuario, QStringLiteral("Usuarios del Programa"),
+                                   ayuda::Usuarios);
     });
     auto script = [this](QString (*texto)()) {
         return [this, texto] {
-            if (frmDatos)
-                frmDatos->Conec->exec(texto());
+            if (datos_)
+                datos_->Conec->exec(texto());
         };
     };
     setManejador(AccScript, script(&TextoScript));
@@ -376,10 +448,11 @@ void TfrmMain::creaManejadores()
     setManejador(AccScript3, script(&TextoScript3));
 }
 
-QAction *TfrmMain::entrada(QMenu *menu, QAction *acc)
+QAction *TfrmMain::entrada(QWidget *contenedor, QAction *acc)
 {
     // Menu entries are their own items, so hiding one leaves the action and its tool button alone.
-    auto *item = menu->addAction(acc->text());
+    auto *item = new QAction(acc->text(), contenedor);
+    contenedor->addAction(item);
     item->setObjectName(QStringLiteral("mnu") + acc->objectName().mid(3));
     item->setEnabled(acc->isEnabled());
     item->setData(acc->data());
@@ -391,73 +464,64 @@ QAction *TfrmMain::entrada(QMenu *menu, QAction *acc)
     return item;
 }
 
-void TfrmMain::creaMenus()
+// Fills `contenedor` (the menu bar or a menu) with the submenus and entries that the tables place in
+// `menu`, in their order; returns their items.
+QList<QAction *> TfrmMain::llenaMenu(QWidget *contenedor, Menu menu)
 {
-    QMenuBar *mb = menuBar();
-    auto nuevoMenu = [&](const QString &titulo, const QList<QAction *> &acciones) {
-        QMenu *m = mb->addMenu(titulo);
-        QList<QAction *> items;
-        for (QAction *a : acciones)
-            items << entrada(m, a);
-        principales_ << m->menuAction();
-        menus_ << items;
-        return m;
+    struct Hijo {
+        int pos;
+        const DefMenu *submenu;
+        const DefAccion *accion;
     };
-    nuevoMenu(QStringLiteral("&Archivo"), {AccSalvar, AccRestaurar, AccExportarFoliar, AccExportarConsolidado,
-                                           AccExportarTodo, AccImportarLecturas, AccExportarLeer, AccInicializaBD,
-                                           AccSalir});
-    nuevoMenu(QStringLiteral("&Definiciones"), {AccDefUsuarios, AccOfic, AccMesAno, AccRuta, AccLector, AccTipoMetro,
-                                                AccDirectivo, AccMetro_Tarifas, AccMetroRotura, AccLogo});
-    nuevoMenu(QStringLiteral("&Operaciones del mes"), {AccContrato, AccPagoAdel, AccPreFoliar, AccFoliar, AccEntrega,
-                                                       AccPago, AccCancelacion, AccCambiaRuta, AccPagoCaja});
+    std::vector<Hijo> hijos;
+    for (const DefMenu &m : kMenus)
+        if (m.lugar.menu == menu)
+            hijos.push_back({m.lugar.pos, &m, nullptr});
+    for (const DefAccion &d : kAcciones)
+        if (d.lugar.menu == menu)
+            hijos.push_back({d.lugar.pos, nullptr, &d});
+    std::sort(hijos.begin(), hijos.end(), [](const Hijo &a, const Hijo &b) { return a.pos < b.pos; });
 
-    QMenu *rep = mb->addMenu(QStringLiteral("&Reportes"));
-    QList<QAction *> repItems;
-    auto sub = [&](const QString &titulo, const QList<QAction *> &acciones) {
-        QMenu *m = rep->addMenu(titulo);
-        for (QAction *a : acciones)
-            entrada(m, a);
-        repItems << m->menuAction();
-    };
-    sub(QStringLiteral("Recibos de Cobro"),
-        {AccRpt2T, AccRpt2Mm, AccRpt3, AccRpt3T, AccRpt3M, AccRecibosMet, AccRpt15, AccRpt16R, AccRpt17R});
-    sub(QStringLiteral("Ventas"), {AccRptVentas, AccRptVentasT, AccRptVentasM, AccRptVentasAl, AccRpt7, AccRptResVentas});
-    sub(QStringLiteral("Paralizados"), {AccRpt8});
-    sub(QStringLiteral("Cobros Anticipados"), {AccRpt9, AccRpt9R, AccRpt112});
-    sub(QStringLiteral("Cuentas por Cobrar"), {AccRpt12, AccRpt16, AccRpt16X});
-    sub(QStringLiteral("Cancelaciones"), {AccRpt172, AccRpt20});
-    sub(QStringLiteral("Depósitos"), {AccRpt18, AccRpt19, AccRelPago, AccRelEntrega, AccDeposito});
-    sub(QStringLiteral("Hidrómetros"), {AccRpt21, AccRpt22, AccRptHistoMet, AccMetroRoto, AccConsumoEstado,
-                                        AccPrimeraLectura, AccLectConsumo});
-    sub(QStringLiteral("Consumos"), {AccRptConsRuta, AccRptConsOfic});
-    repItems << entrada(rep, AccBitacora) << entrada(rep, AccActaChequeras);
-    principales_ << rep->menuAction();
-    menus_ << repItems;
-
-    nuevoMenu(QStringLiteral("A&yuda"), {AccAyuda, AccAcercaDe});
-
-    // The script entries sit on the menu bar itself, hidden for good.
-    for (QAction *a : {AccScript, AccScript2, AccScript3}) {
-        auto *item = new QAction(a->text(), mb);
-        item->setObjectName(QStringLiteral("mnu") + a->objectName().mid(3));
-        connect(item, &QAction::triggered, a, &QAction::trigger);
-        mb->addAction(item);
-        item->setVisible(false);
-        principales_ << item;
-        menus_ << QList<QAction *>();
+    QList<QAction *> items;
+    for (const Hijo &h : hijos) {
+        Q_ASSERT(h.pos == items.size());
+        if (h.submenu) {
+            auto *m = new QMenu(QString::fromUtf8(h.submenu->titulo), contenedor);
+            contenedor->addAction(m->menuAction());
+            llenaMenu(m, h.submenu->menu);
+            items << m->menuAction();
+        } else {
+            QAction *item = entrada(contenedor, this->*h.accion->miembro);
+            if (h.accion->oculta & EntradaOculta)
+                item->setVisible(false);
+            items << item;
+        }
     }
-
-    // Entries hidden in the stored layout.
-    EntradaMenu(1, 7)->setVisible(false);   // tariff blocks
-    EntradaMenu(2, 8)->setVisible(false);   // cash desk
+    return items;
 }
 
-void TfrmMain::boton(QAction *acc)
+void TfrmMain::creaMenus()
+{
+    principales_ = llenaMenu(menuBar(), Menu::Barra);
+}
+
+QAction *TfrmMain::boton(QAction *acc)
 {
     auto *b = new QToolButton(ToolBar1);
     b->setObjectName(QStringLiteral("btn") + acc->objectName().mid(3));
     b->setDefaultAction(acc);
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b->setAutoRaise(true);
+    botones_ << ToolBar1->addWidget(b);
+    return botones_.constLast();
+}
+
+void TfrmMain::botonCargaInicial()
+{
+    auto *b = new QToolButton(ToolBar1);
+    b->setObjectName(QStringLiteral("btnCargaInicial"));
+    b->setIcon(icono("system-software-install"));
+    b->setToolTip(QStringLiteral("Carga Inicial de la Base de Datos"));
     b->setAutoRaise(true);
     botones_ << ToolBar1->addWidget(b);
 }
@@ -474,49 +538,26 @@ void TfrmMain::creaBarra()
     ToolBar1->setMovable(false);
     ToolBar1->setIconSize(QSize(28, 28));
 
-
-    boton(AccSalvar);              // 0
-    boton(AccRestaurar);           // 1
-    boton(AccExportarFoliar);      // 2
-    boton(AccExportarConsolidado); // 3
-    boton(AccExportarTodo);        // 4
-    boton(AccImportarLecturas);    // 5
-    boton(AccExportarLeer);        // 6
-    boton(AccInicializaBD);        // 7
-    divisor();                     // 8
-    boton(AccDefUsuarios);         // 9
-    boton(AccOfic);                // 10
-    {                              // 11: a button with no action
-        auto *b = new QToolButton(ToolBar1);
-        b->setObjectName(QStringLiteral("btnCargaInicial"));
-        b->setIcon(icono("system-software-install"));
-        b->setToolTip(QStringLiteral("Carga Inicial de la Base de Datos"));
-        b->setAutoRaise(true);
-        botones_ << ToolBar1->addWidget(b);
+    QHash<int, const DefAccion *> enSlot;
+    int ultimo = kBotonCargaInicial;
+    for (const DefAccion &d : kAcciones) {
+        if (d.boton >= 0) {
+            Q_ASSERT(!enSlot.contains(d.boton));
+            enSlot.insert(d.boton, &d);
+            ultimo = qMax(ultimo, d.boton);
+        }
     }
-    boton(AccRuta);                // 12
-    boton(AccLector);              // 13
-    boton(AccTipoMetro);           // 14
-    boton(AccDirectivo);           // 15
-    boton(AccMetro_Tarifas);       // 16
-    boton(AccMetroRotura);         // 17
-    divisor();                     // 18
-    boton(AccContrato);            // 19
-    boton(AccPagoAdel);            // 20
-    boton(AccPreFoliar);           // 21
-    boton(AccFoliar);              // 22
-    boton(AccEntrega);             // 23
-    boton(AccPago);                // 24
-    boton(AccCancelacion);         // 25
-    boton(AccCambiaRuta);          // 26
-    boton(AccPagoCajero);          // 27
-    divisor();                     // 28
-    boton(AccAyuda);               // 29
-    divisor();                     // 30
-    boton(AccSalir);               // 31
-
-    Boton(16)->setVisible(false);
-    Boton(27)->setVisible(false);
+    for (int i = 0; i <= ultimo; ++i) {
+        if (const DefAccion *d = enSlot.value(i)) {
+            QAction *b = boton(this->*d->miembro);
+            if (d->oculta & BotonOculto)
+                b->setVisible(false);
+        } else if (i == kBotonCargaInicial) {
+            botonCargaInicial();
+        } else {
+            divisor();
+        }
+    }
 }
 
 void TfrmMain::setManejador(QAction *accion, std::function<void()> abre)
@@ -528,13 +569,31 @@ void TfrmMain::setManejador(QAction *accion, std::function<void()> abre)
 void TfrmMain::ejecuta(QAction *acc)
 {
     db::guard([&] {
-        auto p = previo_.constFind(acc);
-        if (p != previo_.constEnd() && !(*p)())
+        if (!pasaPrevio(previo_.value(acc)))
             return;
         auto a = abre_.constFind(acc);
         if (a != abre_.constEnd() && *a)
             (*a)();
     });
+}
+
+bool TfrmMain::pasaPrevio(int previo)
+{
+    if (previo & Refresca)
+        RefrescaDatos();
+    if ((previo & SoloAdministrador) && !soloAdministrador(kSoloAdmin))
+        return false;
+    if ((previo & SoloAdministradorSinPunto) && !soloAdministrador(kSoloAdmin.chopped(1)))
+        return false;
+    if ((previo & NoPrefoliada) && OficinaPrefoliada()) {
+        forms::inform(QStringLiteral("No se pueden hacer modificaciones hasta que inicialice el mes."), this);
+        return false;
+    }
+    if ((previo & Prefoliada) && !OficinaPrefoliada()) {
+        forms::inform(QStringLiteral("Este Reporte sólo se muestra después de PreFoliar la Oficina."), this);
+        return false;
+    }
+    return true;
 }
 
 bool TfrmMain::soloAdministrador(const QString &mensaje)
@@ -548,14 +607,13 @@ bool TfrmMain::soloAdministrador(const QString &mensaje)
 
 bool TfrmMain::OficinaPrefoliada()
 {
-    return frmDatos && data::readOffice(*frmDatos->Conec).preFoliada;
+    return datos_ && data::readOffice(*datos_->Conec).preFoliada;
 }
 
 QAction *TfrmMain::EntradaMenu(int nivel1, int nivel2) const
 {
-    if (nivel1 < 0 || nivel1 >= menus_.size())
-        return nullptr;
-    return menus_.at(nivel1).value(nivel2);
+    QAction *principal = MenuPrincipal(nivel1);
+    return principal && principal->menu() ? principal->menu()->actions().value(nivel2) : nullptr;
 }
 
 QAction *TfrmMain::MenuPrincipal(int nivel1) const
@@ -570,9 +628,9 @@ QAction *TfrmMain::Boton(int boton) const
 
 void TfrmMain::AplicaDerechos()
 {
-    if (!frmDatos)
+    if (!datos_)
         return;
-    db::Dataset QUser(frmDatos->Conec,
+    db::Dataset QUser(datos_->Conec,
                       QStringLiteral("select * from tipo_usuario_opciones where idtipo=:idtipo order by nivel1,nivel2;"));
     QUser.setParam(QStringLiteral("idtipo"), QString::number(TipoUsuarioActual));
     QUser.open();
@@ -590,20 +648,20 @@ void TfrmMain::AplicaDerechos()
 
 void TfrmMain::RefrescaDatos()
 {
-    if (frmDatos)
-        frmDatos->RefrescaDatos();
+    if (datos_)
+        datos_->RefrescaDatos();
 }
 
 void TfrmMain::ActualizaBarraEstado()
 {
-    db::Dataset *ofic = frmDatos ? frmDatos->Ofic : nullptr;
-    db::Dataset *mes = frmDatos ? frmDatos->MaxIdMesAno : nullptr;
+    db::Dataset *ofic = datos_ ? datos_->Ofic : nullptr;
+    db::Dataset *mes = datos_ ? datos_->MaxIdMesAno : nullptr;
     BarraEstado1->setPanel(0, QStringLiteral("UEB: ") + textoCampo(ofic, QStringLiteral("UEB")) +
                                   QStringLiteral("        Oficina: ") + textoCampo(ofic, QStringLiteral("IdOficina")));
     BarraEstado1->setPanel(1, QStringLiteral("Municipio: ") + textoCampo(ofic, QStringLiteral("Municipio")));
     BarraEstado2->setPanel(0, QStringLiteral("Mes de Trabajo: ") + textoCampo(mes, QStringLiteral("MesAno")));
     BarraEstado2->setPanel(1, QStringLiteral("Servidor: ") + Servidor.toUpper() + QStringLiteral("    Usuario: ") +
-                                  (frmDatos ? frmDatos->UsuarioActual : QString()));
+                                  (datos_ ? datos_->UsuarioActual : QString()));
 }
 
 void TfrmMain::FormShow()
@@ -631,8 +689,8 @@ void TfrmMain::FormClose()
         return;
     cerrada_ = true;
     // A failed audit row is reported but never keeps the user in the program.
-    if (frmDatos)
-        db::guard([] { frmDatos->Bitacora(QStringLiteral("Salir"), QStringLiteral("Termina sesión")); });
+    if (datos_)
+        db::guard([this] { datos_->Bitacora(QStringLiteral("Salir"), QStringLiteral("Termina sesión")); });
     sys::writeVersionRecord();
 }
 

@@ -13,13 +13,15 @@
 
 class QAction;
 class QDialog;
-class QMenu;
 class QPlainTextEdit;
 class QToolBar;
+class TfrmDatos;
 namespace forms {
 class TfrmBaseMostrar;
 }
 namespace app {
+
+enum class Menu;
 
 // A status bar of fixed panels; the last panel takes the remaining width.
 class BarraEstado : public QFrame
@@ -58,6 +60,10 @@ public:
     explicit TfrmMain(QWidget *parent = nullptr);
     ~TfrmMain() override;
 
+    // The data module, made after the main window (it takes the host from it); until it is handed in
+    // the window reads and writes no data.
+    void setDatos(TfrmDatos &datos) { datos_ = &datos; }
+
     // The database host read from Server.txt (trimmed).
     QString Servidor;
     // Set while a new record is being started from a browse window or the contract editor.
@@ -82,7 +88,7 @@ public:
     QAction *AccScript, *AccScript2, *AccScript3;
 
     // Gives an action its window or process and enables it. The action's own checks (administrator,
-    // month state, refresh) run before `abre`.
+    // month state, refresh: its row of the action table) run before `abre`.
     void setManejador(QAction *accion, std::function<void()> abre);
 
     // Menu entry `nivel2` of the top-level menu `nivel1` (a submenu's own entry for a submenu),
@@ -116,24 +122,26 @@ protected:
 
 private:
     QAction *accion(const QString &name, const QString &caption, int help = 0);
-    QAction *entrada(QMenu *menu, QAction *acc);
-    void boton(QAction *acc);
+    QList<QAction *> llenaMenu(QWidget *contenedor, Menu menu);
+    QAction *entrada(QWidget *contenedor, QAction *acc);
+    QAction *boton(QAction *acc);
+    void botonCargaInicial();
     void divisor();
     void creaCentro();
     void leeArchivos();
     void creaAcciones();
-    void creaChequeos();
     void creaManejadores();
     void creaMenus();
     void creaBarra();
     void ejecuta(QAction *acc);
+    bool pasaPrevio(int previo);
     bool soloAdministrador(const QString &mensaje);
     bool OficinaPrefoliada();
     void FormShow();
 
-    QHash<QAction *, std::function<bool()>> previo_;
+    TfrmDatos *datos_ = nullptr;
+    QHash<QAction *, int> previo_;    // the checks of its row
     QHash<QAction *, std::function<void()>> abre_;
-    QList<QList<QAction *>> menus_;   // [nivel1][nivel2]
     QList<QAction *> principales_;    // [nivel1]
     QList<QAction *> botones_;        // [boton]
     std::unique_ptr<forms::TfrmBaseMostrar> usuarios_;   // browse of the users and its editor, kept for the run

@@ -1,6 +1,7 @@
 #include "forms/formparts.h"
 
 #include "platform/db/dbwidgets.h"
+#include "platform/db/errors.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -46,7 +47,7 @@ void editInGrid(db::DBGrid *grid, bool on)
     grid->setTabKeyNavigation(on);
 }
 
-int showKeptModal(QDialog &window)
+void showKeptModal(QDialog &window, const std::function<void()> &prepare, std::function<void()> afterClose)
 {
     static const char *const showing = "tornakShowing";
     if (window.property(showing).toBool()) {
@@ -54,21 +55,33 @@ int showKeptModal(QDialog &window)
         window.show();
         window.raise();
         window.activateWindow();
-        return QDialog::Rejected;
+        return;
     }
+    if (prepare)
+        prepare();
     // Modal for good: an exec() that ends while the window shows again leaves it modal, so that its
     // closing frees the main window.
     window.setModal(true);
     window.setProperty(showing, true);
-    struct Done {
-        QPointer<QDialog> window;
-        ~Done()
-        {
-            if (window)
-                window->setProperty(showing, false);
-        }
-    } done{&window};
-    return window.exec();
+    QPointer<QDialog> alive(&window);
+    {
+        struct Done {
+            QPointer<QDialog> window;
+            ~Done()
+            {
+                if (window)
+                    window->setProperty(showing, false);
+            }
+        } done{alive};
+        window.exec();
+    }
+    if (!afterClose)
+        return;
+    if (alive && alive->isVisible())
+        QObject::connect(alive, &QDialog::finished, alive, [afterClose](int) { db::guard(afterClose); },
+                         Qt::SingleShotConnection);
+    else
+        afterClose();
 }
 
 } // namespace forms

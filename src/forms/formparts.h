@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <tuple>
 
@@ -30,9 +31,12 @@ void addButtons(QBoxLayout *row, std::initializer_list<QPushButton *> buttons);
 // A grid edited in place (cells, Tab between them) or browsed by whole rows.
 void editInGrid(db::DBGrid *grid, bool on);
 
-// Shows a window kept for the run modally and returns its result. When an earlier showing has not
-// returned yet (the window opened a preview, which waits, and was closed meanwhile), the window comes
-// back, modal, at once and the result is Rejected: Qt refuses a second modal loop of one window.
-int showKeptModal(QDialog &window);
+// Shows a window kept for the run modally. When an earlier showing has not returned yet (the window
+// opened a preview, which waits, and was closed meanwhile), the window comes back, modal, at once, as it
+// was: Qt refuses a second modal loop of one window. Otherwise `prepare` runs before the showing, and
+// `afterClose` once the window is closed for good: when the showing returns, or, when the window came
+// back meanwhile and still shows, when it closes.
+void showKeptModal(QDialog &window, const std::function<void()> &prepare = {},
+                   std::function<void()> afterClose = {});
 
 } // namespace forms

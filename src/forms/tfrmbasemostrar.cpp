@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace forms {
 
 int TfrmBaseMostrar::IndiceOrden = 0;
@@ -307,14 +309,33 @@ TfrmBaseMostrar::~TfrmBaseMostrar() = default;
 
 // ---- Entry points -------------------------------------------------------------------------------
 
+TfrmBaseMostrar::ScopedInsertHook::ScopedInsertHook(std::function<void()> hook)
+    : previous_(std::exchange(onInsertStarted, std::move(hook)))
+{
+}
+
+TfrmBaseMostrar::ScopedInsertHook::~ScopedInsertHook()
+{
+    onInsertStarted = std::move(previous_);
+}
+
+void TfrmBaseMostrar::prepara(QDialog *EditForm, db::Dataset *DataSet, const QString &Caption, bool seleccion,
+                              int HelpContext)
+{
+    FormaEdicion = EditForm;
+    sys::Help::setContext(this, HelpContext);
+    ModoSeleccion = seleccion;
+    HaySeleccion = false;
+    edTitulo->setText(Caption);
+    LlenarGrid(DataSet);
+    setWindowTitle(Caption);
+}
+
 void TfrmBaseMostrar::Mostrar(TfrmBaseMostrar *Form, QDialog *EditForm, db::Dataset *DataSet,
                               const QString &Caption, QLineEdit *Target, int HelpContext)
 {
-    Form->FormaEdicion = EditForm;
-    sys::Help::setContext(Form, HelpContext);
-    Form->ModoSeleccion = Target != nullptr;
-    HaySeleccion = false;
-    Form->MostrarModal(DataSet, Caption);
+    Form->prepara(EditForm, DataSet, Caption, Target != nullptr, HelpContext);
+    Form->exec();
     if (HaySeleccion && Target) {
         auto *edit = qobject_cast<db::DBEdit *>(Target);
         db::Field *f = edit ? edit->field() : nullptr;
@@ -329,6 +350,20 @@ void TfrmBaseMostrar::Mostrar(TfrmBaseMostrar *Form, QDialog *EditForm, db::Data
             Target->setText(ValorSeleccionado);
         }
     }
+}
+
+void TfrmBaseMostrar::MostrarGuardada(QDialog *EditForm, db::Dataset *DataSet, const QString &Caption,
+                                      int HelpContext, const std::function<void()> &antes,
+                                      std::function<void()> alCerrar)
+{
+    showKeptModal(
+        *this,
+        [&] {
+            if (antes)
+                antes();
+            prepara(EditForm, DataSet, Caption, false, HelpContext);
+        },
+        std::move(alCerrar));
 }
 
 int TfrmBaseMostrar::MostrarModal(db::Dataset *DataSet, const QString &Caption)

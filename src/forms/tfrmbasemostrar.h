@@ -48,6 +48,10 @@ public:
     // The usual entry: editor (or none), dataset, caption, pick target (or none), help context.
     static void Mostrar(TfrmBaseMostrar *Form, QDialog *EditForm, db::Dataset *DataSet, const QString &Caption,
                         QLineEdit *Target, int HelpContext);
+    // A browse window kept for the run, from its menu entry (no pick target), through forms::showKeptModal:
+    // `antes` runs before a new showing, `alCerrar` once the window is closed for good.
+    void MostrarGuardada(QDialog *EditForm, db::Dataset *DataSet, const QString &Caption, int HelpContext,
+                         const std::function<void()> &antes = {}, std::function<void()> alCerrar = {});
     int MostrarModal(db::Dataset *DataSet, const QString &Caption);
     void LlenarGrid(db::Dataset *DataSet);
     virtual bool ConfirmaEliminar();
@@ -60,8 +64,20 @@ public:
     static QString ValorSeleccionado;
     static bool HaySeleccion;
     static TfrmFiltro *frmFiltro;     // the one filter dialog, made on first use
-    // Called when an insert starts (the main window sets its Insertando flag here).
-    static std::function<void()> onInsertStarted;
+
+    // While it lives, `hook` is told when any browse window starts a new record (the main window's
+    // Insertando); the former hook comes back afterwards.
+    class ScopedInsertHook
+    {
+    public:
+        explicit ScopedInsertHook(std::function<void()> hook);
+        ~ScopedInsertHook();
+        ScopedInsertHook(const ScopedInsertHook &) = delete;
+        ScopedInsertHook &operator=(const ScopedInsertHook &) = delete;
+
+    private:
+        std::function<void()> previous_;
+    };
 
     QPointer<QDialog> FormaEdicion;   // record editor; none: rows are edited in the grid
 
@@ -125,9 +141,12 @@ private:
     void buildPopupMenu();
     void wireButtons();
     void wireGrid();
+    void prepara(QDialog *EditForm, db::Dataset *DataSet, const QString &Caption, bool seleccion, int HelpContext);
     void pasoEditor(bool insertando);
     void eliminar();
     db::Dataset *dataset() const { return DataSource ? DataSource->dataset() : nullptr; }
+
+    static std::function<void()> onInsertStarted;
 
     bool ModoSeleccion = false;
     QAction *accionSeleccionar_ = nullptr;   // btnSeleccionar's place in the tool bar

@@ -292,8 +292,8 @@ private slots:
     {
         // The expired administrator changes the password in the user editor and gets in.
         testdb::exec(p_, "update usuario set fechacambio = current_date - 200 where usuario = 'Administrador'");
-        app::TfrmAcceso::CambioForzado hook = [](TfrmDatos &, QWidget *parent) {
-            app::TfrmEdUsuario editor(parent);
+        app::TfrmAcceso::CambioForzado hook = [](TfrmDatos &datos, QWidget *parent) {
+            app::TfrmEdUsuario editor(datos, parent);
             editor.CambioForzado = true;
             QTimer::singleShot(0, &editor, [&editor] {
                 QVERIFY(!editor.Usuario->isEnabled());
@@ -331,7 +331,7 @@ private slots:
         db::Dataset *u = d_->Usuario;
         u->close();
         u->open();
-        app::TfrmEdUsuario editor;
+        app::TfrmEdUsuario editor(*d_);
         for (const char *usuario : {"Administrador", "operador", "Administrador"}) {
             const bool fijo = QLatin1String(usuario) == QLatin1String("Administrador");
             QVERIFY(u->locate("Usuario", QString::fromLatin1(usuario)));

@@ -2,14 +2,17 @@
 
 #include "app/acciones.h"
 #include "app/tfrmmain.h"
+#include "collection/tfrmbasemostrar1.h"
 #include "data/datos.h"
 #include "fakeprompts.h"
 #include "forms/catalogs/tfrmtarifas.h"
+#include "forms/tfrmbaseedita.h"
 #include "forms/tfrmbasemostrar.h"
 #include "platform/db/errors.h"
 #include "fakeprompts.h"
 #include "platform/report/printer.h"
 #include "platform/report/textexport.h"
+#include "reports/reportbase.h"
 #include "reports/tfrmselecrutamesano.h"
 #include "testdb.h"
 
@@ -20,6 +23,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -213,10 +217,16 @@ private slots:
     void keptWindowComesBackWhilePreviewOpen_data()
     {
         QTest::addColumn<QString>("accion");
-        QTest::addColumn<QString>("boton");   // opens the preview
+        QTest::addColumn<QString>("boton");   // opens the preview: its text or its name
         QTest::newRow("selection dialog of R1.5") << "AccRpt15" << "Aceptar";
         QTest::newRow("audit viewer") << "AccBitacora" << "Ver reporte";
         QTest::newRow("readings import") << "AccImportarLecturas" << "Mostrar errores";
+        // The lists print their grid.
+        QTest::newRow("routes") << "AccRuta" << "btnImprimir";
+        QTest::newRow("readers") << "AccLector" << "btnImprimir";
+        QTest::newRow("deliveries") << "AccEntrega" << "btnImprimir";
+        QTest::newRow("payments") << "AccPago" << "btnImprimir";
+        QTest::newRow("users") << "AccDefUsuarios" << "btnImprimir";
     }
     void keptWindowComesBackWhilePreviewOpen()
     {
@@ -236,10 +246,19 @@ private slots:
         QVERIFY(a && a->isEnabled());
         QPointer<QWidget> ventana;
         int vueltas = 0;
+        // What a list's entry does once the list closes (the routes dataset closed, the line window
+        // freed) waits until it closes for good: the list that came back still has them.
+        auto listaEntera = [&] {
+            auto *lista = qobject_cast<forms::TfrmBaseMostrar *>(ventana);
+            auto *documentos = qobject_cast<collection::TfrmBaseMostrar1 *>(ventana);
+            return !lista || (lista->DataSource->dataset()->isOpen() && (!documentos || documentos->frmDetalles()));
+        };
+        bool entera = true;
         // Inside the preview's wait: the clerk closes the window and asks for it again, twice.
         std::function<void()> vuelve = [&] {
             ventana->close();
             QTimer::singleShot(0, [&] {
+                entera = entera && listaEntera();
                 if (QApplication::activeModalWidget() == ventana && ventana->isVisible())
                     ++vueltas;
                 if (vueltas < 2 && ventana->isVisible()) {
@@ -253,9 +272,9 @@ private slots:
         QTimer::singleShot(0, [&] {
             ventana = QApplication::activeModalWidget();
             QVERIFY(ventana);
-            QPushButton *abre = nullptr;
-            for (QPushButton *b : ventana->findChildren<QPushButton *>())
-                if (b->text().remove(QLatin1Char('&')) == boton)
+            QAbstractButton *abre = nullptr;
+            for (QAbstractButton *b : ventana->findChildren<QAbstractButton *>())
+                if (b->text().remove(QLatin1Char('&')) == boton || b->objectName() == boton)
                     abre = b;
             QVERIFY(abre);
             QTimer::singleShot(0, vuelve);
@@ -263,12 +282,18 @@ private slots:
         });
         a->trigger();
         QCOMPARE(vueltas, 2);
+        QVERIFY(entera);
         QVERIFY(!vista);
         // The preview closed first: the window stays, modal, until the clerk closes it.
         QVERIFY(ventana->isVisible());
         QCOMPARE(QApplication::activeModalWidget(), ventana.data());
+        QVERIFY(listaEntera());
         ventana->close();
         QVERIFY(!QGuiApplication::modalWindow());   // nothing left blocking the main window
+        if (accion == QLatin1String("AccRuta"))
+            QVERIFY(!d_->Ruta->isOpen());
+        if (auto *documentos = qobject_cast<collection::TfrmBaseMostrar1 *>(ventana))
+            QVERIFY(!documentos->frmDetalles());
         // Once all is closed the entry opens it as before.
         QCOMPARE(abreYCierra([a] { a->trigger(); }), ventana->windowTitle());
         QVERIFY2(rec_->messages.isEmpty(), qPrintable(rec_->messages.join('\n')));
@@ -337,13 +362,34 @@ private slots:
         QVERIFY(gate);
     }
 
-    void browseInsertMarksTheMainWindow()
+    // A new reader started in "Lectores Cobradores" marks the main window; the report header comes
+    // from its data module. Both go with the actions: nothing is left pointing at them.
+    void hooksLiveWithTheActions()
     {
-        app::TfrmMain w;
-        new app::Acciones(w, *d_);
-        QVERIFY(!w.Insertando);
-        forms::TfrmBaseMostrar::onInsertStarted();
-        QVERIFY(w.Insertando);
+        {
+            app::TfrmMain w;
+            new app::Acciones(w, *d_);
+            QVERIFY(!w.Insertando);
+            QTimer::singleShot(0, [] {
+                auto *lista = qobject_cast<forms::TfrmBaseMostrar *>(QApplication::activeModalWidget());
+                if (!lista)
+                    return;
+                QTimer::singleShot(0, [] {
+                    if (auto *editor = qobject_cast<forms::TfrmBaseEdita *>(QApplication::activeModalWidget()))
+                        editor->BitBtn2->click();
+                });
+                lista->btnNuevo->click();
+                lista->close();
+            });
+            w.AccLector->trigger();
+            QVERIFY(w.Insertando);
+            QVERIFY(d_->Lector->state() == db::Dataset::Browse);
+            const QString oficina = d_->Conec->value(QStringLiteral("select idoficina from oficina")).trimmed();
+            QVERIFY(!oficina.isEmpty());
+            QCOMPARE(reports::TfrmQR::currentHeader().idOficina, oficina);
+        }
+        QCOMPARE(reports::TfrmQR::currentHeader().idOficina, QString());
+        QVERIFY2(rec_->messages.isEmpty(), qPrintable(rec_->messages.join('\n')));
     }
 };
 

@@ -38,6 +38,7 @@ class TstMainWindow : public QObject
         TipoUsuarioActual = tipo;
         d_->UsuarioActual = usuario;
         auto w = std::make_unique<app::TfrmMain>();
+        w->setDatos(*d_);
         w->show();
         QCoreApplication::processEvents();   // the tool bar lays its buttons out
         return w;
@@ -280,6 +281,42 @@ private slots:
         QCOMPARE(rec_->informed, mensaje.isEmpty() ? QStringList() : QStringList{mensaje});
         QCOMPARE(abierta, mensaje.isEmpty() ? 1 : 0);
         testdb::exec(p_, "update oficina set prefoliada = false");
+    }
+
+    // The actions that read the month, office and service data again first: a month another clerk
+    // opened meanwhile is the work month once their window opens; the others leave the data alone.
+    void refrescaAntes_data()
+    {
+        QTest::addColumn<QString>("accion");
+        QTest::addColumn<bool>("refresca");
+        for (const char *a : {"AccContrato", "AccPagoAdel", "AccEntrega", "AccPago", "AccCancelacion", "AccPagoCaja",
+                              "AccPagoCajero"})
+            QTest::newRow(a) << a << true;
+        for (const char *a : {"AccRuta", "AccPreFoliar", "AccFoliar", "AccDefUsuarios"})
+            QTest::newRow(a) << a << false;
+    }
+    void refrescaAntes()
+    {
+        QFETCH(QString, accion);
+        QFETCH(bool, refresca);
+        auto w = abre(0);
+        const int mes = IdMesAnoActual;
+        QVERIFY(mes > 0);
+        testdb::exec(p_, "insert into mesano (idmesano, idmes, ano) select max(idmesano) + 1, 1, '2099' from mesano");
+        auto *a = w->findChild<QAction *>(accion);
+        QVERIFY(a);
+        int abierta = 0;
+        int mesAlAbrir = 0;
+        w->setManejador(a, [&] {
+            ++abierta;
+            mesAlAbrir = IdMesAnoActual;
+        });
+        a->trigger();
+        testdb::exec(p_, "delete from mesano where ano = '2099'");
+        w->RefrescaDatos();
+        QCOMPARE(abierta, 1);
+        QCOMPARE(mesAlAbrir, refresca ? mes + 1 : mes);
+        QVERIFY(rec_->informed.isEmpty());
     }
 
     void barrasDeEstado()

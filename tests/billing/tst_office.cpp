@@ -34,7 +34,7 @@ class TstOffice : public QObject {
     std::unique_ptr<billing::TfrmEdOfic> open()
     {
         frmDatos->RefrescaDatos();
-        auto w = std::make_unique<billing::TfrmEdOfic>(*ui);
+        auto w = std::make_unique<billing::TfrmEdOfic>(*datos, *ui);
         if (frmDatos->Ofic->isEmpty())
             frmDatos->Ofic->append();
         else

@@ -28,8 +28,6 @@
 
 namespace billing {
 
-std::function<void(bool)> TfrmEdContratos::onInsertando;
-
 namespace {
 
 using forms::label;
@@ -75,12 +73,11 @@ QFont negrita(const QWidget *w)
 
 } // namespace
 
-TfrmEdContratos::TfrmEdContratos(QWidget *parent) : QDialog(parent)
+TfrmEdContratos::TfrmEdContratos(TfrmDatos &datos, QWidget *parent) : QDialog(parent), datos_(datos)
 {
-    Q_ASSERT(frmDatos);
-    dsCont_ = frmDatos->dsCont;
-    dsMetro_ = frmDatos->dsMetro;
-    logic_ = std::make_unique<ContractMeterLogic>(*frmDatos->Conec, *frmDatos->Cont, *frmDatos->Metro);
+    dsCont_ = datos_.dsCont;
+    dsMetro_ = datos_.dsMetro;
+    logic_ = std::make_unique<ContractMeterLogic>(*datos_.Conec, *datos_.Cont, *datos_.Metro);
     logic_->setWindow(this);
 
     setObjectName(QStringLiteral("frmEdContratos"));
@@ -364,7 +361,7 @@ void TfrmEdContratos::wireSignals()
     pickModel = [this] {
         if (!picker_)
             picker_ = new forms::TfrmBaseMostrar(this);
-        forms::TfrmBaseMostrar::Mostrar(picker_, EdTipoMetro, frmDatos->TipoMetro,
+        forms::TfrmBaseMostrar::Mostrar(picker_, EdTipoMetro, datos_.TipoMetro,
                                  QStringLiteral("Modelos de Metro Contadores"), DBEidTipoMetro, sys::ayuda::Ninguno);
         return forms::TfrmBaseMostrar::HaySeleccion;
     };
@@ -436,17 +433,17 @@ void TfrmEdContratos::FormShow()
     } else {
         EditarClick();
     }
-    Roto->setChecked(logic_->hasMeterRow() && frmDatos->Metro->value(QStringLiteral("roto")).toString() == "1");
+    Roto->setChecked(logic_->hasMeterRow() && datos_.Metro->value(QStringLiteral("roto")).toString() == "1");
     refrescaImportes();
 }
 
 void TfrmEdContratos::FormActivate()
 {
     llenaCausas();
-    const bool conCausa = logic_->hasMeterRow() && !frmDatos->Metro->fieldByName(QStringLiteral("causa")).isNull()
-        && !frmDatos->Metro->fieldByName(QStringLiteral("causa")).asString().isEmpty();
+    const bool conCausa = logic_->hasMeterRow() && !datos_.Metro->fieldByName(QStringLiteral("causa")).isNull()
+        && !datos_.Metro->fieldByName(QStringLiteral("causa")).asString().isEmpty();
     if (conCausa) {
-        ComboCausa->setCurrentIndex(ComboCausa->findText(frmDatos->Metro->value(QStringLiteral("causa")).toString()));
+        ComboCausa->setCurrentIndex(ComboCausa->findText(datos_.Metro->value(QStringLiteral("causa")).toString()));
     }
     LabelCausa->setVisible(conCausa);
     ComboCausa->setVisible(conCausa);
@@ -455,7 +452,7 @@ void TfrmEdContratos::FormActivate()
 void TfrmEdContratos::llenaCausas()
 {
     ComboCausa->clear();
-    ComboCausa->addItems(readCauses(*frmDatos->Conec));
+    ComboCausa->addItems(readCauses(*datos_.Conec));
     ComboCausa->setCurrentIndex(-1);
 }
 
@@ -502,7 +499,7 @@ void TfrmEdContratos::EditarClick()
     estadoEdicion(false);
     cont->edit();
     if (logic_->hasMeterRow())
-        frmDatos->Metro->edit();
+        datos_.Metro->edit();
     if (PageControl1->currentWidget() == TabSheet2 && LecturaActual->isEnabled()) {
         LecturaActual->setFocus();
         LecturaActual->selectAll();
@@ -572,7 +569,7 @@ void TfrmEdContratos::CancelarClick()
         if (onInsertando)
             onInsertando(false);
     } else {
-        frmDatos->Metro->cancel();
+        datos_.Metro->cancel();
         dsCont_->dataset()->cancel();
     }
     muestraLecturaAnterior(false);
@@ -588,7 +585,7 @@ void TfrmEdContratos::cierra()
 
 void TfrmEdContratos::CerrarClick()
 {
-    const bool pendiente = dsCont_->dataset()->isEditing() || frmDatos->Metro->isEditing();
+    const bool pendiente = dsCont_->dataset()->isEditing() || datos_.Metro->isEditing();
     if (pendiente) {
         // "No" keeps the window open with the user's edits.
         if (!forms::ask(QStringLiteral("¿Desea abandonar los cambios?"), QString(), this))
@@ -599,7 +596,7 @@ void TfrmEdContratos::CerrarClick()
             if (onInsertando)
                 onInsertando(false);
         }
-        frmDatos->Metro->cancel();
+        datos_.Metro->cancel();
         dsCont_->dataset()->cancel();
     }
     muestraLecturaAnterior(false);
@@ -662,7 +659,7 @@ void TfrmEdContratos::refrescaImportes()
     LabelImpTar->setText(p.flatWater);
     LabelImpAlc->setText(p.sewerage);
     LabelImpTotal->setText(p.total);
-    Roto->setChecked(logic_->hasMeterRow() && frmDatos->Metro->value(QStringLiteral("roto")).toString() == "1");
+    Roto->setChecked(logic_->hasMeterRow() && datos_.Metro->value(QStringLiteral("roto")).toString() == "1");
 }
 
 void TfrmEdContratos::muestraLecturaAnterior(bool editable)
@@ -681,7 +678,7 @@ void TfrmEdContratos::SpeedButton1Click()
 
 void TfrmEdContratos::RotoClick()
 {
-    db::Dataset *metro = frmDatos->Metro;
+    db::Dataset *metro = datos_.Metro;
     if (!metro->isEditing() || !logic_->hasMeterRow()) {
         Roto->setChecked(logic_->hasMeterRow() && metro->value(QStringLiteral("roto")).toString() == "1");
         return;
@@ -711,7 +708,7 @@ void TfrmEdContratos::ComboCausaChange()
 void TfrmEdContratos::BitBtn1Click()
 {
     if (!historico_)
-        historico_ = new TfrmSelecMesesAnosCont1(frmDatos->Conec, this);
+        historico_ = new TfrmSelecMesesAnosCont1(datos_.Conec, this);
     historico_->edCont->setText(lblContrato->text());
     historico_->Label4->setText(lblNombre->text());
     historico_->exec();

@@ -20,6 +20,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class TfrmDatos;
 namespace forms {
 class TfrmBaseMostrar;
 }
@@ -38,12 +39,12 @@ class TfrmEdContratos : public QDialog
 {
     Q_OBJECT
 public:
-    // Works on the data module's Cont and Metro (frmDatos must exist).
-    explicit TfrmEdContratos(QWidget *parent = nullptr);
+    // Works on the data module's Cont and Metro.
+    explicit TfrmEdContratos(TfrmDatos &datos, QWidget *parent = nullptr);
     ~TfrmEdContratos() override;
 
     // Told when a new contract is started and when the save ends it (the main window's Insertando).
-    static std::function<void(bool)> onInsertando;
+    std::function<void(bool)> onInsertando;
     // The meter-model editor handed to the picker (none: the picker edits in its grid).
     QPointer<QDialog> EdTipoMetro;
     // Picks the meter model into the meter row; true when one was chosen. Default: the browse window.
@@ -116,6 +117,7 @@ private:
     void muestraLecturaAnterior(bool editable);
     void cierra();
 
+    TfrmDatos &datos_;
     std::unique_ptr<ContractMeterLogic> logic_;
     db::DataSource *dsCont_, *dsMetro_;
     bool ContratoNuevo = false;

@@ -35,15 +35,15 @@ QString dosDecimales(const db::Field &f, bool)
 
 } // namespace
 
-TfrmEdOfic::TfrmEdOfic(ProcessUi &ui, QWidget *parent) : forms::TfrmBaseEdita(parent), ui_(ui)
+TfrmEdOfic::TfrmEdOfic(TfrmDatos &datos, ProcessUi &ui, QWidget *parent)
+    : forms::TfrmBaseEdita(parent), datos_(datos), ui_(ui)
 {
-    Q_ASSERT(frmDatos);
     setObjectName(QStringLiteral("frmEdOfic"));
     setWindowTitle(QStringLiteral("Datos Generales de la Oficina"));
     sys::Help::setContext(this, sys::ayuda::Oficina);
-    DataSource1->setDataset(frmDatos->Ofic);
+    DataSource1->setDataset(datos_.Ofic);
     for (const char *f : {"TarifaAcu", "TarifaAlc", "NormaConsumo", "TarifaXNorma"})
-        frmDatos->Ofic->define(QLatin1String(f)).setGetText(dosDecimales);
+        datos_.Ofic->define(QLatin1String(f)).setGetText(dosDecimales);
 
     auto *root = new QGridLayout(FirstControl);
     root->addWidget(buildOfficeBox(), 0, 0, 1, 2);
@@ -52,7 +52,7 @@ TfrmEdOfic::TfrmEdOfic(ProcessUi &ui, QWidget *parent) : forms::TfrmBaseEdita(pa
     root->addWidget(buildBrokenMeterBox(), 2, 1);
     setTabOrders();
 
-    controlesMes().fillMonths(*frmDatos->Conec);
+    controlesMes().fillMonths(*datos_.Conec);
     controlesMes().show(false);
     wireSignals();
 }
@@ -72,7 +72,7 @@ QGroupBox *TfrmEdOfic::buildOfficeBox()
     auto *go = new QGridLayout(gOfic);
     edIdOficina = campo("IdOficina", gOfic, 60);
     labeled(go, QStringLiteral("C&ódigo de Oficina"), edIdOficina, 0, 0, Qt::AlignLeft);
-    lblMesAno = new db::DBLabel(frmDatos->DSMaxIdMesAno, QStringLiteral("MesAno"), gOfic);
+    lblMesAno = new db::DBLabel(datos_.DSMaxIdMesAno, QStringLiteral("MesAno"), gOfic);
     QFont bold = lblMesAno->font();
     bold.setBold(true);
     lblMesAno->setFont(bold);
@@ -174,12 +174,12 @@ void TfrmEdOfic::wireSignals()
     db::connectGuarded(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
 }
 
-void TfrmEdOfic::Abrir(ProcessUi &ui, QWidget *parent)
+void TfrmEdOfic::Abrir(TfrmDatos &datos, ProcessUi &ui, QWidget *parent)
 {
-    db::Dataset *ofic = frmDatos->Ofic;
+    db::Dataset *ofic = datos.Ofic;
     ofic->close();
     ofic->open();
-    TfrmEdOfic editor(ui, parent);
+    TfrmEdOfic editor(datos, ui, parent);
     if (ofic->isEmpty())
         ofic->append();
     else
@@ -194,7 +194,7 @@ FirstMonthControls TfrmEdOfic::controlesMes() const
 
 void TfrmEdOfic::cargaMesTrabajo()
 {
-    const WorkMonth m = readWorkMonth(*frmDatos->Conec);
+    const WorkMonth m = readWorkMonth(*datos_.Conec);
     idEditado_ = m.id;
     if (m.id <= 0) {
         controlesMes().clear();
@@ -205,11 +205,11 @@ void TfrmEdOfic::cargaMesTrabajo()
 
 void TfrmEdOfic::reabreMeses()
 {
-    for (db::Dataset *ds : {frmDatos->MaxIdMesAno, frmDatos->MesAno}) {
+    for (db::Dataset *ds : {datos_.MaxIdMesAno, datos_.MesAno}) {
         ds->close();
         ds->open();
     }
-    frmDatos->MesAno->last();
+    datos_.MesAno->last();
 }
 
 void TfrmEdOfic::FormShow()
@@ -221,7 +221,7 @@ void TfrmEdOfic::FormShow()
 void TfrmEdOfic::MuestraMesInicial()
 {
     cargaMesTrabajo();
-    const bool editable = firstMonthEditable(*frmDatos->Conec);
+    const bool editable = firstMonthEditable(*datos_.Conec);
     modoMes_ = editable ? ModoMes::Editar : ModoMes::Ninguno;
     controlesMes().show(editable);
     reabreMeses();
@@ -230,7 +230,7 @@ void TfrmEdOfic::MuestraMesInicial()
 void TfrmEdOfic::BitBtn1Click()
 {
     if (modoMes_ != ModoMes::Ninguno) {
-        if (!controlesMes().save(*frmDatos->Conec, ui_, modoMes_ == ModoMes::Editar, idEditado_))
+        if (!controlesMes().save(*datos_.Conec, ui_, modoMes_ == ModoMes::Editar, idEditado_))
             return;
         modoMes_ = ModoMes::Ninguno;
         reabreMeses();
@@ -247,7 +247,7 @@ void TfrmEdOfic::BitBtn2Click()
 
 void TfrmEdOfic::BitBtn3Click()
 {
-    switch (MonthInit::run(*frmDatos->Conec, ui_, MonthInit::Origin::OfficeRecord)) {
+    switch (MonthInit::run(*datos_.Conec, ui_, MonthInit::Origin::OfficeRecord)) {
     case MonthInit::Result::FirstMonth:
         modoMes_ = ModoMes::Insertar;
         idEditado_ = 0;

@@ -9,6 +9,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TfrmDatos;
 
 namespace db {
 class DBEdit;
@@ -24,12 +25,12 @@ class TfrmEdOfic : public forms::TfrmBaseEdita
 {
     Q_OBJECT
 public:
-    // Works on frmDatos's Ofic and months; `ui` answers the month initialisation's questions.
-    explicit TfrmEdOfic(ProcessUi &ui, QWidget *parent = nullptr);
+    // Works on the data module's Ofic and months; `ui` answers the month initialisation's questions.
+    TfrmEdOfic(TfrmDatos &datos, ProcessUi &ui, QWidget *parent = nullptr);
 
     // AccOfic: reopens Ofic, starts a new record when it has no row and edits it otherwise,
     // shows the editor modally and frees it.
-    static void Abrir(ProcessUi &ui, QWidget *parent = nullptr);
+    static void Abrir(TfrmDatos &datos, ProcessUi &ui, QWidget *parent = nullptr);
 
     db::DBEdit *edIdOficina, *edIdProvincia, *edProvincia, *edIdEmpresa, *edEmpresa, *edIdUEB, *edUEB,
         *edIdMunicipio, *edMunicipio, *edTarifaAcu, *edTarifaAlc, *edNormaConsumo, *edTarifaXNorma,
@@ -65,6 +66,7 @@ private:
     void reabreMeses();
     void cargaMesTrabajo();
 
+    TfrmDatos &datos_;
     ProcessUi &ui_;
     ModoMes modoMes_ = ModoMes::Ninguno;
     int idEditado_ = 0;
