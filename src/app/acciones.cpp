@@ -40,7 +40,6 @@
 #include "forms/tfrmbasemostrar.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
-#include "reports/catalog.h"
 #include "reports/catalog/cobros.h"
 #include "reports/catalog/metros.h"
 #include "reports/catalog/recibos.h"
@@ -48,14 +47,11 @@
 #include "reports/reportbase.h"
 #include "reports/tfrmbit.h"
 #include "reports/tfrmprevrpt.h"
-#include "reports/tfrmseleclector.h"
 #include "reports/tfrmselecmesanocobrado.h"
 #include "reports/tfrmselecmesanodepos.h"
 #include "reports/tfrmselecmesanodeposito.h"
-#include "reports/tfrmselecmesanodoc.h"
 #include "reports/tfrmselecmesanoentrega.h"
 #include "reports/tfrmselecmesesanoscont.h"
-#include "reports/tfrmselecruta.h"
 #include "reports/tfrmselecrutamesano1.h"
 #include "reports/tfrmselruta.h"
 #include "platform/sys/helpcontexts.h"
@@ -117,18 +113,24 @@ private:
 
 Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal), principal_(principal), datos_(datos)
 {
-    // Every preview of the program goes through its own window; reports take the office header and
-    // the logo of the main window.
-    reports::registerPreview();
-    reports::TfrmQR::setCurrentLogo(principal.Logo().toImage());
-    reports::TfrmQR::setHeaderProvider([this] {
+    // What every report runs with: the office header, the logo of the main window and the
+    // program's preview window, which also shows the other previews of the program.
+    informes_.header = [this] {
         if (!datos_.Ofic->isOpen())
             datos_.Ofic->open();
         if (!datos_.MaxIdMesAno->isOpen())
             datos_.MaxIdMesAno->open();
         return reports::readReportHeader(*datos_.Ofic, *datos_.MaxIdMesAno);
-    });
-    forms::TfrmBaseMostrar::onInsertStarted = [this] { principal_.Insertando = true; };
+    };
+    informes_.logo = principal.Logo().toImage();
+    informes_.preview = reports::previewWindow;
+    informes_.datos = &datos_;
+    vistaPrevia_ = std::make_unique<rpt::ScopedPreview>(informes_.preview);
+    // The browse windows and the contract editor mark the main window while they insert.
+    insercion_ = std::make_unique<sys::Hook<void()>::Scoped>(forms::TfrmBaseMostrar::onInsertStarted,
+                                                             [this] { principal_.Insertando = true; });
+    insertando_ = std::make_unique<sys::Hook<void(bool)>::Scoped>(
+        billing::TfrmEdContratos::onInsertando, [this](bool insertando) { principal_.Insertando = insertando; });
 
     auto browse = [this](Catalogo &c, auto makeEditor, db::Dataset *ds, const QString &caption, int help) {
         return [this, &c, makeEditor, ds, caption, help] {
@@ -163,16 +165,16 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
         datos_.Ruta->open();
         {
             forms::TfrmRutaCont ventana(&principal_, &datos_);
-            ventana.setEditorContratos([](QWidget *parent) {
+            ventana.setEditorContratos([this](QWidget *parent) {
                 auto *editor = new billing::TfrmEdContratos(parent);
                 editor->EdTipoMetro = new forms::TfrmEdTipoMetro(editor);
+                editor->informes = informes_;
                 return editor;
             });
             ventana.exec();
         }
         datos_.Ruta->close();
     });
-    billing::TfrmEdContratos::onInsertando = [this](bool insertando) { principal_.Insertando = insertando; };
 
     // The billing month.
     ui_ = std::make_unique<UiPrincipal>(principal, datos);
@@ -255,43 +257,13 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
         forms::showKeptModal(*caja_);
     });
 
-    // Reports asked for through a selection dialog: each entry works once its report exists.
-    auto conDialogo = [this](QAction *accion, const QString &codigo, auto *tipo) {
-        using Dialogo = std::remove_pointer_t<decltype(tipo)>;
-        if (!reports::reporteDisponible(codigo))
-            return;
-        principal_.setManejador(accion, [this, codigo] {
-            Dialogo dialogo(&datos_, &principal_);
-            dialogo.CodigoReporte = codigo;
-            dialogo.exec();
-        });
-    };
-    const std::pair<QAction *, const char *> porRuta[] = {
-        {principal.AccRpt2T, "Rpt2T"}, {principal.AccRpt2Mm, "Rpt2M"}, {principal.AccRpt7, "Rpt7"},
-        {principal.AccRpt8, "Rpt8"},   {principal.AccRpt9, "Rpt9"},    {principal.AccRpt16, "Rpt16"},
-        {principal.AccRptConsRuta, "RptConsRuta"}};
-    for (const auto &e : porRuta)
-        conDialogo(e.first, QLatin1String(e.second), static_cast<reports::TfrmSelecRuta *>(nullptr));
-    const std::pair<QAction *, const char *> porMes[] = {
-        {principal.AccRpt3, "Rpt3"},           {principal.AccRpt3T, "Rpt3T"},
-        {principal.AccRpt3M, "Rpt3M"},         {principal.AccRptVentas, "RptVentas"},
-        {principal.AccRptVentasT, "RptVentasT"}, {principal.AccRptVentasM, "RptVentasM"},
-        {principal.AccRptVentasAl, "RptVentasAl"}, {principal.AccRptResVentas, "RptResVentas"},
-        {principal.AccRpt112, "Rpt112"},       {principal.AccRpt172, "Rpt172"}};
-    for (const auto &e : porMes)
-        conDialogo(e.first, QLatin1String(e.second), static_cast<reports::TfrmSelecMesAno *>(nullptr));
-    const std::pair<QAction *, const char *> porDocumento[] = {
-        {principal.AccRpt20, "Rpt20"}, {principal.AccRpt18, "Rpt18"}, {principal.AccRpt19, "Rpt19"}};
-    for (const auto &e : porDocumento)
-        conDialogo(e.first, QLatin1String(e.second), static_cast<reports::TfrmSelecMesAnoDoc *>(nullptr));
-    conDialogo(principal.AccRpt16X, QStringLiteral("Rpt16X"), static_cast<reports::TfrmSelecLector *>(nullptr));
     principal.setManejador(principal.AccRptHistoMet, [this] {
         reports::TfrmSelecMesesAnosCont dialogo(
-            &datos_,
+            informes_,
             [this](int contrato, int desde, int hasta, QWidget *parent) {
                 billing::TfrmRptHistoMetrado rpt(datos_.Conec);
-                rpt.QRImage1->setImage(reports::TfrmQR::currentLogo());
-                rpt.preview(contrato, desde, hasta, parent);
+                rpt.setRange(contrato, desde, hasta);
+                rpt.run(informes_, parent);
             },
             &principal_);
         dialogo.exec();
@@ -299,7 +271,7 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
     reportes();
     // The audit-log viewer lives for the run. The windows kept for the run come back through their
     // entries even while a preview they opened waits.
-    bitacora_ = std::make_unique<reports::TfrmBit>(datos.Conec, &principal);
+    bitacora_ = std::make_unique<reports::TfrmBit>(datos.Conec, informes_, &principal);
     principal.setManejador(principal.AccBitacora, [this] { forms::showKeptModal(*bitacora_); });
 
     // Backup, restore and the monthly export.
@@ -333,27 +305,43 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
             [this] { db::guard([this] { muestraModal<forms::TfrmTarifas>(&principal_); }); });
 }
 
-// The reports run without a dialog or through the dialogs kept with their report windows.
+// The reports of the catalogue by code (their selection dialog) or class (run at once), and the
+// report windows kept for the run with the dialogs kept with them.
 void Acciones::reportes()
 {
     db::Connection *conec = datos_.Conec;
-    // A report made for one run: its parameters, then logo, queries, preview; freed afterwards.
-    auto unaVez = [this, conec](QAction *accion, const QString &clase, std::function<void(reports::TfrmQR &)> llena) {
-        principal_.setManejador(accion, [this, conec, clase, llena] {
-            std::unique_ptr<reports::TfrmQR> r = reports::createReport(clase, conec);
-            if (llena)
-                llena(*r);
-            r->launch(QString(), &principal_);
-        });
+    const std::pair<QAction *, const char *> catalogo[] = {
+        {principal_.AccRpt2T, "Rpt2T"},
+        {principal_.AccRpt2Mm, "Rpt2M"},
+        {principal_.AccRpt3, "Rpt3"},
+        {principal_.AccRpt3T, "Rpt3T"},
+        {principal_.AccRpt3M, "Rpt3M"},
+        {principal_.AccRecibosMet, "TfrmRptRecibosMet"},
+        {principal_.AccRptVentas, "RptVentas"},
+        {principal_.AccRptVentasT, "RptVentasT"},
+        {principal_.AccRptVentasM, "RptVentasM"},
+        {principal_.AccRptVentasAl, "RptVentasAl"},
+        {principal_.AccRpt7, "Rpt7"},
+        {principal_.AccRptResVentas, "RptResVentas"},
+        {principal_.AccRpt8, "Rpt8"},
+        {principal_.AccRpt9, "Rpt9"},
+        {principal_.AccRpt9R, "TfrmRPT9R"},
+        {principal_.AccRpt112, "Rpt112"},
+        {principal_.AccRpt12, "TfrmRpt12"},
+        {principal_.AccRpt16, "Rpt16"},
+        {principal_.AccRpt16X, "Rpt16X"},
+        {principal_.AccRpt172, "Rpt172"},
+        {principal_.AccRpt20, "Rpt20"},
+        {principal_.AccRpt18, "Rpt18"},
+        {principal_.AccRpt19, "Rpt19"},
+        {principal_.AccRpt21, "TfrmRpt21"},
+        {principal_.AccRptConsRuta, "RptConsRuta"},
+        {principal_.AccRptConsOfic, "TfrmRptConsOfic"},
     };
-    unaVez(principal_.AccRpt9R, "TfrmRPT9R", [](reports::TfrmQR &r) { r.setParam("IdMesAno", IdMesAnoActual); });
-    unaVez(principal_.AccRpt12, "TfrmRpt12", [](reports::TfrmQR &r) { r.setParam("IdMesAno", IdMesAnoActual); });
-    unaVez(principal_.AccRpt21, "TfrmRpt21", nullptr);
-    unaVez(principal_.AccRptConsOfic, "TfrmRptConsOfic", nullptr);
-    principal_.setManejador(principal_.AccRecibosMet, [this, conec] {
-        reports::TfrmRptRecibosMet r(conec);
-        r.run(&principal_);
-    });
+    for (const auto &[accion, clave] : catalogo)
+        principal_.setManejador(accion, [this, clave = QString::fromLatin1(clave)] {
+            reports::launch(clave, informes_, &principal_);
+        });
 
     // A report window kept for the run, previewed directly or through its dialog. Both are made at
     // start, so the lists a dialog fills at creation are the start's; one that cannot be made then
@@ -374,13 +362,13 @@ void Acciones::reportes()
             if (v->dialogo)
                 forms::showKeptModal(*v->dialogo);
             else
-                v->reporte->run(&principal_);
+                v->reporte->run(informes_, &principal_);
         });
     };
-    auto sinDialogo = [](reports::ReportWindow *) -> QDialog * { return nullptr; };
+    auto sinDialogo = [](reports::ReportBase *) -> QDialog * { return nullptr; };
     auto con = [this](auto *tipo) {
         using Dialogo = std::remove_pointer_t<decltype(tipo)>;
-        return [this](reports::ReportWindow *r) -> QDialog * { return new Dialogo(&datos_, r, &principal_); };
+        return [this](reports::ReportBase *r) -> QDialog * { return new Dialogo(informes_, r, &principal_); };
     };
     ventana(principal_.AccRpt15, [conec] { return new reports::TfrmRptCobrado(conec); },
             con(static_cast<reports::TfrmSelecMesAnoCobrado *>(nullptr)));
@@ -401,10 +389,6 @@ void Acciones::reportes()
     ventana(principal_.AccConsumoEstado, [conec] { return new reports::TfrmConsumoEstado(conec); }, sinDialogo);
     ventana(principal_.AccPrimeraLectura, [conec] { return new reports::TfrmPrimeraLectura(conec); }, sinDialogo);
     ventana(principal_.AccActaChequeras, [conec] { return new reports::TfrmChequeras(conec); }, sinDialogo);
-
-    // The reading history of one contract, from the reports' own dialog, shows the logo.
-    reports::registerReport("TfrmRptHistoMetrado",
-                            [](db::Connection *c) { return std::make_unique<billing::TfrmRptHistoMetrado>(c); });
 }
 
 Acciones::~Acciones() = default;

@@ -1,6 +1,10 @@
 #pragma once
 // Gives the main window's actions the windows of the other rooms.
 
+#include "platform/report/printer.h"
+#include "platform/sys/hook.h"
+#include "reports/reportbase.h"
+
 #include <QObject>
 
 #include <memory>
@@ -37,10 +41,6 @@ namespace reports {
 class TfrmBit;
 }
 
-namespace reports {
-class ReportWindow;
-}
-
 namespace app {
 
 class TfrmMain;
@@ -68,6 +68,11 @@ private:
 
     TfrmMain &principal_;
     TfrmDatos &datos_;
+    // What the reports run with (header, logo, preview window), and the guards of the run.
+    reports::ReportContext informes_;
+    std::unique_ptr<rpt::ScopedPreview> vistaPrevia_;
+    std::unique_ptr<sys::Hook<void()>::Scoped> insercion_;
+    std::unique_ptr<sys::Hook<void(bool)>::Scoped> insertando_;
     Catalogo rutas_, lectores_, tiposMetro_, directivos_, tarifas_;
     Documentos entregas_, pagos_, cancelaciones_;
     std::unique_ptr<collection::TfrmEdPagoAdelM> edPagoAdel_;
@@ -79,7 +84,7 @@ private:
     std::unique_ptr<billing::TfrmImportaLectura> importa_;
     // The report windows and their dialogs, made at first use and kept for the run.
     struct VentanaReporte {
-        std::unique_ptr<reports::ReportWindow> reporte;
+        std::unique_ptr<reports::ReportBase> reporte;
         std::unique_ptr<QDialog> dialogo;
     };
     std::vector<std::unique_ptr<VentanaReporte>> ventanasReporte_;

@@ -29,7 +29,8 @@ void entregaVistasPrevias(QWidget *dialogo)
     }
 }
 
-TfrmSelecDialogo::TfrmSelecDialogo(TfrmDatos *datos, QWidget *parent) : forms::TfrmBaseDialogo(parent), datos_(datos)
+TfrmSelecDialogo::TfrmSelecDialogo(const ReportContext &contexto, QWidget *parent)
+    : forms::TfrmBaseDialogo(parent), contexto_(contexto), datos_(contexto.datos)
 {
     grid_ = new QGridLayout(cuerpo);
 }

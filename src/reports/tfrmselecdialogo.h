@@ -1,8 +1,9 @@
 #pragma once
-// Common ground of the report selection dialogs created for one use: the report code, the data
-// module whose lists they show, and previews that outlive the dialog.
+// Common ground of the report selection dialogs: the report code, the report context (the data
+// module whose lists they show, what the report runs with), and previews that outlive the dialog.
 
 #include "forms/tfrmbasedialogo.h"
+#include "reports/reportbase.h"
 
 #include <QString>
 
@@ -24,7 +25,7 @@ class TfrmSelecDialogo : public forms::TfrmBaseDialogo
 {
     Q_OBJECT
 public:
-    explicit TfrmSelecDialogo(TfrmDatos *datos, QWidget *parent = nullptr);
+    explicit TfrmSelecDialogo(const ReportContext &contexto, QWidget *parent = nullptr);
 
     QString CodigoReporte;   // set by the main window before showing
 
@@ -41,6 +42,7 @@ protected:
     // Shows a message through the prompt seam.
     void mensaje(const QString &texto);
 
+    ReportContext contexto_;
     TfrmDatos *datos_;
     QGridLayout *grid_ = nullptr;
     int filas_ = 0;

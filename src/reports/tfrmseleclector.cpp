@@ -9,7 +9,8 @@
 
 namespace reports {
 
-TfrmSelecLector::TfrmSelecLector(TfrmDatos *datos, QWidget *parent) : TfrmSelecDialogo(datos, parent)
+TfrmSelecLector::TfrmSelecLector(const ReportContext &contexto, QWidget *parent)
+    : TfrmSelecDialogo(contexto, parent)
 {
     setObjectName(QStringLiteral("frmSelecLector"));
     setWindowTitle(QStringLiteral("Selección de Datos"));
@@ -39,7 +40,7 @@ void TfrmSelecLector::BitBtn1Click()
     e.lector = IdDeCombo(CB1, CB1->currentIndex());
     e.desde = IdDeCombo(CB2, CB2->currentIndex());
     e.hasta = IdDeCombo(CB3, CB3->currentIndex());
-    ejecutaReporte(CodigoReporte, e, conexion(), this);
+    ejecutaReporte(CodigoReporte, e, contexto_, this);
 }
 
 } // namespace reports

@@ -9,7 +9,7 @@ class TfrmSelecLector : public TfrmSelecDialogo
 {
     Q_OBJECT
 public:
-    explicit TfrmSelecLector(TfrmDatos *datos, QWidget *parent = nullptr);
+    explicit TfrmSelecLector(const ReportContext &contexto, QWidget *parent = nullptr);
 
     QComboBox *CB1 = nullptr;   // reader-collectors
     QComboBox *CB2 = nullptr;   // from

@@ -3,16 +3,15 @@
 #include "data/datos.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
-#include "reports/reportkit.h"
 
 #include <QComboBox>
 #include <QPushButton>
 
 namespace reports {
 
-TfrmSelecLectorDoc::TfrmSelecLectorDoc(TfrmDatos *datos, ReportWindow *reporte, bool lectorPrimero,
+TfrmSelecLectorDoc::TfrmSelecLectorDoc(const ReportContext &contexto, ReportBase *reporte, bool lectorPrimero,
                                        const Documentos &docs, QWidget *parent)
-    : TfrmSelecDialogo(datos, parent), reporte_(reporte), docs_(docs)
+    : TfrmSelecDialogo(contexto, parent), reporte_(reporte), docs_(docs)
 {
     if (lectorPrimero) {
         CBLector = lista(QStringLiteral("Seleccione &Lector/Cobrador"), QStringLiteral("CBLector"));
@@ -57,7 +56,7 @@ void TfrmSelecLectorDoc::BitBtn1Click()
     reporte_->setParam(QStringLiteral("idlector"), IdDeCombo(CBLector, CBLector->currentIndex()));
     reporte_->setParam(QStringLiteral("idmesano"), IdDeCombo(CBFecha, CBFecha->currentIndex()));
     reporte_->setParam(docs_.parametro, IdDeCombo(CBDocumento, CBDocumento->currentIndex()));
-    reporte_->run(this);
+    reporte_->run(contexto_, this);
 }
 
 } // namespace reports

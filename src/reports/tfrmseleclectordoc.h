@@ -6,8 +6,6 @@
 
 namespace reports {
 
-class ReportWindow;
-
 class TfrmSelecLectorDoc : public TfrmSelecDialogo
 {
     Q_OBJECT
@@ -18,7 +16,7 @@ public:
         QString parametro;            // the report's parameter the document sets
         QString mensaje;              // no document chosen
     };
-    TfrmSelecLectorDoc(TfrmDatos *datos, ReportWindow *reporte, bool lectorPrimero, const Documentos &docs,
+    TfrmSelecLectorDoc(const ReportContext &contexto, ReportBase *reporte, bool lectorPrimero, const Documentos &docs,
                        QWidget *parent = nullptr);
 
     QComboBox *CBLector = nullptr;
@@ -30,7 +28,7 @@ public:
     void llenaDocumentos();
 
 private:
-    ReportWindow *reporte_;
+    ReportBase *reporte_;
     Documentos docs_;
 };
 

@@ -2,7 +2,6 @@
 
 #include "data/datos.h"
 #include "platform/db/errors.h"
-#include "reports/reportkit.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -10,10 +9,10 @@
 
 namespace reports {
 
-TfrmSelecLista::TfrmSelecLista(TfrmDatos *datos, ReportWindow *reporte, Lista lista, const QString &etiqueta,
+TfrmSelecLista::TfrmSelecLista(const ReportContext &contexto, ReportBase *reporte, Lista lista, const QString &etiqueta,
                                const QString &nombreLista, const QString &parametro, const QString &mensajeVacia,
                                QWidget *parent)
-    : TfrmSelecDialogo(datos, parent), reporte_(reporte), tipo_(lista), parametro_(parametro),
+    : TfrmSelecDialogo(contexto, parent), reporte_(reporte), tipo_(lista), parametro_(parametro),
       mensajeVacia_(mensajeVacia)
 {
     lista_ = this->lista(etiqueta, nombreLista);
@@ -38,7 +37,7 @@ void TfrmSelecLista::BitBtn1Click()
 void TfrmSelecLista::ejecuta(int id)
 {
     reporte_->setParam(parametro_, id);
-    reporte_->run(this);
+    reporte_->run(contexto_, this);
 }
 
 } // namespace reports

@@ -9,7 +9,8 @@
 
 namespace reports {
 
-TfrmSelecMesAno::TfrmSelecMesAno(TfrmDatos *datos, QWidget *parent) : TfrmSelecDialogo(datos, parent)
+TfrmSelecMesAno::TfrmSelecMesAno(const ReportContext &contexto, QWidget *parent)
+    : TfrmSelecDialogo(contexto, parent)
 {
     setObjectName(QStringLiteral("frmSelecMesAno"));
     setWindowTitle(QStringLiteral("Selección de Datos"));
@@ -33,7 +34,7 @@ void TfrmSelecMesAno::BitBtn1Click()
 {
     Eleccion e;
     if (mesElegido(e, QStringLiteral("Debe seleccionar correctamente la Fecha")))
-        ejecutaReporte(CodigoReporte, e, conexion(), this);
+        ejecutaReporte(CodigoReporte, e, contexto_, this);
 }
 
 } // namespace reports

@@ -11,7 +11,7 @@ class TfrmSelecMesAno : public TfrmSelecDialogo
 {
     Q_OBJECT
 public:
-    explicit TfrmSelecMesAno(TfrmDatos *datos, QWidget *parent = nullptr);
+    explicit TfrmSelecMesAno(const ReportContext &contexto, QWidget *parent = nullptr);
 
     QComboBox *CB1 = nullptr;   // months, filled at creation
 

@@ -10,7 +10,8 @@
 
 namespace reports {
 
-TfrmSelecRuta::TfrmSelecRuta(TfrmDatos *datos, QWidget *parent) : TfrmSelecDialogo(datos, parent)
+TfrmSelecRuta::TfrmSelecRuta(const ReportContext &contexto, QWidget *parent)
+    : TfrmSelecDialogo(contexto, parent)
 {
     setObjectName(QStringLiteral("frmSelecRuta"));
     setWindowTitle(QStringLiteral("Selección de Datos"));
@@ -33,7 +34,7 @@ void TfrmSelecRuta::BitBtn1Click()
     }
     Eleccion e;
     e.ruta = IdDeCombo(CB1, CB1->currentIndex());
-    ejecutaReporte(CodigoReporte, e, conexion(), this);
+    ejecutaReporte(CodigoReporte, e, contexto_, this);
 }
 
 } // namespace reports

@@ -9,7 +9,7 @@ class TfrmSelecRuta : public TfrmSelecDialogo
 {
     Q_OBJECT
 public:
-    explicit TfrmSelecRuta(TfrmDatos *datos, QWidget *parent = nullptr);
+    explicit TfrmSelecRuta(const ReportContext &contexto, QWidget *parent = nullptr);
 
     QComboBox *CB1 = nullptr;   // routes, filled when shown
 

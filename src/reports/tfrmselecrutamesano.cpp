@@ -2,15 +2,14 @@
 
 #include "data/datos.h"
 #include "platform/db/errors.h"
-#include "reports/reportkit.h"
 
 #include <QComboBox>
 #include <QPushButton>
 
 namespace reports {
 
-TfrmSelecRutaMesAno::TfrmSelecRutaMesAno(TfrmDatos *datos, ReportWindow *reporte, QWidget *parent)
-    : TfrmSelecDialogo(datos, parent), reporte_(reporte)
+TfrmSelecRutaMesAno::TfrmSelecRutaMesAno(const ReportContext &contexto, ReportBase *reporte, QWidget *parent)
+    : TfrmSelecDialogo(contexto, parent), reporte_(reporte)
 {
     setObjectName(QStringLiteral("frmSelecRutaMesAno"));
     setWindowTitle(QStringLiteral("Selección de Datos"));
@@ -34,7 +33,7 @@ void TfrmSelecRutaMesAno::BitBtn1Click()
     reporte_->setParam(QStringLiteral("idRuta"), IdDeCombo(CB1, CB1->currentIndex()));
     reporte_->setParam(QStringLiteral("idMesAno"), mes);
     reporte_->setParam(QStringLiteral("idMesAno1"), mes);
-    reporte_->run(this);
+    reporte_->run(contexto_, this);
 }
 
 } // namespace reports

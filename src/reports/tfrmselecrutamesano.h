@@ -6,13 +6,11 @@
 
 namespace reports {
 
-class ReportWindow;
-
 class TfrmSelecRutaMesAno : public TfrmSelecDialogo
 {
     Q_OBJECT
 public:
-    TfrmSelecRutaMesAno(TfrmDatos *datos, ReportWindow *reporte, QWidget *parent = nullptr);
+    TfrmSelecRutaMesAno(const ReportContext &contexto, ReportBase *reporte, QWidget *parent = nullptr);
 
     QComboBox *CB1 = nullptr;   // routes
     QComboBox *CB2 = nullptr;   // months
@@ -20,7 +18,7 @@ public:
     void BitBtn1Click();
 
 private:
-    ReportWindow *reporte_;
+    ReportBase *reporte_;
 };
 
 } // namespace reports

@@ -10,6 +10,7 @@
 #include "fakeprompts.h"
 #include "platform/report/printer.h"
 #include "platform/report/textexport.h"
+#include "reports/tfrmprevrpt.h"
 #include "reports/tfrmselecrutamesano.h"
 #include "testdb.h"
 
@@ -28,6 +29,38 @@
 
 #include <functional>
 #include <optional>
+
+namespace {
+
+// Watches the program's preview windows while it lives: the text of the last one shown, and that
+// window, closed at once unless `cierra` is false.
+class VistasPrevias : public QObject
+{
+public:
+    explicit VistasPrevias(bool cierra = true) : cierra_(cierra) { qApp->installEventFilter(this); }
+    ~VistasPrevias() override { qApp->removeEventFilter(this); }
+
+    QString impreso;
+    QPointer<QWidget> vista;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        auto *w = e->type() == QEvent::Show ? qobject_cast<reports::TfrmPrevRpt *>(o) : nullptr;
+        if (w && w != vista) {
+            vista = w;
+            impreso = rpt::exportLines(w->reportPrinter()->pages()).join('\n');
+            if (cierra_)
+                QTimer::singleShot(0, w, &QWidget::close);
+        }
+        return false;
+    }
+
+private:
+    bool cierra_;
+};
+
+} // namespace
 
 class TstAcciones : public QObject
 {
@@ -167,21 +200,13 @@ private slots:
         QFETCH(QString, titulo);
         app::TfrmMain w;
         new app::Acciones(w, *d_);
-        QString impreso;
-        rpt::setPreviewFactory([&impreso](rpt::ReportPrinter *printer) -> QWidget * {
-            impreso = rpt::exportLines(printer->pages()).join('\n');
-            auto *v = new QWidget;
-            v->setAttribute(Qt::WA_DeleteOnClose);
-            v->show();
-            QTimer::singleShot(0, v, &QWidget::close);
-            return v;
-        });
+        VistasPrevias vistas;
         auto *a = w.findChild<QAction *>(accion);
         QVERIFY(a && a->isEnabled());
         QCOMPARE(abreYCierra([a] { a->trigger(); }), dialogo);
+        const QString &impreso = vistas.impreso;
         QVERIFY2(impreso.contains(titulo) && (titulo.isEmpty() != !impreso.isEmpty()), qPrintable(impreso));
         QVERIFY2(rec_->messages.isEmpty(), qPrintable(rec_->messages.join('\n')));
-        rpt::setPreviewFactory(nullptr);
     }
 
     // The dialogs kept with their report windows are made at start: a month opened later is not in
@@ -224,13 +249,8 @@ private slots:
         QFETCH(QString, boton);
         app::TfrmMain w;
         new app::Acciones(w, *d_);
-        QPointer<QWidget> vista;
-        rpt::setPreviewFactory([&vista](rpt::ReportPrinter *) -> QWidget * {
-            vista = new QWidget;
-            vista->setAttribute(Qt::WA_DeleteOnClose);
-            vista->show();
-            return vista;
-        });
+        VistasPrevias vistas(false);
+        QPointer<QWidget> &vista = vistas.vista;
         QTest::failOnWarning(QRegularExpression(QStringLiteral("Recursive call")));
         auto *a = w.findChild<QAction *>(accion);
         QVERIFY(a && a->isEnabled());
@@ -272,7 +292,6 @@ private slots:
         // Once all is closed the entry opens it as before.
         QCOMPARE(abreYCierra([a] { a->trigger(); }), ventana->windowTitle());
         QVERIFY2(rec_->messages.isEmpty(), qPrintable(rec_->messages.join('\n')));
-        rpt::setPreviewFactory(nullptr);
     }
 
     void backupAndExportActions()

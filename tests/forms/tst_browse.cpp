@@ -324,7 +324,7 @@ private slots:
     {
         fixture::Recorder rec;
         int inserts = 0;
-        forms::TfrmBaseMostrar::onInsertStarted = [&] { ++inserts; };
+        sys::Hook<void()>::Scoped watch(forms::TfrmBaseMostrar::onInsertStarted, [&] { ++inserts; });
         EdCatalogo ed(ds_.get());
         forms::TfrmBaseMostrar w;
         w.FormaEdicion = &ed;
@@ -350,7 +350,6 @@ private slots:
         QTest::keyClick(w.DBGrid1, Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(!w.DBGrid1->isEditing());
         QCOMPARE(w.DBGrid1->selectionBehavior(), QAbstractItemView::SelectRows);
-        forms::TfrmBaseMostrar::onInsertStarted = nullptr;
         w.reject();
     }
 

@@ -28,7 +28,7 @@
 
 namespace billing {
 
-std::function<void(bool)> TfrmEdContratos::onInsertando;
+sys::Hook<void(bool)> TfrmEdContratos::onInsertando;
 
 namespace {
 
@@ -517,8 +517,7 @@ void TfrmEdContratos::NuevoClick()
 {
     if (!logic_->changesAllowed())
         return;
-    if (onInsertando)
-        onInsertando(true);
+    onInsertando(true);
     ContratoNuevo = true;
     estadoEdicion(true);
     dsCont_->dataset()->insert();
@@ -554,8 +553,7 @@ void TfrmEdContratos::AceptarClick()
         refrescaImportes();
         return;
     }
-    if (onInsertando)
-        onInsertando(false);
+    onInsertando(false);
     refrescaImportes();
     EstadoNavegacion();
     muestraLecturaAnterior(false);
@@ -569,8 +567,7 @@ void TfrmEdContratos::CancelarClick()
         dsCont_->dataset()->deleteRecord();
         Eliminar->setEnabled(true);
         ContratoNuevo = false;
-        if (onInsertando)
-            onInsertando(false);
+        onInsertando(false);
     } else {
         frmDatos->Metro->cancel();
         dsCont_->dataset()->cancel();
@@ -596,8 +593,7 @@ void TfrmEdContratos::CerrarClick()
         if (ContratoNuevo) {
             dsCont_->dataset()->deleteRecord();
             ContratoNuevo = false;
-            if (onInsertando)
-                onInsertando(false);
+            onInsertando(false);
         }
         frmDatos->Metro->cancel();
         dsCont_->dataset()->cancel();
@@ -711,7 +707,7 @@ void TfrmEdContratos::ComboCausaChange()
 void TfrmEdContratos::BitBtn1Click()
 {
     if (!historico_)
-        historico_ = new TfrmSelecMesesAnosCont1(frmDatos->Conec, this);
+        historico_ = new TfrmSelecMesesAnosCont1(frmDatos->Conec, informes, this);
     historico_->edCont->setText(lblContrato->text());
     historico_->Label4->setText(lblNombre->text());
     historico_->exec();

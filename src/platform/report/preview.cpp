@@ -1,5 +1,5 @@
 // Hand-off of prepared pages to the preview window, and the small viewer used when the program
-// has registered none.
+// hands over none.
 
 #include "platform/report/printer.h"
 
@@ -18,12 +18,6 @@
 namespace rpt {
 
 namespace {
-
-PreviewFactory &factorySlot()
-{
-    static PreviewFactory f;
-    return f;
-}
 
 // Ends a local event loop once the watched window is hidden or destroyed.
 class CloseWatcher : public QObject {
@@ -110,15 +104,7 @@ private:
 
 } // namespace
 
-void setPreviewFactory(PreviewFactory factory)
-{
-    factorySlot() = std::move(factory);
-}
-
-PreviewFactory previewFactory()
-{
-    return factorySlot();
-}
+sys::Hook<QWidget *(ReportPrinter *)> previewWindow;
 
 void waitUntilClosed(QWidget *w)
 {
@@ -130,10 +116,10 @@ void waitUntilClosed(QWidget *w)
         loop.exec();
 }
 
-void showPreview(ReportPrinter *printer, QWidget *parent)
+void showPreview(ReportPrinter *printer, const PreviewFactory &window, QWidget *parent)
 {
-    if (const PreviewFactory &f = factorySlot()) {
-        if (QWidget *w = f(printer)) {
+    if (window) {
+        if (QWidget *w = window(printer)) {
             waitUntilClosed(w);
             return;
         }

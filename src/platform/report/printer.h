@@ -1,8 +1,9 @@
 #pragma once
 // The page store behind a preview: the prepared pages with their title, status and printer choice,
-// and the registration point for the program's preview window.
+// and the hand-off to a preview window.
 
 #include "platform/report/prepared.h"
+#include "platform/sys/hook.h"
 
 #include <QObject>
 #include <QString>
@@ -62,12 +63,21 @@ private:
 
 // Makes and shows the program's preview window for the pages; the window frees itself when closed.
 using PreviewFactory = std::function<QWidget *(ReportPrinter *)>;
-void setPreviewFactory(PreviewFactory factory);
-PreviewFactory previewFactory();
 
-// Shows the pages in the registered preview window (or a small built-in viewer) and returns once it
-// is closed.
-void showPreview(ReportPrinter *printer, QWidget *parent = nullptr);
+// The window of the previews asked for without one (Report::preview: list printouts and the windows
+// outside the report catalogue). The program puts its window in place with a ScopedPreview for the
+// run; unset, a small built-in viewer shows the pages.
+extern sys::Hook<QWidget *(ReportPrinter *)> previewWindow;
+
+class ScopedPreview : public sys::Hook<QWidget *(ReportPrinter *)>::Scoped
+{
+public:
+    explicit ScopedPreview(PreviewFactory factory) : Scoped(previewWindow, std::move(factory)) {}
+};
+
+// Shows the pages in the window `window` makes (none: the built-in viewer) and returns once it is
+// closed.
+void showPreview(ReportPrinter *printer, const PreviewFactory &window, QWidget *parent = nullptr);
 // Shows a non-modal window and returns once it is closed or destroyed; other windows stay usable.
 void waitUntilClosed(QWidget *window);
 

@@ -148,7 +148,7 @@ bool Report::preview(QWidget *parent)
         sys::prompts().inform(parent, error_, QStringLiteral("Reporte"), sys::Prompts::Kind::Error);
         return false;
     }
-    showPreview(printer_.get(), parent);
+    showPreview(printer_.get(), previewWindow.function(), parent);
     return true;
 }
 

@@ -79,7 +79,8 @@ public:
     const PreparedReport &prepared() const;
     ReportPrinter *printer() { return printer_.get(); }
 
-    // Prepares and hands the pages to the registered preview window; returns once it is closed.
+    // Prepares and hands the pages to the preview window in place (rpt::previewWindow); returns once it is
+    // closed. A failure to lay them out is told to the user and returns false.
     bool preview(QWidget *parent = nullptr);
     // Prepares when needed and prints the page range and copies chosen on `printer`.
     bool print(QPrinter *printer);

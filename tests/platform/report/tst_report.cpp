@@ -490,16 +490,17 @@ private slots:
         NumberedReport f(100);
         int shownPages = 0;
         QString shownTitle;
-        setPreviewFactory([&](ReportPrinter *p) {
-            shownPages = p->pageCount();
-            shownTitle = p->title();
-            auto *w = new QWidget;
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            QTimer::singleShot(50, w, &QWidget::close);
-            return w;
-        });
-        QVERIFY(f.report.preview());
-        setPreviewFactory({});
+        {
+            ScopedPreview window([&](ReportPrinter *p) {
+                shownPages = p->pageCount();
+                shownTitle = p->title();
+                auto *w = new QWidget;
+                w->setAttribute(Qt::WA_DeleteOnClose);
+                QTimer::singleShot(50, w, &QWidget::close);
+                return w;
+            });
+            QVERIFY(f.report.preview());
+        }
         QCOMPARE(shownPages, f.report.prepared().pageCount());
         QCOMPARE(shownTitle, QString("Numerados"));
 
