@@ -47,7 +47,8 @@ public:
     using TextPrint = std::function<void(rpt::ReportPrinter *printer, QWidget *window)>;
 
     // Printed as plain text through ImprimeTxt unless told otherwise.
-    explicit TfrmPrevRpt(rpt::ReportPrinter *printer, QWidget *parent = nullptr, TextPrint textPrint = defaultTextPrint());
+    explicit TfrmPrevRpt(rpt::ReportPrinter *printer, QWidget *parent = nullptr,
+                         TextPrint textPrint = defaultTextPrint());
     static TextPrint defaultTextPrint();
 
     rpt::ReportPrinter *reportPrinter() const { return printer_; }

@@ -2,12 +2,14 @@
 
 #include "data/datos.h"
 #include "forms/messages.h"
+#include "platform/db/errors.h"
 #include "reports/tfrmprevrpt.h"
 #include "reports/tfrmvisortxt.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 
 namespace reports {
 
@@ -33,6 +35,7 @@ TfrmSelecDialogo::TfrmSelecDialogo(const ReportContext &contexto, QWidget *paren
     : forms::TfrmBaseDialogo(parent), contexto_(contexto), datos_(contexto.datos)
 {
     grid_ = new QGridLayout(cuerpo);
+    db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 }
 
 void TfrmSelecDialogo::done(int r)

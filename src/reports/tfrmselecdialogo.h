@@ -29,6 +29,8 @@ public:
 
     QString CodigoReporte;   // set by the main window before showing
 
+    // "&Aceptar": checks the choices and runs the report with them; the dialog stays open.
+    virtual void BitBtn1Click() = 0;
     void done(int r) override;
 
 protected:

@@ -5,12 +5,10 @@
 #include "reports/dispatch.h"
 
 #include <QComboBox>
-#include <QPushButton>
 
 namespace reports {
 
-TfrmSelecLector::TfrmSelecLector(const ReportContext &contexto, QWidget *parent)
-    : TfrmSelecDialogo(contexto, parent)
+TfrmSelecLector::TfrmSelecLector(const ReportContext &contexto, QWidget *parent) : TfrmSelecDialogo(contexto, parent)
 {
     setObjectName(QStringLiteral("frmSelecLector"));
     setWindowTitle(QStringLiteral("Selección de Datos"));
@@ -22,7 +20,6 @@ TfrmSelecLector::TfrmSelecLector(const ReportContext &contexto, QWidget *parent)
         llenaMeses(CB2);
         llenaMeses(CB3);
     });
-    db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 }
 
 void TfrmSelecLector::BitBtn1Click()

@@ -15,7 +15,7 @@ public:
     QComboBox *CB2 = nullptr;   // from
     QComboBox *CB3 = nullptr;   // to
 
-    void BitBtn1Click();
+    void BitBtn1Click() override;
 };
 
 } // namespace reports

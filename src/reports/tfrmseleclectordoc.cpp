@@ -5,7 +5,6 @@
 #include "platform/db/errors.h"
 
 #include <QComboBox>
-#include <QPushButton>
 
 namespace reports {
 
@@ -29,7 +28,6 @@ TfrmSelecLectorDoc::TfrmSelecLectorDoc(const ReportContext &contexto, ReportBase
     });
     for (QComboBox *cb : {CBLector, CBFecha})
         db::connectGuarded(cb, &QComboBox::activated, this, [this] { llenaDocumentos(); });
-    db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 }
 
 void TfrmSelecLectorDoc::llenaDocumentos()

@@ -23,7 +23,7 @@ public:
     QComboBox *CBFecha = nullptr;
     QComboBox *CBDocumento = nullptr;
 
-    void BitBtn1Click();
+    void BitBtn1Click() override;
     // Reopens the documents of the chosen reader and month, the first one selected.
     void llenaDocumentos();
 

@@ -4,7 +4,6 @@
 #include "platform/db/errors.h"
 
 #include <QComboBox>
-#include <QPushButton>
 #include <QShowEvent>
 
 namespace reports {
@@ -16,7 +15,6 @@ TfrmSelecLista::TfrmSelecLista(const ReportContext &contexto, ReportBase *report
       mensajeVacia_(mensajeVacia)
 {
     lista_ = this->lista(etiqueta, nombreLista);
-    db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 }
 
 void TfrmSelecLista::showEvent(QShowEvent *e)

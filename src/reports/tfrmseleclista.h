@@ -15,7 +15,7 @@ public:
                    const QString &nombreLista, const QString &parametro, const QString &mensajeVacia,
                    QWidget *parent = nullptr);
 
-    void BitBtn1Click();
+    void BitBtn1Click() override;
 
 protected:
     void showEvent(QShowEvent *e) override;

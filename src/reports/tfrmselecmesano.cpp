@@ -5,18 +5,15 @@
 #include "reports/dispatch.h"
 
 #include <QComboBox>
-#include <QPushButton>
 
 namespace reports {
 
-TfrmSelecMesAno::TfrmSelecMesAno(const ReportContext &contexto, QWidget *parent)
-    : TfrmSelecDialogo(contexto, parent)
+TfrmSelecMesAno::TfrmSelecMesAno(const ReportContext &contexto, QWidget *parent) : TfrmSelecDialogo(contexto, parent)
 {
     setObjectName(QStringLiteral("frmSelecMesAno"));
     setWindowTitle(QStringLiteral("Selección de Datos"));
     CB1 = lista(QStringLiteral("Seleccione la &Fecha"), QStringLiteral("CB1"));
     db::guard([this] { llenaMeses(CB1); });
-    db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 }
 
 bool TfrmSelecMesAno::mesElegido(Eleccion &e, const QString &mensajeFalta)

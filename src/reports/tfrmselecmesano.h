@@ -15,7 +15,7 @@ public:
 
     QComboBox *CB1 = nullptr;   // months, filled at creation
 
-    virtual void BitBtn1Click();
+    void BitBtn1Click() override;
 
 protected:
     // The chosen month; false (after its message) when none is chosen.

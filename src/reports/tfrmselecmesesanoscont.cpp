@@ -53,7 +53,6 @@ TfrmSelecMesesAnosCont::TfrmSelecMesesAnosCont(const ReportContext &contexto, La
         llenaMeses(CB2);
     });
     db::connectGuarded(edCont, &QLineEdit::textEdited, this, [this] { edContChange(); });
-    db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 }
 
 void TfrmSelecMesesAnosCont::contratoNoNumerico()

@@ -25,7 +25,7 @@ public:
     QLineEdit *edCont = nullptr;
     QLabel *lbNombre = nullptr;  // the holder of the typed contract
 
-    void BitBtn1Click();
+    void BitBtn1Click() override;
     void edContChange();
 
 private:

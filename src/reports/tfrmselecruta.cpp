@@ -5,18 +5,15 @@
 #include "reports/dispatch.h"
 
 #include <QComboBox>
-#include <QPushButton>
 #include <QShowEvent>
 
 namespace reports {
 
-TfrmSelecRuta::TfrmSelecRuta(const ReportContext &contexto, QWidget *parent)
-    : TfrmSelecDialogo(contexto, parent)
+TfrmSelecRuta::TfrmSelecRuta(const ReportContext &contexto, QWidget *parent) : TfrmSelecDialogo(contexto, parent)
 {
     setObjectName(QStringLiteral("frmSelecRuta"));
     setWindowTitle(QStringLiteral("Selección de Datos"));
     CB1 = lista(QStringLiteral("Seleccione la &Ruta"), QStringLiteral("CB1"));
-    db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 }
 
 void TfrmSelecRuta::showEvent(QShowEvent *e)

@@ -13,7 +13,7 @@ public:
 
     QComboBox *CB1 = nullptr;   // routes, filled when shown
 
-    void BitBtn1Click();
+    void BitBtn1Click() override;
 
 protected:
     void showEvent(QShowEvent *e) override;

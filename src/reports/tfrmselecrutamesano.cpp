@@ -4,7 +4,6 @@
 #include "platform/db/errors.h"
 
 #include <QComboBox>
-#include <QPushButton>
 
 namespace reports {
 
@@ -19,7 +18,6 @@ TfrmSelecRutaMesAno::TfrmSelecRutaMesAno(const ReportContext &contexto, ReportBa
         llenaRutas(CB1);
         llenaMeses(CB2);
     });
-    db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 }
 
 void TfrmSelecRutaMesAno::BitBtn1Click()

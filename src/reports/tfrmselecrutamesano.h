@@ -15,7 +15,7 @@ public:
     QComboBox *CB1 = nullptr;   // routes
     QComboBox *CB2 = nullptr;   // months
 
-    void BitBtn1Click();
+    void BitBtn1Click() override;
 
 private:
     ReportBase *reporte_;

@@ -218,7 +218,8 @@ private slots:
             r.run(ctx);
             QFAIL("laid out");
         } catch (const db::Error &e) {
-            QCOMPARE(e.message(), QStringLiteral("Error en la expresión «Q.no_existe»: no existe el campo «Q.no_existe». (elemento «mal»)"));
+            QCOMPARE(e.message(), QStringLiteral("Error en la expresión «Q.no_existe»: no existe el campo "
+                                                 "«Q.no_existe». (elemento «mal»)"));
         }
         QCOMPARE(previews, 1);
     }

@@ -388,8 +388,8 @@ private slots:
         rpt::Report report;
         report.setMainSource("Q", &src);
         report.band(rpt::BandType::Detail).addField("n", "Q.n", QRectF(0, 0, 100, 16));
-        auto *dlg = new TfrmSelecMesesAnosCont(contexto(), [&](int, int, int, QWidget *parent) { report.preview(parent); },
-                                               &principal);
+        auto *dlg = new TfrmSelecMesesAnosCont(
+            contexto(), [&](int, int, int, QWidget *parent) { report.preview(parent); }, &principal);
         QPointer<QWidget> prev;
         QWidget *padreAntes = nullptr, *padreDespues = nullptr;
         bool visible = false;
@@ -470,7 +470,8 @@ private slots:
         });
         launch(codigo, ctx);
         testdb::exec(p_, "delete from pagoadel where idvalepagoadel = 9001");
-        QCOMPARE(mensajes, QStringList{"Error en la expresión «Q.no_existe»: no existe el campo «Q.no_existe». (elemento «mal»)"});
+        QCOMPARE(mensajes, QStringList{"Error en la expresión «Q.no_existe»: no existe el campo «Q.no_existe». "
+                                       "(elemento «mal»)"});
         QVERIFY(sigueAbierto);
         QVERIFY(sinVista);
     }

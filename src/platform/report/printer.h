@@ -78,6 +78,7 @@ public:
 // Shows the pages in the window `window` makes (none: the built-in viewer) and returns once it is
 // closed.
 void showPreview(ReportPrinter *printer, const PreviewFactory &window, QWidget *parent = nullptr);
+
 // Shows a non-modal window and returns once it is closed or destroyed; other windows stay usable.
 void waitUntilClosed(QWidget *window);
 
