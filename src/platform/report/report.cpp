@@ -144,10 +144,8 @@ const PreparedReport &Report::prepared() const
 
 bool Report::preview(QWidget *parent)
 {
-    if (!prepare()) {
-        sys::prompts().inform(parent, error_, QStringLiteral("Reporte"), sys::Prompts::Kind::Error);
+    if (!prepare())
         return false;
-    }
     showPreview(printer_.get(), previewWindow.function(), parent);
     return true;
 }

@@ -80,7 +80,7 @@ public:
     ReportPrinter *printer() { return printer_.get(); }
 
     // Prepares and hands the pages to the preview window in place (rpt::previewWindow); returns once it is
-    // closed. A failure to lay them out is told to the user and returns false.
+    // closed. False when they cannot be laid out (errorString() says why; the caller tells the user).
     bool preview(QWidget *parent = nullptr);
     // Prepares when needed and prints the page range and copies chosen on `printer`.
     bool print(QPrinter *printer);
