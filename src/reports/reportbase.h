@@ -42,7 +42,7 @@ struct ReportContext {
     QImage logo;
     rpt::PreviewFactory preview;               // unset: the engine's built-in viewer
     TfrmDatos *datos = nullptr;
-    const std::vector<Despacho> *catalogo = nullptr;   // unset: the program's (catalog.h)
+    const std::vector<Despacho> *catalogo = nullptr;   // unset: the program's (catalog.h); tests hand in theirs
 };
 
 // The picture a launch puts into the report's QRImage1.
@@ -52,6 +52,8 @@ enum class Logo {
     Archivo,     // "Logo.bmp" of the working folder; a missing or unreadable file is ignored
 };
 
+// Every fixed report: made for one run (TfrmQR and the reports of a layout of their own) or kept for
+// the run by its window; either way launched by run().
 class ReportBase {
 public:
     explicit ReportBase(db::Connection *conec);

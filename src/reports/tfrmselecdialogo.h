@@ -27,7 +27,7 @@ class TfrmSelecDialogo : public forms::TfrmBaseDialogo
 public:
     explicit TfrmSelecDialogo(const ReportContext &contexto, QWidget *parent = nullptr);
 
-    QString CodigoReporte;   // set by the main window before showing
+    QString CodigoReporte;   // set by the launch (dispatch.h) before showing
 
     // "&Aceptar": checks the choices and runs the report with them; the dialog stays open.
     virtual void BitBtn1Click() = 0;
