@@ -126,11 +126,7 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
     informes_.preview = reports::previewWindow;
     informes_.datos = &datos_;
     vistaPrevia_ = std::make_unique<rpt::ScopedPreview>(informes_.preview);
-    // The browse windows and the contract editor mark the main window while they insert.
-    insercion_ = std::make_unique<sys::Hook<void()>::Scoped>(forms::TfrmBaseMostrar::onInsertStarted,
-                                                             [this] { principal_.Insertando = true; });
-    insertando_ = std::make_unique<sys::Hook<void(bool)>::Scoped>(
-        billing::TfrmEdContratos::onInsertando, [this](bool insertando) { principal_.Insertando = insertando; });
+    forms::TfrmBaseMostrar::onInsertStarted = [this] { principal_.Insertando = true; };
 
     auto browse = [this](Catalogo &c, auto makeEditor, db::Dataset *ds, const QString &caption, int help) {
         return [this, &c, makeEditor, ds, caption, help] {
@@ -175,6 +171,7 @@ Acciones::Acciones(TfrmMain &principal, TfrmDatos &datos) : QObject(&principal),
         }
         datos_.Ruta->close();
     });
+    billing::TfrmEdContratos::onInsertando = [this](bool insertando) { principal_.Insertando = insertando; };
 
     // The billing month.
     ui_ = std::make_unique<UiPrincipal>(principal, datos);

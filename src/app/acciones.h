@@ -2,7 +2,6 @@
 // Gives the main window's actions the windows of the other rooms.
 
 #include "platform/report/printer.h"
-#include "platform/sys/hook.h"
 #include "reports/reportbase.h"
 
 #include <QObject>
@@ -68,11 +67,10 @@ private:
 
     TfrmMain &principal_;
     TfrmDatos &datos_;
-    // What the reports run with (header, logo, preview window), and the guards of the run.
+    // What the reports run with (header, logo, preview window); the same window for the other
+    // previews while the actions live.
     reports::ReportContext informes_;
     std::unique_ptr<rpt::ScopedPreview> vistaPrevia_;
-    std::unique_ptr<sys::Hook<void()>::Scoped> insercion_;
-    std::unique_ptr<sys::Hook<void(bool)>::Scoped> insertando_;
     Catalogo rutas_, lectores_, tiposMetro_, directivos_, tarifas_;
     Documentos entregas_, pagos_, cancelaciones_;
     std::unique_ptr<collection::TfrmEdPagoAdelM> edPagoAdel_;

@@ -35,7 +35,7 @@ int TfrmBaseMostrar::IndiceOrden = 0;
 QString TfrmBaseMostrar::ValorSeleccionado;
 bool TfrmBaseMostrar::HaySeleccion = false;
 TfrmFiltro *TfrmBaseMostrar::frmFiltro = nullptr;
-sys::Hook<void()> TfrmBaseMostrar::onInsertStarted;
+std::function<void()> TfrmBaseMostrar::onInsertStarted;
 
 // Background colour of single grid columns (the sort column stands out).
 class ColumnColors : public QStyledItemDelegate
@@ -627,7 +627,7 @@ void TfrmBaseMostrar::eliminar()
 
 void TfrmBaseMostrar::pasoEditor(bool insertando)
 {
-    if (insertando)
+    if (insertando && onInsertStarted)
         onInsertStarted();
     if (FormaEdicion)
         FormaEdicion->exec();

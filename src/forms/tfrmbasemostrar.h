@@ -4,7 +4,6 @@
 // and, in pick mode, hands the first field of the chosen row to a control of the caller.
 
 #include "platform/db/dbwidgets.h"
-#include "platform/sys/hook.h"
 
 #include <QColor>
 #include <QDialog>
@@ -61,8 +60,8 @@ public:
     static QString ValorSeleccionado;
     static bool HaySeleccion;
     static TfrmFiltro *frmFiltro;     // the one filter dialog, made on first use
-    // Called when an insert starts (the main window's guard sets its Insertando flag here).
-    static sys::Hook<void()> onInsertStarted;
+    // Called when an insert starts (the main window sets its Insertando flag here).
+    static std::function<void()> onInsertStarted;
 
     QPointer<QDialog> FormaEdicion;   // record editor; none: rows are edited in the grid
 

@@ -99,7 +99,7 @@ private slots:
         QVERIFY(!w->PageControl1->isEnabled());
 
         bool insertando = false;
-        sys::Hook<void(bool)>::Scoped watch(billing::TfrmEdContratos::onInsertando, [&](bool on) { insertando = on; });
+        billing::TfrmEdContratos::onInsertando = [&](bool on) { insertando = on; };
         w->Nuevo->click();
         QVERIFY(insertando);
         QCOMPARE(frmDatos->Cont->state(), db::Dataset::Insert);
@@ -121,6 +121,7 @@ private slots:
                  QStringLiteral("NUEVO VECINO|CALLE 9|SN0"));
         QCOMPARE(w->LabelImpTar->text(), QStringLiteral("4.50"));
         QCOMPARE(w->LabelImpTotal->text(), QStringLiteral("4.50"));
+        billing::TfrmEdContratos::onInsertando = nullptr;
     }
 
     // Broken flag on the meter page: the cause list appears and the save bills the flat rate.

@@ -324,7 +324,7 @@ private slots:
     {
         fixture::Recorder rec;
         int inserts = 0;
-        sys::Hook<void()>::Scoped watch(forms::TfrmBaseMostrar::onInsertStarted, [&] { ++inserts; });
+        forms::TfrmBaseMostrar::onInsertStarted = [&] { ++inserts; };
         EdCatalogo ed(ds_.get());
         forms::TfrmBaseMostrar w;
         w.FormaEdicion = &ed;
@@ -350,6 +350,7 @@ private slots:
         QTest::keyClick(w.DBGrid1, Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(!w.DBGrid1->isEditing());
         QCOMPARE(w.DBGrid1->selectionBehavior(), QAbstractItemView::SelectRows);
+        forms::TfrmBaseMostrar::onInsertStarted = nullptr;
         w.reject();
     }
 

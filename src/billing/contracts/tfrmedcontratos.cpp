@@ -28,7 +28,7 @@
 
 namespace billing {
 
-sys::Hook<void(bool)> TfrmEdContratos::onInsertando;
+std::function<void(bool)> TfrmEdContratos::onInsertando;
 
 namespace {
 
@@ -517,7 +517,8 @@ void TfrmEdContratos::NuevoClick()
 {
     if (!logic_->changesAllowed())
         return;
-    onInsertando(true);
+    if (onInsertando)
+        onInsertando(true);
     ContratoNuevo = true;
     estadoEdicion(true);
     dsCont_->dataset()->insert();
@@ -553,7 +554,8 @@ void TfrmEdContratos::AceptarClick()
         refrescaImportes();
         return;
     }
-    onInsertando(false);
+    if (onInsertando)
+        onInsertando(false);
     refrescaImportes();
     EstadoNavegacion();
     muestraLecturaAnterior(false);
@@ -567,7 +569,8 @@ void TfrmEdContratos::CancelarClick()
         dsCont_->dataset()->deleteRecord();
         Eliminar->setEnabled(true);
         ContratoNuevo = false;
-        onInsertando(false);
+        if (onInsertando)
+            onInsertando(false);
     } else {
         frmDatos->Metro->cancel();
         dsCont_->dataset()->cancel();
@@ -593,7 +596,8 @@ void TfrmEdContratos::CerrarClick()
         if (ContratoNuevo) {
             dsCont_->dataset()->deleteRecord();
             ContratoNuevo = false;
-            onInsertando(false);
+            if (onInsertando)
+                onInsertando(false);
         }
         frmDatos->Metro->cancel();
         dsCont_->dataset()->cancel();

@@ -3,7 +3,6 @@
 // module's Cont and Metro. The work is ContractMeterLogic's; this window shows and routes.
 
 #include "billing/contracts/contractmeter.h"
-#include "platform/sys/hook.h"
 #include "reports/reportbase.h"
 
 #include <QDialog>
@@ -45,7 +44,7 @@ public:
     ~TfrmEdContratos() override;
 
     // Told when a new contract is started and when the save ends it (the main window's Insertando).
-    static sys::Hook<void(bool)> onInsertando;
+    static std::function<void(bool)> onInsertando;
     // What the reading history runs with: the office header and the preview window.
     reports::ReportContext informes;
     // The meter-model editor handed to the picker (none: the picker edits in its grid).

@@ -15,9 +15,18 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <utility>
+
 namespace rpt {
 
 namespace {
+
+// The window of the innermost ScopedPreview.
+PreviewFactory &current()
+{
+    static PreviewFactory f;
+    return f;
+}
 
 // Ends a local event loop once the watched window is hidden or destroyed.
 class CloseWatcher : public QObject {
@@ -104,7 +113,17 @@ private:
 
 } // namespace
 
-sys::Hook<QWidget *(ReportPrinter *)> previewWindow;
+ScopedPreview::ScopedPreview(PreviewFactory factory) : previous_(std::exchange(current(), std::move(factory))) {}
+
+ScopedPreview::~ScopedPreview()
+{
+    current() = std::move(previous_);
+}
+
+PreviewFactory scopedPreview()
+{
+    return current();
+}
 
 void waitUntilClosed(QWidget *w)
 {

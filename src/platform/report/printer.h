@@ -3,7 +3,6 @@
 // and the hand-off to a preview window.
 
 #include "platform/report/prepared.h"
-#include "platform/sys/hook.h"
 
 #include <QObject>
 #include <QString>
@@ -64,16 +63,23 @@ private:
 // Makes and shows the program's preview window for the pages; the window frees itself when closed.
 using PreviewFactory = std::function<QWidget *(ReportPrinter *)>;
 
-// The window of the previews asked for without one (Report::preview: list printouts and the windows
-// outside the report catalogue). The program puts its window in place with a ScopedPreview for the
-// run; unset, a small built-in viewer shows the pages.
-extern sys::Hook<QWidget *(ReportPrinter *)> previewWindow;
-
-class ScopedPreview : public sys::Hook<QWidget *(ReportPrinter *)>::Scoped
-{
+// While it lives, the previews asked for without a window of their own (Report::preview: list
+// printouts and the windows outside the report catalogue) show in the window `factory` makes; the
+// former one comes back afterwards. The program holds one for its run, a test one for its body;
+// with none, a small built-in viewer shows the pages.
+class ScopedPreview {
 public:
-    explicit ScopedPreview(PreviewFactory factory) : Scoped(previewWindow, std::move(factory)) {}
+    explicit ScopedPreview(PreviewFactory factory);
+    ~ScopedPreview();
+    ScopedPreview(const ScopedPreview &) = delete;
+    ScopedPreview &operator=(const ScopedPreview &) = delete;
+
+private:
+    PreviewFactory previous_;
 };
+
+// The window of the innermost ScopedPreview; empty without one.
+PreviewFactory scopedPreview();
 
 // Shows the pages in the window `window` makes (none: the built-in viewer) and returns once it is
 // closed.

@@ -146,7 +146,7 @@ bool Report::preview(QWidget *parent)
 {
     if (!prepare())
         return false;
-    showPreview(printer_.get(), previewWindow.function(), parent);
+    showPreview(printer_.get(), scopedPreview(), parent);
     return true;
 }
 
