@@ -52,7 +52,7 @@ int main(int argc, char **argv)
         conn.exec(QStringLiteral("analyze usuario_bitacora"));
         const int filas = conn.value(QStringLiteral("select count(*) from usuario_bitacora")).toInt();
 
-        reports::TfrmBit bit(&conn);
+        reports::TfrmBit bit(&conn, reports::ReportContext());
         const double activa = timed([&] { bit.FormActivate(); });
         const int enGrilla = bit.QBitacora->viewCount();
         const double leeTodo = timed([&] { conn.query(reports::sentenciaInicial().sql); });

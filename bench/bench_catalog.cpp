@@ -59,38 +59,39 @@ int main(int argc, char **argv)
         conn.setDatabaseName(qEnvironmentVariable("TORNAK_BENCH_DB", QStringLiteral("Tornak")));
         conn.setUser(QStringLiteral("Vestu"));
         conn.setPassword(QStringLiteral("tq618#+="));
-        reports::TfrmQR::setHeaderProvider([&conn] {
-            reports::ReportHeader h;
-            h.empresa = conn.value(QStringLiteral("select empresa from oficina"));
-            h.mesAno = conn.value(QStringLiteral("select mesano from qmesano order by idmesano desc limit 1"));
-            return h;
-        });
+        reports::ReportHeader h;
+        h.empresa = conn.value(QStringLiteral("select empresa from oficina"));
+        h.mesAno = conn.value(QStringLiteral("select mesano from qmesano order by idmesano desc limit 1"));
         const int month = conn.value(QStringLiteral("select max(idmesano) from mesano")).toInt();
         const int route = conn.value(QStringLiteral(
             "select idruta from contrato group by idruta order by count(*) desc, idruta limit 1")).toInt();
 
         {
             reports::TfrmRptRecibosMet w(&conn);
+            w.setHeader(h);
             report("R1.4", *w.query(QStringLiteral("Q")), [&] { w.query(QStringLiteral("Q"))->open(); },
-                   [&] { w.report().prepare(); return w.report().prepared().pageCount(); }, conn);
+                   [&] { w.QRep.prepare(); return w.QRep.prepared().pageCount(); }, conn);
         }
         {
             reports::TfrmRpt16 r(&conn);
+            r.setHeader(h);
             r.setParam(QStringLiteral("IdMesAno"), month);
             r.setParam(QStringLiteral("idRuta"), route);
             report("R-5.2 largest route", r.Q, [&] { r.openQueries(); },
-                   [&] { r.prepare(); return r.QRep.prepared().pageCount(); }, conn);
+                   [&] { r.QRep.prepare(); return r.QRep.prepared().pageCount(); }, conn);
         }
         {
             reports::TfrmRptConsOfic r(&conn);
+            r.setHeader(h);
             report("R-9.2", r.Q, [&] { r.openQueries(); },
-                   [&] { r.prepare(); return r.QRep.prepared().pageCount(); }, conn);
+                   [&] { r.QRep.prepare(); return r.QRep.prepared().pageCount(); }, conn);
         }
         {
             reports::TVencidos w(&conn);
+            w.setHeader(h);
             report("1.4- useful life", *w.query(QStringLiteral("QVencidos")),
                    [&] { w.query(QStringLiteral("QVencidos"))->open(); },
-                   [&] { w.report().prepare(); return w.report().prepared().pageCount(); }, conn);
+                   [&] { w.QRep.prepare(); return w.QRep.prepared().pageCount(); }, conn);
         }
     } catch (const db::Error &e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -64,8 +64,9 @@ private:
 
 } // namespace
 
-AccionesFacturacion::AccionesFacturacion(TfrmMain &principal, TfrmDatos &datos)
-    : principal_(principal), datos_(datos), ui_(std::make_unique<UiPrincipal>(principal, datos))
+AccionesFacturacion::AccionesFacturacion(TfrmMain &principal, TfrmDatos &datos,
+                                         const reports::ReportContext &informes)
+    : principal_(principal), datos_(datos), informes_(informes), ui_(std::make_unique<UiPrincipal>(principal, datos))
 {
     principal.setManejador(principal.AccOfic, [this] {
         billing::TfrmEdOfic::Abrir(datos_, *ui_, &principal_);
@@ -93,6 +94,7 @@ AccionesFacturacion::AccionesFacturacion(TfrmMain &principal, TfrmDatos &datos)
                 auto *editor = new billing::TfrmEdContratos(datos_, parent);
                 editor->EdTipoMetro = new forms::TfrmEdTipoMetro(editor, datos_.TipoMetro);
                 editor->onInsertando = [this](bool insertando) { principal_.Insertando = insertando; };
+                editor->informes = informes_;
                 return editor;
             });
             ventana.exec();

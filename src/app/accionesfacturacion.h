@@ -5,6 +5,9 @@
 #include <memory>
 
 class TfrmDatos;
+namespace reports {
+struct ReportContext;
+}
 namespace billing {
 class ProcessUi;
 class TfrmErrorImporta;
@@ -18,12 +21,14 @@ class TfrmMain;
 class AccionesFacturacion
 {
 public:
-    AccionesFacturacion(TfrmMain &principal, TfrmDatos &datos);
+    // The contract editor runs its reading history with `informes` (the actions' own, outliving this part).
+    AccionesFacturacion(TfrmMain &principal, TfrmDatos &datos, const reports::ReportContext &informes);
     ~AccionesFacturacion();
 
 private:
     TfrmMain &principal_;
     TfrmDatos &datos_;
+    const reports::ReportContext &informes_;
     // The long processes talk to the clerk through the main window.
     std::unique_ptr<billing::ProcessUi> ui_;
     // The readings import and its error report, made at first use and kept for the run.

@@ -1,7 +1,6 @@
 #pragma once
 // The reports' actions: each report entry (through its selection dialog, or straight to its preview),
-// the reading history and the audit-log viewer. While they live, reports take the office header and
-// the logo of the main window.
+// the reading history and the audit-log viewer, all run with the actions' report context.
 
 #include <QDialog>
 
@@ -10,8 +9,9 @@
 
 class TfrmDatos;
 namespace reports {
-class ReportWindow;
+class ReportBase;
 class TfrmBit;
+struct ReportContext;
 }
 
 namespace app {
@@ -21,22 +21,23 @@ class TfrmMain;
 class AccionesReportes
 {
 public:
-    AccionesReportes(TfrmMain &principal, TfrmDatos &datos);
+    // `informes` is the actions' own and outlives this part.
+    AccionesReportes(TfrmMain &principal, TfrmDatos &datos, const reports::ReportContext &informes);
     ~AccionesReportes();
 
 private:
-    void porCodigo();
-    void deUnaVez();
+    void catalogo();
     void ventanas();
 
     // A report window and its dialog, kept for the run.
     struct VentanaReporte {
-        std::unique_ptr<reports::ReportWindow> reporte;
+        std::unique_ptr<reports::ReportBase> reporte;
         std::unique_ptr<QDialog> dialogo;
     };
 
     TfrmMain &principal_;
     TfrmDatos &datos_;
+    const reports::ReportContext &informes_;
     std::vector<std::unique_ptr<VentanaReporte>> ventanas_;
     std::unique_ptr<reports::TfrmBit> bitacora_;
 };

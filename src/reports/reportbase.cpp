@@ -1,25 +1,13 @@
 #include "reports/reportbase.h"
 
+#include "platform/db/errors.h"
 #include "platform/db/field.h"
-#include "reports/reportkit.h"
 
 #include <cmath>
 
 namespace reports {
 
 namespace {
-
-QImage &logoSlot()
-{
-    static QImage logo;
-    return logo;
-}
-
-std::function<ReportHeader()> &headerSlot()
-{
-    static std::function<ReportHeader()> f;
-    return f;
-}
 
 QString text(const db::Dataset &ds, const char *field)
 {
@@ -46,37 +34,94 @@ ReportHeader readReportHeader(const db::Dataset &ofic, const db::Dataset &maxIdM
     return h;
 }
 
-void TfrmQR::setCurrentLogo(const QImage &logo)
+// --- ReportBase -----------------------------------------------------------------------------
+
+ReportBase::ReportBase(db::Connection *conec) : conec_(conec), queries_(QRep), office_(QRep)
 {
-    logoSlot() = logo;
+    catalogPage(QRep);
+    office_.set(header_);
 }
 
-QImage TfrmQR::currentLogo()
+ReportBase::~ReportBase() = default;
+
+void ReportBase::addQuery(const QString &name, db::Dataset *query, bool main)
 {
-    return logoSlot();
+    queries_.add(name, query, main);
 }
 
-void TfrmQR::setHeaderProvider(std::function<ReportHeader()> provider)
+db::Dataset *ReportBase::addQuery(const QString &name, const QString &sql, bool main)
 {
-    headerSlot() = std::move(provider);
+    owned_.push_back(std::make_unique<db::Dataset>(conec_, sql));
+    addQuery(name, owned_.back().get(), main);
+    return owned_.back().get();
 }
 
-ReportHeader TfrmQR::currentHeader()
+db::Dataset *ReportBase::query(const QString &name) const
 {
-    return headerSlot() ? headerSlot()() : ReportHeader();
+    return queries_.find(name);
 }
+
+void ReportBase::setParam(const QString &name, const QVariant &value)
+{
+    queries_.setParam(name, value);
+}
+
+void ReportBase::openQueries()
+{
+    queries_.reopen();
+}
+
+void ReportBase::setMesAno(const QString &text)
+{
+    if (rpt::TextItem *l = QRep.textItem(QStringLiteral("MesAno")))
+        l->setText(text);
+}
+
+void ReportBase::setHeader(const ReportHeader &h)
+{
+    header_ = h;
+    office_.set(h);
+}
+
+void ReportBase::prepare(const ReportContext &ctx)
+{
+    if (QRImage1) {
+        if (logo_ == Logo::Principal) {
+            QRImage1->setImage(ctx.logo);
+        } else if (logo_ == Logo::Archivo) {
+            QImage logo;
+            if (logo.load(QStringLiteral("Logo.bmp")))
+                QRImage1->setImage(logo);
+        }
+    }
+    if (ctx.header)
+        setHeader(ctx.header());
+    openQueries();
+    afterOpen();
+    if (endMark_)
+        placeEndMark(QRep.band(rpt::BandType::Summary), endMark_);
+    if (!QRep.prepare())
+        throw db::Error(QRep.errorString());
+}
+
+void ReportBase::run(const ReportContext &ctx, QWidget *parent)
+{
+    prepare(ctx);
+    rpt::showPreview(QRep.printer(), ctx.preview, parent);
+}
+
+// --- TfrmQR ---------------------------------------------------------------------------------
 
 TfrmQR::TfrmQR(db::Connection *conec)
-    : Q(conec),
+    : ReportBase(conec),
+      Q(conec),
       PageHeaderBand1(QRep.band(rpt::BandType::PageHeader)),
       TitleBand1(QRep.band(rpt::BandType::Title)),
       ColumnHeaderBand1(QRep.band(rpt::BandType::ColumnHeader)),
       DetailBand1(QRep.band(rpt::BandType::Detail)),
-      SummaryBand1(QRep.band(rpt::BandType::Summary)),
-      queries_(std::make_unique<QuerySet>(QRep))
+      SummaryBand1(QRep.band(rpt::BandType::Summary))
 {
-    catalogPage(QRep);
-    queries_->add(QStringLiteral("Q"), &Q, true);
+    addQuery(QStringLiteral("Q"), &Q, true);
 
     // Page header: logo at the left, the office on two lines, the work month at the right.
     PageHeaderBand1.setHeight(44);
@@ -117,42 +162,17 @@ TfrmQR::TfrmQR(db::Connection *conec)
 
     SummaryBand1.setHeight(20);
     qrlcp = addEndMark(SummaryBand1);
+    setEndMark(qrlcp);
 }
-
-TfrmQR::~TfrmQR() = default;
 
 void TfrmQR::setHeader(const ReportHeader &h)
 {
-    header_ = h;
+    ReportBase::setHeader(h);
     empresa_->setText(h.empresa);
     ueb_->setText(h.ueb);
     municipio_->setText(h.municipio);
     idOficina_->setText(h.idOficina);
     mesAnoTrabajo_->setText(h.mesAno);
-}
-
-void TfrmQR::addQuery(const QString &name, db::Dataset *query)
-{
-    queries_->add(name, query);
-}
-
-db::Dataset *TfrmQR::query(const QString &name) const
-{
-    return queries_->find(name);
-}
-
-void TfrmQR::setParam(const QString &name, const QVariant &value)
-{
-    queries_->setParam(name, value);
-}
-
-db::Dataset *TfrmQR::addQuery(const QString &name, const QString &sql)
-{
-    owned_.push_back(std::make_unique<db::Dataset>(Q.connection(), sql));
-    owned_.back()->setObjectName(name);
-    owned_.back()->setReadOnly(true);
-    addQuery(name, owned_.back().get());
-    return owned_.back().get();
 }
 
 void TfrmQR::setLandscape()
@@ -183,44 +203,6 @@ rpt::TextItem *TfrmQR::titleMesAno()
     rpt::TextItem *m = TitleBand1.addLabel(QStringLiteral("MesAno"), QStringLiteral("MesAno"), QRectF(0, top - 4, kWidth, 17));
     m->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     return m;
-}
-
-void TfrmQR::openQueries()
-{
-    queries_->reopen();
-}
-
-void TfrmQR::setMesAno(const QString &text)
-{
-    if (rpt::TextItem *l = QRep.textItem(QStringLiteral("MesAno")))
-        l->setText(text);
-}
-
-void TfrmQR::placeEndMark()
-{
-    reports::placeEndMark(SummaryBand1, qrlcp);
-}
-
-bool TfrmQR::prepare()
-{
-    if (const auto &provider = headerSlot())
-        setHeader(provider());
-    placeEndMark();
-    return QRep.prepare();
-}
-
-bool TfrmQR::launch(const QString &mesAno, QWidget *parent)
-{
-    if (QRImage1)
-        QRImage1->setImage(logo());
-    if (!mesAno.isNull())
-        setMesAno(mesAno);
-    if (const auto &provider = headerSlot())
-        setHeader(provider());
-    openQueries();
-    afterOpen();
-    placeEndMark();
-    return QRep.preview(parent);
 }
 
 } // namespace reports

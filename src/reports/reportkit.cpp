@@ -1,7 +1,6 @@
 #include "reports/reportkit.h"
 
 #include "platform/db/connection.h"
-#include "platform/db/errors.h"
 #include "reports/reportbase.h"
 
 #include <cmath>
@@ -382,44 +381,6 @@ void catalogPage(rpt::Report &r)
     r.setPrintFirstPageHeader(true);
     r.setPrintLastPageFooter(true);
     r.setPrintIfEmpty(true);
-}
-
-// --- ReportWindow --------------------------------------------------------------------------
-
-ReportWindow::ReportWindow(db::Connection *conec) : conec_(conec), queries_(rep_), office_(rep_)
-{
-    catalogPage(rep_);
-}
-
-ReportWindow::~ReportWindow() = default;
-
-db::Dataset *ReportWindow::addQuery(const QString &name, const QString &sql, bool main)
-{
-    owned_.push_back(std::make_unique<db::Dataset>(conec_, sql));
-    queries_.add(name, owned_.back().get(), main);
-    return owned_.back().get();
-}
-
-void ReportWindow::refreshOffice()
-{
-    office_.set(TfrmQR::currentHeader());
-}
-
-bool ReportWindow::prepare()
-{
-    refreshOffice();
-    openQueries();
-    return rep_.prepare();
-}
-
-bool ReportWindow::run(QWidget *parent)
-{
-    if (QRImage1)
-        QRImage1->setImage(TfrmQR::currentLogo());
-    if (!prepare())
-        throw db::Error(rep_.errorString());
-    rpt::showPreview(rep_.printer(), parent);
-    return true;
 }
 
 // --- work tables ---------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #pragma once
 // Pieces the fixed reports are declared with: the queries of a report and their parameters, the
-// office fields, table columns with their headers and totals, signature lines, month texts, the
-// report windows kept for the whole run and the work tables rebuilt at each run.
+// office fields, table columns with their headers and totals, signature lines, month texts and the
+// work tables rebuilt at each run.
 
 #include "platform/db/dataset.h"
 #include "platform/db/sqltext.h"
@@ -15,8 +15,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-class QWidget;
 
 namespace db {
 class Connection;
@@ -185,39 +183,6 @@ void amountColumns(Table &t, double width, double totalWidth);
 // `t` over the column header and detail of `r` across its page, its totals labelled `totalsLabel` at
 // the top of the summary and the signatures under them (with the name lines when `named`).
 void signedTable(TfrmQR &r, Table &t, const QString &totalsLabel, bool named = false);
-
-// A report kept for the whole run by its window: its own bands and queries, re-run at each use.
-class ReportWindow {
-public:
-    explicit ReportWindow(db::Connection *conec);
-    virtual ~ReportWindow();
-    ReportWindow(const ReportWindow &) = delete;
-    ReportWindow &operator=(const ReportWindow &) = delete;
-
-    rpt::Report &report() { return rep_; }
-    db::Dataset *query(const QString &name) const { return queries_.find(name); }
-    void setParam(const QString &name, const QVariant &value) { queries_.setParam(name, value); }
-    // Reopens the queries (and runs what they need first) and lays the pages out.
-    virtual bool prepare();
-    // Logo, queries, pages, preview; returns once the preview window is closed. Errors of the
-    // database propagate; a layout failure is raised as a database error too.
-    bool run(QWidget *parent = nullptr);
-
-    rpt::ImageItem *QRImage1 = nullptr;
-
-protected:
-    db::Dataset *addQuery(const QString &name, const QString &sql, bool main = false);
-    // The office header values now (empty without a provider).
-    void refreshOffice();
-    // Reopens the queries; the windows with a work table override it.
-    virtual void openQueries() { queries_.reopen(); }
-
-    db::Connection *conec_;
-    rpt::Report rep_;
-    QuerySet queries_;
-    OfficeSources office_;
-    std::vector<std::unique_ptr<db::Dataset>> owned_;
-};
 
 // Runs the statements of a work-table script one by one, each with its own bound parameters.
 void runScript(db::Connection &conn, const QStringList &statements, const db::Params &params = {});

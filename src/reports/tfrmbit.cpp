@@ -49,7 +49,7 @@ void TituloNegrita::mouseMoveEvent(QMouseEvent *e)
     QHeaderView::mouseMoveEvent(e);
 }
 
-TfrmBit::TfrmBit(db::Connection *conec, QWidget *parent) : QDialog(parent), conec_(conec)
+TfrmBit::TfrmBit(db::Connection *conec, const ReportContext &contexto, QWidget *parent) : QDialog(parent), conec_(conec)
 {
     setObjectName(QStringLiteral("frmBit"));
     setWindowTitle(QStringLiteral("Bitácora de sucesos"));
@@ -119,7 +119,7 @@ TfrmBit::TfrmBit(db::Connection *conec, QWidget *parent) : QDialog(parent), cone
     v->addLayout(botones);
     resize(1060, 620);
 
-    frmBitPrint = new TfrmBitPrint(*QBitacora, conec, this);
+    frmBitPrint = new TfrmBitPrint(*QBitacora, conec, contexto, this);
     buena_ = sentenciaInicial();
 }
 

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 
 #include "reports/bitacora.h"
+#include "reports/reportbase.h"
 
 class QComboBox;
 class QPushButton;
@@ -42,7 +43,8 @@ class TfrmBit : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmBit(db::Connection *conec, QWidget *parent = nullptr);
+    // The printed log takes the logo and the preview of `contexto`.
+    TfrmBit(db::Connection *conec, const ReportContext &contexto, QWidget *parent = nullptr);
     ~TfrmBit() override;
 
     QComboBox *ComboAno = nullptr, *ComboMes = nullptr, *ComboFecha = nullptr, *ComboHora = nullptr,

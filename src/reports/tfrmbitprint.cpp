@@ -2,14 +2,15 @@
 
 #include "data/office.h"
 #include "platform/db/connection.h"
-#include "reports/reportbase.h"
+#include "platform/db/errors.h"
 
 #include <cmath>
 
 namespace reports {
 
-TfrmBitPrint::TfrmBitPrint(db::Dataset &qBitacora, db::Connection *conec, QWidget *parent)
-    : QWidget(parent, Qt::Window), fuente_(qBitacora, QStringLiteral("QBitacora")), conec_(conec)
+TfrmBitPrint::TfrmBitPrint(db::Dataset &qBitacora, db::Connection *conec, const ReportContext &contexto,
+                           QWidget *parent)
+    : QWidget(parent, Qt::Window), fuente_(qBitacora, QStringLiteral("QBitacora")), conec_(conec), contexto_(contexto)
 {
     setObjectName(QStringLiteral("frmBitPrint"));
     setWindowTitle(QStringLiteral("Ver bitácora de sucesos"));
@@ -76,7 +77,7 @@ TfrmBitPrint::TfrmBitPrint(db::Dataset &qBitacora, db::Connection *conec, QWidge
 
 bool TfrmBitPrint::prepara()
 {
-    QRImage1->setImage(TfrmQR::currentLogo());
+    QRImage1->setImage(contexto_.logo);
     if (conec_)
         Empresa->setText(data::readOffice(*conec_).empresa.trimmed());
     return QRepBitacora.prepare();
@@ -84,8 +85,9 @@ bool TfrmBitPrint::prepara()
 
 void TfrmBitPrint::Muestra(QWidget *parent)
 {
-    if (prepara())
-        rpt::showPreview(QRepBitacora.printer(), parent);
+    if (!prepara())
+        throw db::Error(QRepBitacora.errorString());
+    rpt::showPreview(QRepBitacora.printer(), contexto_.preview, parent);
 }
 
 } // namespace reports

@@ -4,6 +4,7 @@
 
 #include "platform/report/datasetsource.h"
 #include "platform/report/report.h"
+#include "reports/reportbase.h"
 
 #include <QWidget>
 
@@ -17,7 +18,8 @@ class TfrmBitPrint : public QWidget
 {
     Q_OBJECT
 public:
-    TfrmBitPrint(db::Dataset &qBitacora, db::Connection *conec, QWidget *parent = nullptr);
+    TfrmBitPrint(db::Dataset &qBitacora, db::Connection *conec, const ReportContext &contexto,
+                 QWidget *parent = nullptr);
 
     rpt::Report QRepBitacora;
     rpt::ImageItem *QRImage1 = nullptr;
@@ -25,12 +27,14 @@ public:
 
     // Logo and office, then lays the pages out; false when they cannot be laid.
     bool prepara();
-    // prepara(), then the preview; returns once it is closed.
+    // prepara(), then the context's preview; returns once it is closed. Pages that cannot be laid
+    // out raise db::Error.
     void Muestra(QWidget *parent = nullptr);
 
 private:
     rpt::DatasetSource fuente_;
     db::Connection *conec_;
+    ReportContext contexto_;
 };
 
 } // namespace reports

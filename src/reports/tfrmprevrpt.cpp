@@ -26,7 +26,6 @@
 
 namespace reports {
 
-std::function<void(rpt::ReportPrinter *, QWidget *)> TfrmPrevRpt::imprimeTxt;
 
 namespace {
 
@@ -134,9 +133,15 @@ void PageJumpBox::keyReleaseEvent(QKeyEvent *e)
     QSpinBox::keyReleaseEvent(e);
 }
 
-TfrmPrevRpt::TfrmPrevRpt(rpt::ReportPrinter *printer, QWidget *parent)
+TfrmPrevRpt::TextPrint TfrmPrevRpt::defaultTextPrint()
+{
+    return [](rpt::ReportPrinter *printer, QWidget *window) { ImprimeTxt(printer, window); };
+}
+
+TfrmPrevRpt::TfrmPrevRpt(rpt::ReportPrinter *printer, QWidget *parent, TextPrint textPrint)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint),
-      printer_(printer)
+      printer_(printer),
+      textPrint_(std::move(textPrint))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmPrevRpt"));
@@ -486,8 +491,8 @@ void TfrmPrevRpt::printReport()
 
 void TfrmPrevRpt::printText()
 {
-    if (imprimeTxt)
-        imprimeTxt(printer_, this);
+    if (textPrint_)
+        textPrint_(printer_, this);
 }
 
 void TfrmPrevRpt::startPageJump()
@@ -580,15 +585,12 @@ bool TfrmPrevRpt::handleKey(QKeyEvent *e)
     }
 }
 
-void registerPreview()
+QWidget *previewWindow(rpt::ReportPrinter *printer)
 {
-    TfrmPrevRpt::imprimeTxt = [](rpt::ReportPrinter *printer, QWidget *window) { ImprimeTxt(printer, window); };
-    rpt::setPreviewFactory([](rpt::ReportPrinter *printer) -> QWidget * {
-        // A preview asked for from a modal dialog must be that dialog's window, or it gets no input.
-        auto *w = new TfrmPrevRpt(printer, QApplication::activeModalWidget());
-        w->showMaximized();
-        return w;
-    });
+    // A preview asked for from a modal dialog must be that dialog's window, or it gets no input.
+    auto *w = new TfrmPrevRpt(printer, QApplication::activeModalWidget());
+    w->showMaximized();
+    return w;
 }
 
 } // namespace reports

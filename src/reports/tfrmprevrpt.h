@@ -43,10 +43,13 @@ class TfrmPrevRpt : public QWidget {
 public:
     enum { HelpContext = sys::ayuda::VistaPrevia };
 
-    explicit TfrmPrevRpt(rpt::ReportPrinter *printer, QWidget *parent = nullptr);
+    // Plain-text printing of the pages ("Impresión txt", Ctrl+T); unset, they do nothing.
+    using TextPrint = std::function<void(rpt::ReportPrinter *printer, QWidget *window)>;
 
-    // Plain-text printing of the pages ("Impresión txt", Ctrl+T); nothing happens while unset.
-    static std::function<void(rpt::ReportPrinter *printer, QWidget *window)> imprimeTxt;
+    // Printed as plain text through ImprimeTxt unless told otherwise.
+    explicit TfrmPrevRpt(rpt::ReportPrinter *printer, QWidget *parent = nullptr,
+                         TextPrint textPrint = defaultTextPrint());
+    static TextPrint defaultTextPrint();
 
     rpt::ReportPrinter *reportPrinter() const { return printer_; }
     int currentPage() const;
@@ -101,11 +104,13 @@ private:
     QToolButton *addButton(QToolBar *bar, const QString &name, const QIcon &icon, const QString &hint);
 
     rpt::ReportPrinter *printer_;
+    TextPrint textPrint_;
     QToolBar *bar_ = nullptr;
     bool fresh_ = false;
 };
 
-// Registers TfrmPrevRpt as the window the report engine previews in, with the plain-text printing.
-void registerPreview();
+// The program's preview window for the pages, shown maximised: the preview of every report context
+// and of the engine's rpt::previewWindow.
+QWidget *previewWindow(rpt::ReportPrinter *printer);
 
 } // namespace reports

@@ -2,12 +2,14 @@
 
 #include "data/datos.h"
 #include "forms/messages.h"
+#include "platform/db/errors.h"
 #include "reports/tfrmprevrpt.h"
 #include "reports/tfrmvisortxt.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 
 namespace reports {
 
@@ -29,9 +31,11 @@ void entregaVistasPrevias(QWidget *dialogo)
     }
 }
 
-TfrmSelecDialogo::TfrmSelecDialogo(TfrmDatos *datos, QWidget *parent) : forms::TfrmBaseDialogo(parent), datos_(datos)
+TfrmSelecDialogo::TfrmSelecDialogo(const ReportContext &contexto, QWidget *parent)
+    : forms::TfrmBaseDialogo(parent), contexto_(contexto), datos_(contexto.datos)
 {
     grid_ = new QGridLayout(cuerpo);
+    db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 }
 
 void TfrmSelecDialogo::done(int r)

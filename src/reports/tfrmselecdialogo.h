@@ -1,8 +1,9 @@
 #pragma once
-// Common ground of the report selection dialogs created for one use: the report code, the data
-// module whose lists they show, and previews that outlive the dialog.
+// Common ground of the report selection dialogs: the report code, the report context (the data
+// module whose lists they show, what the report runs with), and previews that outlive the dialog.
 
 #include "forms/tfrmbasedialogo.h"
+#include "reports/reportbase.h"
 
 #include <QString>
 
@@ -24,10 +25,12 @@ class TfrmSelecDialogo : public forms::TfrmBaseDialogo
 {
     Q_OBJECT
 public:
-    explicit TfrmSelecDialogo(TfrmDatos *datos, QWidget *parent = nullptr);
+    explicit TfrmSelecDialogo(const ReportContext &contexto, QWidget *parent = nullptr);
 
-    QString CodigoReporte;   // set by the main window before showing
+    QString CodigoReporte;   // set by the launch (dispatch.h) before showing
 
+    // "&Aceptar": checks the choices and runs the report with them; the dialog stays open.
+    virtual void BitBtn1Click() = 0;
     void done(int r) override;
 
 protected:
@@ -41,6 +44,7 @@ protected:
     // Shows a message through the prompt seam.
     void mensaje(const QString &texto);
 
+    ReportContext contexto_;
     TfrmDatos *datos_;
     QGridLayout *grid_ = nullptr;
     int filas_ = 0;

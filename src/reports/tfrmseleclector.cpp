@@ -5,11 +5,10 @@
 #include "reports/dispatch.h"
 
 #include <QComboBox>
-#include <QPushButton>
 
 namespace reports {
 
-TfrmSelecLector::TfrmSelecLector(TfrmDatos *datos, QWidget *parent) : TfrmSelecDialogo(datos, parent)
+TfrmSelecLector::TfrmSelecLector(const ReportContext &contexto, QWidget *parent) : TfrmSelecDialogo(contexto, parent)
 {
     setObjectName(QStringLiteral("frmSelecLector"));
     setWindowTitle(QStringLiteral("Selección de Datos"));
@@ -21,7 +20,6 @@ TfrmSelecLector::TfrmSelecLector(TfrmDatos *datos, QWidget *parent) : TfrmSelecD
         llenaMeses(CB2);
         llenaMeses(CB3);
     });
-    db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 }
 
 void TfrmSelecLector::BitBtn1Click()
@@ -39,7 +37,7 @@ void TfrmSelecLector::BitBtn1Click()
     e.lector = IdDeCombo(CB1, CB1->currentIndex());
     e.desde = IdDeCombo(CB2, CB2->currentIndex());
     e.hasta = IdDeCombo(CB3, CB3->currentIndex());
-    ejecutaReporte(CodigoReporte, e, conexion(), this);
+    ejecutaReporte(CodigoReporte, e, contexto_, this);
 }
 
 } // namespace reports

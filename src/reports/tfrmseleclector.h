@@ -9,13 +9,13 @@ class TfrmSelecLector : public TfrmSelecDialogo
 {
     Q_OBJECT
 public:
-    explicit TfrmSelecLector(TfrmDatos *datos, QWidget *parent = nullptr);
+    explicit TfrmSelecLector(const ReportContext &contexto, QWidget *parent = nullptr);
 
     QComboBox *CB1 = nullptr;   // reader-collectors
     QComboBox *CB2 = nullptr;   // from
     QComboBox *CB3 = nullptr;   // to
 
-    void BitBtn1Click();
+    void BitBtn1Click() override;
 };
 
 } // namespace reports

@@ -3,16 +3,14 @@
 #include "data/datos.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
-#include "reports/reportkit.h"
 
 #include <QComboBox>
-#include <QPushButton>
 
 namespace reports {
 
-TfrmSelecLectorDoc::TfrmSelecLectorDoc(TfrmDatos *datos, ReportWindow *reporte, bool lectorPrimero,
+TfrmSelecLectorDoc::TfrmSelecLectorDoc(const ReportContext &contexto, ReportBase *reporte, bool lectorPrimero,
                                        const Documentos &docs, QWidget *parent)
-    : TfrmSelecDialogo(datos, parent), reporte_(reporte), docs_(docs)
+    : TfrmSelecDialogo(contexto, parent), reporte_(reporte), docs_(docs)
 {
     if (lectorPrimero) {
         CBLector = lista(QStringLiteral("Seleccione &Lector/Cobrador"), QStringLiteral("CBLector"));
@@ -30,7 +28,6 @@ TfrmSelecLectorDoc::TfrmSelecLectorDoc(TfrmDatos *datos, ReportWindow *reporte, 
     });
     for (QComboBox *cb : {CBLector, CBFecha})
         db::connectGuarded(cb, &QComboBox::activated, this, [this] { llenaDocumentos(); });
-    db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 }
 
 void TfrmSelecLectorDoc::llenaDocumentos()
@@ -57,7 +54,7 @@ void TfrmSelecLectorDoc::BitBtn1Click()
     reporte_->setParam(QStringLiteral("idlector"), IdDeCombo(CBLector, CBLector->currentIndex()));
     reporte_->setParam(QStringLiteral("idmesano"), IdDeCombo(CBFecha, CBFecha->currentIndex()));
     reporte_->setParam(docs_.parametro, IdDeCombo(CBDocumento, CBDocumento->currentIndex()));
-    reporte_->run(this);
+    reporte_->run(contexto_, this);
 }
 
 } // namespace reports

@@ -6,8 +6,6 @@
 
 namespace reports {
 
-class ReportWindow;
-
 class TfrmSelecLectorDoc : public TfrmSelecDialogo
 {
     Q_OBJECT
@@ -18,19 +16,19 @@ public:
         QString parametro;            // the report's parameter the document sets
         QString mensaje;              // no document chosen
     };
-    TfrmSelecLectorDoc(TfrmDatos *datos, ReportWindow *reporte, bool lectorPrimero, const Documentos &docs,
+    TfrmSelecLectorDoc(const ReportContext &contexto, ReportBase *reporte, bool lectorPrimero, const Documentos &docs,
                        QWidget *parent = nullptr);
 
     QComboBox *CBLector = nullptr;
     QComboBox *CBFecha = nullptr;
     QComboBox *CBDocumento = nullptr;
 
-    void BitBtn1Click();
+    void BitBtn1Click() override;
     // Reopens the documents of the chosen reader and month, the first one selected.
     void llenaDocumentos();
 
 private:
-    ReportWindow *reporte_;
+    ReportBase *reporte_;
     Documentos docs_;
 };
 

@@ -2,22 +2,19 @@
 
 #include "data/datos.h"
 #include "platform/db/errors.h"
-#include "reports/reportkit.h"
 
 #include <QComboBox>
-#include <QPushButton>
 #include <QShowEvent>
 
 namespace reports {
 
-TfrmSelecLista::TfrmSelecLista(TfrmDatos *datos, ReportWindow *reporte, Lista lista, const QString &etiqueta,
+TfrmSelecLista::TfrmSelecLista(const ReportContext &contexto, ReportBase *reporte, Lista lista, const QString &etiqueta,
                                const QString &nombreLista, const QString &parametro, const QString &mensajeVacia,
                                QWidget *parent)
-    : TfrmSelecDialogo(datos, parent), reporte_(reporte), tipo_(lista), parametro_(parametro),
+    : TfrmSelecDialogo(contexto, parent), reporte_(reporte), tipo_(lista), parametro_(parametro),
       mensajeVacia_(mensajeVacia)
 {
     lista_ = this->lista(etiqueta, nombreLista);
-    db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 }
 
 void TfrmSelecLista::showEvent(QShowEvent *e)
@@ -38,7 +35,7 @@ void TfrmSelecLista::BitBtn1Click()
 void TfrmSelecLista::ejecuta(int id)
 {
     reporte_->setParam(parametro_, id);
-    reporte_->run(this);
+    reporte_->run(contexto_, this);
 }
 
 } // namespace reports

@@ -6,18 +6,16 @@
 
 namespace reports {
 
-class ReportWindow;
-
 class TfrmSelecLista : public TfrmSelecDialogo
 {
     Q_OBJECT
 public:
     enum class Lista { Meses, Rutas };
-    TfrmSelecLista(TfrmDatos *datos, ReportWindow *reporte, Lista lista, const QString &etiqueta,
+    TfrmSelecLista(const ReportContext &contexto, ReportBase *reporte, Lista lista, const QString &etiqueta,
                    const QString &nombreLista, const QString &parametro, const QString &mensajeVacia,
                    QWidget *parent = nullptr);
 
-    void BitBtn1Click();
+    void BitBtn1Click() override;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -25,7 +23,7 @@ protected:
     virtual void ejecuta(int id);
 
     QComboBox *lista_;
-    ReportWindow *reporte_;
+    ReportBase *reporte_;
 
 private:
     Lista tipo_;

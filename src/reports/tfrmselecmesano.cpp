@@ -5,17 +5,15 @@
 #include "reports/dispatch.h"
 
 #include <QComboBox>
-#include <QPushButton>
 
 namespace reports {
 
-TfrmSelecMesAno::TfrmSelecMesAno(TfrmDatos *datos, QWidget *parent) : TfrmSelecDialogo(datos, parent)
+TfrmSelecMesAno::TfrmSelecMesAno(const ReportContext &contexto, QWidget *parent) : TfrmSelecDialogo(contexto, parent)
 {
     setObjectName(QStringLiteral("frmSelecMesAno"));
     setWindowTitle(QStringLiteral("Selección de Datos"));
     CB1 = lista(QStringLiteral("Seleccione la &Fecha"), QStringLiteral("CB1"));
     db::guard([this] { llenaMeses(CB1); });
-    db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 }
 
 bool TfrmSelecMesAno::mesElegido(Eleccion &e, const QString &mensajeFalta)
@@ -33,7 +31,7 @@ void TfrmSelecMesAno::BitBtn1Click()
 {
     Eleccion e;
     if (mesElegido(e, QStringLiteral("Debe seleccionar correctamente la Fecha")))
-        ejecutaReporte(CodigoReporte, e, conexion(), this);
+        ejecutaReporte(CodigoReporte, e, contexto_, this);
 }
 
 } // namespace reports

@@ -11,11 +11,11 @@ class TfrmSelecMesAno : public TfrmSelecDialogo
 {
     Q_OBJECT
 public:
-    explicit TfrmSelecMesAno(TfrmDatos *datos, QWidget *parent = nullptr);
+    explicit TfrmSelecMesAno(const ReportContext &contexto, QWidget *parent = nullptr);
 
     QComboBox *CB1 = nullptr;   // months, filled at creation
 
-    virtual void BitBtn1Click();
+    void BitBtn1Click() override;
 
 protected:
     // The chosen month; false (after its message) when none is chosen.

@@ -2,8 +2,8 @@
 
 namespace reports {
 
-TfrmSelecMesAnoCobrado::TfrmSelecMesAnoCobrado(TfrmDatos *datos, ReportWindow *reporte, QWidget *parent)
-    : TfrmSelecLista(datos, reporte, Lista::Meses, QStringLiteral("Seleccione la &Fecha"), QStringLiteral("CBFecha"),
+TfrmSelecMesAnoCobrado::TfrmSelecMesAnoCobrado(const ReportContext &contexto, ReportBase *reporte, QWidget *parent)
+    : TfrmSelecLista(contexto, reporte, Lista::Meses, QStringLiteral("Seleccione la &Fecha"), QStringLiteral("CBFecha"),
                      QStringLiteral("idmesano"), QStringLiteral("Debe seleccionar correctamente la Fecha"), parent)
 {
     setObjectName(QStringLiteral("frmSelecMesAnoCobrado"));

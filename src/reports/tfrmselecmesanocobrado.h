@@ -9,7 +9,7 @@ class TfrmSelecMesAnoCobrado : public TfrmSelecLista
 {
     Q_OBJECT
 public:
-    TfrmSelecMesAnoCobrado(TfrmDatos *datos, ReportWindow *reporte, QWidget *parent = nullptr);
+    TfrmSelecMesAnoCobrado(const ReportContext &contexto, ReportBase *reporte, QWidget *parent = nullptr);
     QComboBox *CBFecha() const { return lista_; }
 };
 

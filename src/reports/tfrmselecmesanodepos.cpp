@@ -2,8 +2,8 @@
 
 namespace reports {
 
-TfrmSelecMesAnoDepos::TfrmSelecMesAnoDepos(TfrmDatos *datos, ReportWindow *reporte, QWidget *parent)
-    : TfrmSelecLista(datos, reporte, Lista::Meses, QStringLiteral("Seleccione la &Fecha"), QStringLiteral("CB1"),
+TfrmSelecMesAnoDepos::TfrmSelecMesAnoDepos(const ReportContext &contexto, ReportBase *reporte, QWidget *parent)
+    : TfrmSelecLista(contexto, reporte, Lista::Meses, QStringLiteral("Seleccione la &Fecha"), QStringLiteral("CB1"),
                      QStringLiteral("idmesano"), QStringLiteral("Debe seleccionar correctamente la Fecha"), parent)
 {
     setObjectName(QStringLiteral("frmSelecMesAnoDepos"));

@@ -9,7 +9,7 @@ class TfrmSelecMesAnoDepos : public TfrmSelecLista
 {
     Q_OBJECT
 public:
-    TfrmSelecMesAnoDepos(TfrmDatos *datos, ReportWindow *reporte, QWidget *parent = nullptr);
+    TfrmSelecMesAnoDepos(const ReportContext &contexto, ReportBase *reporte, QWidget *parent = nullptr);
     QComboBox *CB1() const { return lista_; }
 };
 

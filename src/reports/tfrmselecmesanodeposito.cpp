@@ -2,9 +2,9 @@
 
 namespace reports {
 
-TfrmSelecMesAnoDeposito::TfrmSelecMesAnoDeposito(TfrmDatos *datos, ReportWindow *reporte, QWidget *parent)
+TfrmSelecMesAnoDeposito::TfrmSelecMesAnoDeposito(const ReportContext &contexto, ReportBase *reporte, QWidget *parent)
     : TfrmSelecLectorDoc(
-          datos, reporte, false,
+          contexto, reporte, false,
           {QStringLiteral("select recibo_pago.idlector,nombre,idvalepagorec,vale,idmesano from recibo_pago inner join "
                           "lectorcobrador on (recibo_pago.idlector=lectorcobrador.idlector) where "
                           "((recibo_pago.idLector=:idLector) AND (idMesAno=:idMesAno) AND (EnProceso=false)) order by "

@@ -9,7 +9,7 @@ class TfrmSelecMesAnoDeposito : public TfrmSelecLectorDoc
 {
     Q_OBJECT
 public:
-    TfrmSelecMesAnoDeposito(TfrmDatos *datos, ReportWindow *reporte, QWidget *parent = nullptr);
+    TfrmSelecMesAnoDeposito(const ReportContext &contexto, ReportBase *reporte, QWidget *parent = nullptr);
 };
 
 } // namespace reports

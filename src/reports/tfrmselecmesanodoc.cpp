@@ -27,7 +27,8 @@ QString documentos(const QString &codigo)
 
 } // namespace
 
-TfrmSelecMesAnoDoc::TfrmSelecMesAnoDoc(TfrmDatos *datos, QWidget *parent) : TfrmSelecMesAno(datos, parent)
+TfrmSelecMesAnoDoc::TfrmSelecMesAnoDoc(const ReportContext &contexto, QWidget *parent)
+    : TfrmSelecMesAno(contexto, parent)
 {
     setObjectName(QStringLiteral("frmSelecMesAnoDoc"));
     CB2 = lista(QStringLiteral("Seleccione el &Documento"), QStringLiteral("CB2"));
@@ -64,7 +65,7 @@ void TfrmSelecMesAnoDoc::BitBtn1Click()
     e.mes = IdDeCombo(CB1, CB1->currentIndex());
     e.textoMes = CB1->currentText();
     e.documento = CB2->currentText();
-    ejecutaReporte(CodigoReporte, e, conexion(), this);
+    ejecutaReporte(CodigoReporte, e, contexto_, this);
 }
 
 } // namespace reports

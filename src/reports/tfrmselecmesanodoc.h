@@ -9,7 +9,7 @@ class TfrmSelecMesAnoDoc : public TfrmSelecMesAno
 {
     Q_OBJECT
 public:
-    explicit TfrmSelecMesAnoDoc(TfrmDatos *datos, QWidget *parent = nullptr);
+    explicit TfrmSelecMesAnoDoc(const ReportContext &contexto, QWidget *parent = nullptr);
 
     QComboBox *CB2 = nullptr;   // documents, refilled when shown and at each month, nothing selected
 

@@ -2,9 +2,9 @@
 
 namespace reports {
 
-TfrmSelecMesAnoEntrega::TfrmSelecMesAnoEntrega(TfrmDatos *datos, ReportWindow *reporte, QWidget *parent)
+TfrmSelecMesAnoEntrega::TfrmSelecMesAnoEntrega(const ReportContext &contexto, ReportBase *reporte, QWidget *parent)
     : TfrmSelecLectorDoc(
-          datos, reporte, true,
+          contexto, reporte, true,
           {QStringLiteral("select distinct lectorcobrador.idlector,nombre,recibo_entrega.idactaentrega,recibo.idmesano "
                           "from lectorcobrador inner join (recibo_entrega inner join recibo on "
                           "recibo_entrega.idactaentrega=recibo.idactaentrega) on "

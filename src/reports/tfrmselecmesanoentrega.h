@@ -9,7 +9,7 @@ class TfrmSelecMesAnoEntrega : public TfrmSelecLectorDoc
 {
     Q_OBJECT
 public:
-    TfrmSelecMesAnoEntrega(TfrmDatos *datos, ReportWindow *reporte, QWidget *parent = nullptr);
+    TfrmSelecMesAnoEntrega(const ReportContext &contexto, ReportBase *reporte, QWidget *parent = nullptr);
 };
 
 } // namespace reports

@@ -24,8 +24,8 @@ bool numero(const QString &texto, int *valor)
 
 } // namespace
 
-TfrmSelecMesesAnosCont::TfrmSelecMesesAnosCont(TfrmDatos *datos, Lanzador lanzador, QWidget *parent)
-    : TfrmSelecDialogo(datos, parent), lanzador_(std::move(lanzador))
+TfrmSelecMesesAnosCont::TfrmSelecMesesAnosCont(const ReportContext &contexto, Lanzador lanzador, QWidget *parent)
+    : TfrmSelecDialogo(contexto, parent), lanzador_(std::move(lanzador))
 {
     setObjectName(QStringLiteral("frmSelecMesesAnosCont"));
     setWindowTitle(QStringLiteral("Selección de datos"));
@@ -53,7 +53,6 @@ TfrmSelecMesesAnosCont::TfrmSelecMesesAnosCont(TfrmDatos *datos, Lanzador lanzad
         llenaMeses(CB2);
     });
     db::connectGuarded(edCont, &QLineEdit::textEdited, this, [this] { edContChange(); });
-    db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 }
 
 void TfrmSelecMesesAnosCont::contratoNoNumerico()

@@ -18,14 +18,14 @@ public:
     // Runs the history of a contract between two months and returns when its preview is closed.
     using Lanzador = std::function<void(int contrato, int desde, int hasta, QWidget *parent)>;
 
-    TfrmSelecMesesAnosCont(TfrmDatos *datos, Lanzador lanzador, QWidget *parent = nullptr);
+    TfrmSelecMesesAnosCont(const ReportContext &contexto, Lanzador lanzador, QWidget *parent = nullptr);
 
     QComboBox *CB1 = nullptr;    // from
     QComboBox *CB2 = nullptr;    // to
     QLineEdit *edCont = nullptr;
     QLabel *lbNombre = nullptr;  // the holder of the typed contract
 
-    void BitBtn1Click();
+    void BitBtn1Click() override;
     void edContChange();
 
 private:

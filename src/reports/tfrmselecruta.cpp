@@ -5,17 +5,15 @@
 #include "reports/dispatch.h"
 
 #include <QComboBox>
-#include <QPushButton>
 #include <QShowEvent>
 
 namespace reports {
 
-TfrmSelecRuta::TfrmSelecRuta(TfrmDatos *datos, QWidget *parent) : TfrmSelecDialogo(datos, parent)
+TfrmSelecRuta::TfrmSelecRuta(const ReportContext &contexto, QWidget *parent) : TfrmSelecDialogo(contexto, parent)
 {
     setObjectName(QStringLiteral("frmSelecRuta"));
     setWindowTitle(QStringLiteral("Selección de Datos"));
     CB1 = lista(QStringLiteral("Seleccione la &Ruta"), QStringLiteral("CB1"));
-    db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 }
 
 void TfrmSelecRuta::showEvent(QShowEvent *e)
@@ -33,7 +31,7 @@ void TfrmSelecRuta::BitBtn1Click()
     }
     Eleccion e;
     e.ruta = IdDeCombo(CB1, CB1->currentIndex());
-    ejecutaReporte(CodigoReporte, e, conexion(), this);
+    ejecutaReporte(CodigoReporte, e, contexto_, this);
 }
 
 } // namespace reports

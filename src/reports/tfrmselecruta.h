@@ -9,11 +9,11 @@ class TfrmSelecRuta : public TfrmSelecDialogo
 {
     Q_OBJECT
 public:
-    explicit TfrmSelecRuta(TfrmDatos *datos, QWidget *parent = nullptr);
+    explicit TfrmSelecRuta(const ReportContext &contexto, QWidget *parent = nullptr);
 
     QComboBox *CB1 = nullptr;   // routes, filled when shown
 
-    void BitBtn1Click();
+    void BitBtn1Click() override;
 
 protected:
     void showEvent(QShowEvent *e) override;

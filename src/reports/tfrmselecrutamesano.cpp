@@ -2,15 +2,13 @@
 
 #include "data/datos.h"
 #include "platform/db/errors.h"
-#include "reports/reportkit.h"
 
 #include <QComboBox>
-#include <QPushButton>
 
 namespace reports {
 
-TfrmSelecRutaMesAno::TfrmSelecRutaMesAno(TfrmDatos *datos, ReportWindow *reporte, QWidget *parent)
-    : TfrmSelecDialogo(datos, parent), reporte_(reporte)
+TfrmSelecRutaMesAno::TfrmSelecRutaMesAno(const ReportContext &contexto, ReportBase *reporte, QWidget *parent)
+    : TfrmSelecDialogo(contexto, parent), reporte_(reporte)
 {
     setObjectName(QStringLiteral("frmSelecRutaMesAno"));
     setWindowTitle(QStringLiteral("Selección de Datos"));
@@ -20,7 +18,6 @@ TfrmSelecRutaMesAno::TfrmSelecRutaMesAno(TfrmDatos *datos, ReportWindow *reporte
         llenaRutas(CB1);
         llenaMeses(CB2);
     });
-    db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 }
 
 void TfrmSelecRutaMesAno::BitBtn1Click()
@@ -34,7 +31,7 @@ void TfrmSelecRutaMesAno::BitBtn1Click()
     reporte_->setParam(QStringLiteral("idRuta"), IdDeCombo(CB1, CB1->currentIndex()));
     reporte_->setParam(QStringLiteral("idMesAno"), mes);
     reporte_->setParam(QStringLiteral("idMesAno1"), mes);
-    reporte_->run(this);
+    reporte_->run(contexto_, this);
 }
 
 } // namespace reports

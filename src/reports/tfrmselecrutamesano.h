@@ -6,21 +6,19 @@
 
 namespace reports {
 
-class ReportWindow;
-
 class TfrmSelecRutaMesAno : public TfrmSelecDialogo
 {
     Q_OBJECT
 public:
-    TfrmSelecRutaMesAno(TfrmDatos *datos, ReportWindow *reporte, QWidget *parent = nullptr);
+    TfrmSelecRutaMesAno(const ReportContext &contexto, ReportBase *reporte, QWidget *parent = nullptr);
 
     QComboBox *CB1 = nullptr;   // routes
     QComboBox *CB2 = nullptr;   // months
 
-    void BitBtn1Click();
+    void BitBtn1Click() override;
 
 private:
-    ReportWindow *reporte_;
+    ReportBase *reporte_;
 };
 
 } // namespace reports

@@ -2,8 +2,8 @@
 
 namespace reports {
 
-TfrmSelecRutaMesAno1::TfrmSelecRutaMesAno1(TfrmDatos *datos, ReportWindow *reporte, QWidget *parent)
-    : TfrmSelecRutaMesAno(datos, reporte, parent)
+TfrmSelecRutaMesAno1::TfrmSelecRutaMesAno1(const ReportContext &contexto, ReportBase *reporte, QWidget *parent)
+    : TfrmSelecRutaMesAno(contexto, reporte, parent)
 {
     setObjectName(QStringLiteral("frmSelecRutaMesAno1"));
 }

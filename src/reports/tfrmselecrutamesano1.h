@@ -9,7 +9,7 @@ class TfrmSelecRutaMesAno1 : public TfrmSelecRutaMesAno
 {
     Q_OBJECT
 public:
-    TfrmSelecRutaMesAno1(TfrmDatos *datos, ReportWindow *reporte, QWidget *parent = nullptr);
+    TfrmSelecRutaMesAno1(const ReportContext &contexto, ReportBase *reporte, QWidget *parent = nullptr);
 };
 
 } // namespace reports

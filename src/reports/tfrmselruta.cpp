@@ -2,8 +2,8 @@
 
 namespace reports {
 
-TfrmSelRuta::TfrmSelRuta(TfrmDatos *datos, ReportWindow *reporte, QWidget *parent)
-    : TfrmSelecLista(datos, reporte, Lista::Rutas, QStringLiteral("Seleccione la &Ruta"), QStringLiteral("CB1"),
+TfrmSelRuta::TfrmSelRuta(const ReportContext &contexto, ReportBase *reporte, QWidget *parent)
+    : TfrmSelecLista(contexto, reporte, Lista::Rutas, QStringLiteral("Seleccione la &Ruta"), QStringLiteral("CB1"),
                      QStringLiteral("idruta"), QStringLiteral("Debe seleccionar correctamente la Ruta"), parent)
 {
     setObjectName(QStringLiteral("frmSelRuta"));

@@ -9,7 +9,7 @@ class TfrmSelRuta : public TfrmSelecLista
 {
     Q_OBJECT
 public:
-    TfrmSelRuta(TfrmDatos *datos, ReportWindow *reporte, QWidget *parent = nullptr);
+    TfrmSelRuta(const ReportContext &contexto, ReportBase *reporte, QWidget *parent = nullptr);
     QComboBox *CB1() const { return lista_; }
 };
 

@@ -9,10 +9,9 @@
 #include "forms/tfrmbaseedita.h"
 #include "forms/tfrmbasemostrar.h"
 #include "platform/db/errors.h"
-#include "fakeprompts.h"
 #include "platform/report/printer.h"
 #include "platform/report/textexport.h"
-#include "reports/reportbase.h"
+#include "reports/tfrmprevrpt.h"
 #include "reports/tfrmselecrutamesano.h"
 #include "testdb.h"
 
@@ -32,6 +31,38 @@
 
 #include <functional>
 #include <optional>
+
+namespace {
+
+// Watches the program's preview windows while it lives: the text of the last one shown, and that
+// window, closed at once unless `cierra` is false.
+class VistasPrevias : public QObject
+{
+public:
+    explicit VistasPrevias(bool cierra = true) : cierra_(cierra) { qApp->installEventFilter(this); }
+    ~VistasPrevias() override { qApp->removeEventFilter(this); }
+
+    QString impreso;
+    QPointer<QWidget> vista;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        auto *w = e->type() == QEvent::Show ? qobject_cast<reports::TfrmPrevRpt *>(o) : nullptr;
+        if (w && w != vista) {
+            vista = w;
+            impreso = rpt::exportLines(w->reportPrinter()->pages()).join('\n');
+            if (cierra_)
+                QTimer::singleShot(0, w, &QWidget::close);
+        }
+        return false;
+    }
+
+private:
+    bool cierra_;
+};
+
+} // namespace
 
 class TstAcciones : public QObject
 {
@@ -171,21 +202,13 @@ private slots:
         QFETCH(QString, titulo);
         app::TfrmMain w;
         new app::Acciones(w, *d_);
-        QString impreso;
-        rpt::setPreviewFactory([&impreso](rpt::ReportPrinter *printer) -> QWidget * {
-            impreso = rpt::exportLines(printer->pages()).join('\n');
-            auto *v = new QWidget;
-            v->setAttribute(Qt::WA_DeleteOnClose);
-            v->show();
-            QTimer::singleShot(0, v, &QWidget::close);
-            return v;
-        });
+        VistasPrevias vistas;
         auto *a = w.findChild<QAction *>(accion);
         QVERIFY(a && a->isEnabled());
         QCOMPARE(abreYCierra([a] { a->trigger(); }), dialogo);
+        const QString &impreso = vistas.impreso;
         QVERIFY2(impreso.contains(titulo) && (titulo.isEmpty() != !impreso.isEmpty()), qPrintable(impreso));
         QVERIFY2(rec_->messages.isEmpty(), qPrintable(rec_->messages.join('\n')));
-        rpt::setPreviewFactory(nullptr);
     }
 
     // The dialogs kept with their report windows are made at start: a month opened later is not in
@@ -234,13 +257,8 @@ private slots:
         QFETCH(QString, boton);
         app::TfrmMain w;
         new app::Acciones(w, *d_);
-        QPointer<QWidget> vista;
-        rpt::setPreviewFactory([&vista](rpt::ReportPrinter *) -> QWidget * {
-            vista = new QWidget;
-            vista->setAttribute(Qt::WA_DeleteOnClose);
-            vista->show();
-            return vista;
-        });
+        VistasPrevias vistas(false);
+        QPointer<QWidget> &vista = vistas.vista;
         QTest::failOnWarning(QRegularExpression(QStringLiteral("Recursive call")));
         auto *a = w.findChild<QAction *>(accion);
         QVERIFY(a && a->isEnabled());
@@ -297,7 +315,6 @@ private slots:
         // Once all is closed the entry opens it as before.
         QCOMPARE(abreYCierra([a] { a->trigger(); }), ventana->windowTitle());
         QVERIFY2(rec_->messages.isEmpty(), qPrintable(rec_->messages.join('\n')));
-        rpt::setPreviewFactory(nullptr);
     }
 
     void backupAndExportActions()
@@ -362,10 +379,12 @@ private slots:
         QVERIFY(gate);
     }
 
-    // A new reader started in "Lectores Cobradores" marks the main window; the report header comes
-    // from its data module. Both go with the actions: nothing is left pointing at them.
+    // A new reader started in "Lectores Cobradores" marks the main window; the reports print the
+    // header of its data module in the program's preview window. Both go with the actions: nothing
+    // is left pointing at them.
     void hooksLiveWithTheActions()
     {
+        QVERIFY(!rpt::scopedPreview());
         {
             app::TfrmMain w;
             new app::Acciones(w, *d_);
@@ -386,9 +405,13 @@ private slots:
             QVERIFY(d_->Lector->state() == db::Dataset::Browse);
             const QString oficina = d_->Conec->value(QStringLiteral("select idoficina from oficina")).trimmed();
             QVERIFY(!oficina.isEmpty());
-            QCOMPARE(reports::TfrmQR::currentHeader().idOficina, oficina);
+            QVERIFY(rpt::scopedPreview());
+            VistasPrevias vistas;
+            w.AccRptConsOfic->trigger();
+            QVERIFY2(vistas.impreso.simplified().contains(QStringLiteral("Oficina: ") + oficina),
+                     qPrintable(vistas.impreso));
         }
-        QCOMPARE(reports::TfrmQR::currentHeader().idOficina, QString());
+        QVERIFY(!rpt::scopedPreview());
         QVERIFY2(rec_->messages.isEmpty(), qPrintable(rec_->messages.join('\n')));
     }
 };

@@ -88,7 +88,7 @@ private slots:
         new app::Acciones(w, *d_);
         auto *a = w.findChild<QAction *>(accion);
         QVERIFY(a);
-        QCOMPARE(a->isEnabled(), reports::reporteDisponible(codigo));
+        QCOMPARE(a->isEnabled(), reports::despacho(codigo) != nullptr);
         if (!a->isEnabled())
             return;
         if (codigo == QLatin1String("Rpt7")) {   // shown only after the pre-folio

@@ -65,7 +65,8 @@ private slots:
         QFETCH(QString, importe);
         fixture::Editor e(p);
         TfrmRptHistoMetrado rpt(&e.conn);
-        QVERIFY2(rpt.prepare(100, ini, fin), qPrintable(rpt.QRep.errorString()));
+        rpt.setRange(100, ini, fin);
+        QVERIFY_THROWS_NO_EXCEPTION(rpt.prepare(reports::ReportContext()));
         QStringList got;
         for (rpt.Q.first(); !rpt.Q.eof(); rpt.Q.next())
             got << rpt.Q.value(QStringLiteral("numeroserie")).toString() + '/'
@@ -74,7 +75,7 @@ private slots:
         QCOMPARE(rpt.totals().consumo, consumo);
         QCOMPARE(rpt.totals().importe, importe);
         // Prepared again (as printing from the preview does), the totals do not grow.
-        QVERIFY(rpt.prepare(100, ini, fin));
+        QVERIFY_THROWS_NO_EXCEPTION(rpt.prepare(reports::ReportContext()));
         QCOMPARE(rpt.totals().importe, importe);
         QCOMPARE(rpt.QRep.textItem(QStringLiteral("TotalImporte"))->text(), importe);
         QVERIFY(rpt.QRep.prepared().pageCount() >= 1);
@@ -87,46 +88,59 @@ private slots:
         fixture::Editor e(p);
         QImage logo(10, 10, QImage::Format_RGB32);
         logo.fill(Qt::red);
-        reports::TfrmQR::setCurrentLogo(logo);
-        reports::TfrmQR::setHeaderProvider([] {
+        rpt::PreparedReport shown;
+        reports::ReportContext ctx;
+        ctx.logo = logo;
+        ctx.header = [] {
             reports::ReportHeader h;
             h.empresa = QStringLiteral("EMPRESA DE ACUEDUCTO Y ALCANTARILLADO DEL CENTRO");
             h.mesAno = QStringLiteral("Diciembre/2024");
             return h;
-        });
-        rpt::setPreviewFactory([](rpt::ReportPrinter *) -> QWidget * {
+        };
+        ctx.preview = [&shown](rpt::ReportPrinter *printer) -> QWidget * {
+            shown = printer->pages();
             auto *w = new QWidget;
             w->setAttribute(Qt::WA_DeleteOnClose);
             w->show();
             QTimer::singleShot(0, w, &QWidget::close);
             return w;
-        });
+        };
+        auto images = [&shown] {
+            QList<QImage> out;
+            for (const rpt::Page &page : shown.pages)
+                for (const rpt::Element &el : page.elements)
+                    if (el.kind == rpt::Element::Image)
+                        out << el.image;
+            return out;
+        };
         {
-            TfrmRptHistoMetrado rpt(&e.conn);
-            QVERIFY(rpt.preview(100, 10, 13));
-            QVERIFY(rpt.QRImage1->image().isNull());
-            QVERIFY(rpt.QRep.title().isEmpty());
+            TfrmSelecMesesAnosCont1 editorDialog(&e.conn, ctx);
+            editorDialog.launch(100, 10, 13);
+            QCOMPARE(shown.pageCount(), 1);
+            QVERIFY(images().isEmpty());
+            QVERIFY(shown.title.isEmpty());
             QStringList text;
-            for (const QString &l : rpt::exportLines(rpt.QRep.prepared()))
+            for (const QString &l : rpt::exportLines(shown))
                 text << l.simplified();
             QVERIFY2(text.contains(QStringLiteral("Empresa de Acueductos y Alcantarillado: EMPRESA DE ACUEDUCTO Y "
                                                   "ALCANTARILLADO DEL CENTRO Diciembre/2024")),
                      qPrintable(text.join('\n')));
             QVERIFY(text.contains(QStringLiteral("R-8.3 Histórico del Sistema Metrado")));
+            QVERIFY(text.contains(QStringLiteral("Totales 22.6 5.66")));
             QCOMPARE(text.last(), QStringLiteral("qrlcp"));
         }
         {
+            // Its parameters set by name and run as any report of the base: the totals after the
+            // queries open, the logo of the context.
             TfrmRptHistoMetrado rpt(&e.conn);
             rpt.setParam(QStringLiteral("contrato"), 100);
             rpt.setParam(QStringLiteral("idMesAnoIni"), 10);
             rpt.setParam(QStringLiteral("idMesAnoFin"), 13);
-            QVERIFY(rpt.launch());
+            rpt.run(ctx);
             QCOMPARE(rpt.QRImage1->image(), logo);
+            QCOMPARE(images(), QList<QImage>{logo});
             QCOMPARE(rpt.totals().importe, QStringLiteral("5.66"));
         }
-        rpt::setPreviewFactory(nullptr);
-        reports::TfrmQR::setHeaderProvider(nullptr);
-        reports::TfrmQR::setCurrentLogo(QImage());
     }
 
     // The dialog's month lists follow the months of the database at each showing, and a bad
@@ -134,7 +148,7 @@ private slots:
     void dialog()
     {
         fixture::Editor e(p);
-        TfrmSelecMesesAnosCont1 dlg(&e.conn);
+        TfrmSelecMesesAnosCont1 dlg(&e.conn, reports::ReportContext());
         QList<QList<int>> launched;
         dlg.launch = [&](int c, int a, int b) { launched << QList<int>{c, a, b}; };
         testdb::FakePrompts fake;

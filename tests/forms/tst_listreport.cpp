@@ -19,20 +19,16 @@ namespace {
 struct PreviewCapture {
     rpt::PreparedReport pages;
     int shown = 0;
-    PreviewCapture()
-    {
-        rpt::setPreviewFactory([this](rpt::ReportPrinter *printer) -> QWidget * {
-            pages = printer->pages();
-            ++shown;
-            auto *w = new QWidget;
-            QTimer::singleShot(0, w, [w] {
-                w->close();
-                w->deleteLater();
-            });
-            return w;
+    rpt::ScopedPreview window{[this](rpt::ReportPrinter *printer) -> QWidget * {
+        pages = printer->pages();
+        ++shown;
+        auto *w = new QWidget;
+        QTimer::singleShot(0, w, [w] {
+            w->close();
+            w->deleteLater();
         });
-    }
-    ~PreviewCapture() { rpt::setPreviewFactory(nullptr); }
+        return w;
+    }};
     QStringList text() const { return rpt::exportLines(pages); }
 };
 

@@ -287,7 +287,7 @@ private slots:
     {
         int vistas = 0;
         QString titulo;
-        rpt::setPreviewFactory([&vistas, &titulo](rpt::ReportPrinter *r) {
+        rpt::ScopedPreview vista([&vistas, &titulo](rpt::ReportPrinter *r) {
             ++vistas;
             titulo = r->title();
             auto *v = new QWidget;
@@ -310,7 +310,6 @@ private slots:
         w->BitBtn4->click();
         QCOMPARE(vistas, 1);
         QCOMPARE(rec_->informed, QStringList{QStringLiteral("No existen metros sin lectura en la ruta 98")});
-        rpt::setPreviewFactory(nullptr);
     }
 };
 

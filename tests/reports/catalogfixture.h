@@ -108,37 +108,36 @@ inline reports::ReportHeader headerOf(db::Connection &c)
     return h;
 }
 
+// What the reports run with here: the header read from the test office on `conn`.
+inline reports::ReportContext officeContext(db::Connection &conn)
+{
+    reports::ReportContext ctx;
+    ctx.header = [&conn] { return headerOf(conn); };
+    return ctx;
+}
+
 // Runs a report by class name with its parameters ("@MesAno": the period label), lays its pages out
-// and hands the report to `look`; returns "" or the error.
-using WindowMaker = std::function<std::unique_ptr<reports::ReportWindow>(db::Connection *)>;
+// as its launch does (with the header of `conn`) and hands the report to `look`; returns "" or the
+// error.
+using WindowMaker = std::function<std::unique_ptr<reports::ReportBase>(db::Connection *)>;
 inline QString withReport(db::Connection &conn, const QString &cls, const QVariantMap &params,
                           const std::map<QString, WindowMaker> &windows,
                           const std::function<void(const rpt::Report &)> &look)
 try {
+    std::unique_ptr<reports::ReportBase> r = reports::createReport(cls, &conn);
+    if (!r)
+        r = windows.at(cls)(&conn);
     // "Query.param" sets the parameter of that query alone.
-    auto apply = [&](auto &r) {
-        for (auto it = params.begin(); it != params.end(); ++it)
-            if (!it.key().startsWith('@') && !it.key().contains('.'))
-                r.setParam(it.key(), it.value());
-        for (auto it = params.begin(); it != params.end(); ++it)
-            if (it.key().contains('.'))
-                r.query(it.key().section('.', 0, 0))->setParam(it.key().section('.', 1), it.value());
-    };
-    if (std::unique_ptr<reports::TfrmQR> r = reports::createReport(cls, &conn)) {
-        apply(*r);
-        if (params.contains("@MesAno"))
-            r->setMesAno(params.value("@MesAno").toString());
-        r->openQueries();
-        if (!r->prepare())
-            return "prepare: " + r->QRep.errorString();
-        look(r->QRep);
-        return {};
-    }
-    auto w = windows.at(cls)(&conn);
-    apply(*w);
-    if (!w->prepare())
-        return "prepare: " + w->report().errorString();
-    look(w->report());
+    for (auto it = params.begin(); it != params.end(); ++it)
+        if (!it.key().startsWith('@') && !it.key().contains('.'))
+            r->setParam(it.key(), it.value());
+    for (auto it = params.begin(); it != params.end(); ++it)
+        if (it.key().contains('.'))
+            r->query(it.key().section('.', 0, 0))->setParam(it.key().section('.', 1), it.value());
+    if (params.contains("@MesAno"))
+        r->setMesAno(params.value("@MesAno").toString());
+    r->prepare(officeContext(conn));
+    look(r->QRep);
     return {};
 } catch (const std::exception &e) {
     return QStringLiteral("error: ") + QString::fromUtf8(e.what());
@@ -170,13 +169,12 @@ inline QStringList printed(const rpt::PreparedReport &r)
     return out;
 }
 
-// A fresh database with the small office, `conn` pointed at it, reports' headers read from it.
+// A fresh database with the small office, `conn` pointed at it.
 inline testdb::Params openOffice(const QString &name, db::Connection &conn)
 {
     const testdb::Params p = testdb::fresh(name);
     testdb::exec(p, QString::fromUtf8(kOffice));
     testdb::configure(conn, p);
-    reports::TfrmQR::setHeaderProvider([&conn] { return headerOf(conn); });
     return p;
 }
 

@@ -72,7 +72,7 @@ private slots:
             (6, '2023-12-31 23:59:59', 'luis', 'Salir', null, null, 'det-f'),
             (7, '2024-03-05 09:00:00', 'luis', 'Inserta', 'contrato', 1003, 'det-g'))");
         testdb::configure(conn_, p_);
-        bit_ = std::make_unique<TfrmBit>(&conn_);
+        bit_ = std::make_unique<TfrmBit>(&conn_, ReportContext());
     }
     void cleanupTestCase()
     {
@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(titulos->negrita(), 2);
 
         // Every row, over several months and years: the date sorts by the calendar, not as text.
-        TfrmBit otro(&conn_);
+        TfrmBit otro(&conn_, ReportContext());
         otro.FormActivate();
         otro.DBGrid1TitleClick(1);
         otro.DBGrid1TitleClick(0);
@@ -230,7 +230,7 @@ private slots:
         q.setParam("detalle", detalle);
         q.open();
         QVERIFY(q.viewCount() > 20);
-        TfrmBitPrint print(q, &conn_);
+        TfrmBitPrint print(q, &conn_, ReportContext());
         QVERIFY(print.prepara());
         QStringList tablas;
         for (const rpt::Page &p : print.QRepBitacora.prepared().pages)

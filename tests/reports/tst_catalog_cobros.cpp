@@ -3,6 +3,7 @@
 // partial last line; the checkbook act before the folio naming the month of its receipts.
 
 #include "reports/catalog/cobros.h"
+#include "reports/dispatch.h"
 
 #include "catalogfixture.h"
 
@@ -27,7 +28,6 @@ class TstCatalogCobros : public QObject {
 
 private slots:
     void initTestCase() { p_ = openOffice(QStringLiteral("tst_reports_catalog_cobros"), conn_); }
-    void cleanupTestCase() { TfrmQR::setHeaderProvider(nullptr); }
 
     void reports_data()
     {
@@ -127,23 +127,33 @@ private slots:
         testdb::exec(p_, "delete from recibo where idrecibo between 21 and 26; delete from contrato where contrato = 1009");
     }
 
-    // takes Logo.bmp of the working folder; a missing or unreadable file leaves it empty.
+    // takes Logo.bmp of the working folder, not the main window's logo; a missing or unreadable
+    // file leaves it empty.
     void incomeLogoFromTheWorkingFolder()
     {
         QTemporaryDir dir;
         const QString before = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        TfrmRpt112 r(&conn_);
-        QVERIFY(r.logo().isNull());
+        ReportContext ctx = officeContext(conn_);
+        ctx.logo = QImage(8, 8, QImage::Format_RGB32);
+        ctx.logo.fill(Qt::red);
+        const Despacho *d = despacho(QStringLiteral("Rpt112"));
+        QVERIFY(d);
+        auto logoOfALaunch = [&] {
+            std::unique_ptr<ReportBase> r = preparaReporte(*d, Eleccion(), &conn_);
+            r->prepare(ctx);
+            return r->QRImage1->image();
+        };
+        QVERIFY(logoOfALaunch().isNull());
         QFile bad("Logo.bmp");
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write("no es una imagen");
         bad.close();
-        QVERIFY(r.logo().isNull());
+        QVERIFY(logoOfALaunch().isNull());
         QImage logo(8, 8, QImage::Format_RGB32);
         logo.fill(Qt::green);
         QVERIFY(logo.save("Logo.bmp"));
-        QCOMPARE(r.logo().pixelColor(0, 0), QColor(Qt::green));
+        QCOMPARE(logoOfALaunch().pixelColor(0, 0), QColor(Qt::green));
         QDir::setCurrent(before);
     }
 

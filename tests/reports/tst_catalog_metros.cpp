@@ -31,7 +31,6 @@ class TstCatalogMetros : public QObject {
 
 private slots:
     void initTestCase() { p_ = openOffice(QStringLiteral("tst_reports_catalog_metros"), conn_); }
-    void cleanupTestCase() { TfrmQR::setHeaderProvider(nullptr); }
 
     void reports_data()
     {
@@ -122,9 +121,9 @@ private slots:
     void usefulLifeRoutePerPage()
     {
         TVencidos w(&conn_);
-        QVERIFY(w.prepare());
-        QCOMPARE(w.report().prepared().pageCount(), 2);
-        QVERIFY(printed(w.report().prepared()).contains("Ruta: 2"));
+        w.prepare(officeContext(conn_));
+        QCOMPARE(w.QRep.prepared().pageCount(), 2);
+        QVERIFY(printed(w.QRep.prepared()).contains("Ruta: 2"));
     }
 };
 

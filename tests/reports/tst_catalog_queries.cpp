@@ -19,7 +19,7 @@ class TstCatalogQueries : public QObject {
 
     static std::map<QString, WindowMaker> windows()
     {
-        return {{"TfrmRptRecibosMet", window<TfrmRptRecibosMet>()}, {"TfrmRptCobrado", window<TfrmRptCobrado>()},
+        return {{"TfrmRptCobrado", window<TfrmRptCobrado>()},
                 {"TfrmRpt2Tmd", window<TfrmRpt2Tmd>()},             {"TfrmRpt2Mmd", window<TfrmRpt2Mmd>()},
                 {"TfrmRptDeposito", window<TfrmRptDeposito>()},     {"TfrmRptEntrega", window<TfrmRptEntrega>()},
                 {"TfrmDeposito", window<TfrmDeposito>()},           {"TfrmChequeras", window<TfrmChequeras>()},
@@ -42,7 +42,6 @@ private slots:
         const testdb::Params p = testdb::fresh("tst_reports_catalog_queries", templ);
         db::Connection conn;
         testdb::configure(conn, p);
-        TfrmQR::setHeaderProvider([&conn] { return headerOf(conn); });
         const int month = qMax(1, conn.value("select coalesce(max(idmesano), 1) from mesano").toInt());
         const int route = qMax(1, conn.value("select coalesce(min(idruta), 1) from ruta").toInt());
         const QVariantMap params = {
@@ -59,7 +58,6 @@ private slots:
             QVERIFY2(!text.isEmpty() && !text.first().startsWith("error:") && !text.first().startsWith("prepare:"),
                      qPrintable(cls + ": " + text.value(0)));
         }
-        TfrmQR::setHeaderProvider(nullptr);
     }
 
     void demoPagesReadWell_data()
@@ -123,7 +121,6 @@ private slots:
             testdb::configure(*demo_, testdb::freshDemo("tst_reports_catalog_demo"));
         }
         db::Connection &conn = *demo_;
-        TfrmQR::setHeaderProvider([&conn] { return headerOf(conn); });
         QStringList faults;
         int texts = 0;
         const QString error = withReport(conn, cls, params, windows(), [&](const rpt::Report &r) {
@@ -178,7 +175,6 @@ private slots:
                 if (it.value().size() > 1)
                     faults << QStringLiteral("%1 in %2 sizes").arg(it.key()).arg(it.value().size());
         });
-        TfrmQR::setHeaderProvider(nullptr);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(texts > 0);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 12).join('\n')));

@@ -25,15 +25,13 @@ class TstCatalogRecibos : public QObject {
     QStringList run(const QString &cls, const QVariantMap &params)
     {
         return runReport(conn_, cls, params,
-                         {{"TfrmRptRecibosMet", window<TfrmRptRecibosMet>()},
-                          {"TfrmRptCobrado", window<TfrmRptCobrado>()},
+                         {{"TfrmRptCobrado", window<TfrmRptCobrado>()},
                           {"TfrmRpt2Tmd", window<TfrmRpt2Tmd>()},
                           {"TfrmRpt2Mmd", window<TfrmRpt2Mmd>()}});
     }
 
 private slots:
     void initTestCase() { p_ = openOffice(QStringLiteral("tst_reports_catalog_recibos"), conn_); }
-    void cleanupTestCase() { TfrmQR::setHeaderProvider(nullptr); }
 
     void reports_data()
     {

@@ -158,7 +158,6 @@ private slots:
     {
         testdb::FakePrompts fake;
         sys::ScopedPrompts guard(fake);
-        registerPreview();
         Numerado r(150, QStringLiteral("R-9.9 PRUEBA"));
         auto *prev = new TfrmPrevRpt(r.report.printer());
         prev->show();

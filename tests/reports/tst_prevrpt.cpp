@@ -71,12 +71,13 @@ class TstPrevRpt : public QObject {
     int saveFilter_ = 0;
     QString openName_;
 
-    // A shown window over the pages of `r`, after its first page notice.
-    TfrmPrevRpt *show(rpt::Report &r)
+    // A shown window over the pages of `r`, after its first page notice; no plain-text printing
+    // unless given.
+    TfrmPrevRpt *show(rpt::Report &r, TfrmPrevRpt::TextPrint textPrint = nullptr)
     {
         if (!r.prepare())
             qFatal("prepare: %s", qPrintable(r.errorString()));
-        auto *w = new TfrmPrevRpt(r.printer());
+        auto *w = new TfrmPrevRpt(r.printer(), nullptr, std::move(textPrint));
         w->show();
         QCoreApplication::processEvents();
         return w;
@@ -101,7 +102,6 @@ private slots:
             }();
             return openName_;
         };
-        TfrmPrevRpt::imprimeTxt = nullptr;
     }
 
     void cleanup() { rec_.reset(); }
@@ -518,16 +518,24 @@ private slots:
     void textPrintHook()
     {
         Numbered r(5);
-        std::unique_ptr<TfrmPrevRpt> w(show(r.report));
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->ToolButton9->click();   // unset: nothing
+        std::unique_ptr<TfrmPrevRpt> unset(show(r.report));
+        unset->setAttribute(Qt::WA_DeleteOnClose, false);
+        unset->ToolButton9->click();   // unset: nothing
         rpt::ReportPrinter *got = nullptr;
-        TfrmPrevRpt::imprimeTxt = [&](rpt::ReportPrinter *p, QWidget *) { got = p; };
+        QWidget *from = nullptr;
+        std::unique_ptr<TfrmPrevRpt> w(show(r.report, [&](rpt::ReportPrinter *p, QWidget *window) {
+            got = p;
+            from = window;
+        }));
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
         QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
         QCOMPARE(got, r.report.printer());
+        QCOMPARE(from, w.get());
         got = nullptr;
         QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);   // Ctrl alone only
         QVERIFY(!got);
+        w->ToolButton9->click();
+        QCOMPARE(got, r.report.printer());
     }
 
     void printerChooser()
@@ -546,7 +554,7 @@ private slots:
     // Report::preview shows this window and returns once it is closed.
     void previewReturnsWhenClosed()
     {
-        registerPreview();
+        rpt::ScopedPreview window(previewWindow);
         Numbered r(130, QStringLiteral("Lista"));
         QPointer<TfrmPrevRpt> seen;
         QString caption;
@@ -569,7 +577,6 @@ private slots:
         QVERIFY(!caption.isEmpty());
         QTRY_VERIFY(seen.isNull());
         QCOMPARE(caption, QStringLiteral("Lista - 3 páginas - Estado (FINALIZADO)"));
-        rpt::setPreviewFactory(nullptr);
     }
 };
 

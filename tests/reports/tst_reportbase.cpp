@@ -115,7 +115,7 @@ private slots:
         r.setParam(QStringLiteral("idmesano"), 11);
         r.openQueries();
         QVERIFY(r.Q.isEmpty());
-        QVERIFY2(r.prepare(), qPrintable(r.QRep.errorString()));
+        QVERIFY_THROWS_NO_EXCEPTION(r.prepare(ReportContext()));
         const rpt::PreparedReport &pages = r.QRep.prepared();
         QCOMPARE(pages.pageCount(), 1);
         const QStringList text = lines(pages);
@@ -136,8 +136,7 @@ private slots:
         PaymentReport r(&conn_);
         r.setHeader(header_);
         r.setParam(QStringLiteral("IdMesAno"), 10);
-        r.openQueries();
-        QVERIFY(r.prepare());
+        QVERIFY_THROWS_NO_EXCEPTION(r.prepare(ReportContext()));
         const rpt::PreparedReport &pages = r.QRep.prepared();
         const QStringList text = lines(pages);
         QVERIFY2(text.contains(QStringLiteral("Total 12345678901.53 3")), qPrintable(text.join('\n')));
@@ -175,11 +174,12 @@ private slots:
     {
         QImage logo(20, 20, QImage::Format_RGB32);
         logo.fill(Qt::blue);
-        TfrmQR::setCurrentLogo(logo);
-        TfrmQR::setHeaderProvider([this] { return header_; });
         int previews = 0;
         QStringList seen;
-        rpt::setPreviewFactory([&](rpt::ReportPrinter *printer) -> QWidget * {
+        ReportContext ctx;
+        ctx.logo = logo;
+        ctx.header = [this] { return header_; };
+        ctx.preview = [&](rpt::ReportPrinter *printer) -> QWidget * {
             ++previews;
             seen = rpt::exportLines(printer->pages());
             auto *w = new QWidget;
@@ -187,7 +187,7 @@ private slots:
             w->show();
             QTimer::singleShot(0, w, &QWidget::close);
             return w;
-        });
+        };
 
         PaymentReport r(&conn_);
         db::Dataset meses(&conn_, QStringLiteral("select count(*) as n from pago where idmesano = :idMesAno"));
@@ -195,7 +195,8 @@ private slots:
         r.SummaryBand1.addExpression(QStringLiteral("n"), QStringLiteral("QMeses.n"), QRectF(400, 2, 60, 17));
         r.setParam(QStringLiteral("IDMESANO"), 10);
         QCOMPARE(meses.param(QStringLiteral("idMesAno")).toInt(), 10);
-        QVERIFY(r.launch(QStringLiteral("Febrero/2024")));
+        r.setMesAno(QStringLiteral("Febrero/2024"));
+        r.run(ctx);
         QCOMPARE(previews, 1);
         QCOMPARE(r.QRImage1->image(), logo);
         QCOMPARE(r.QRep.textItem(QStringLiteral("MesAno"))->text(), QStringLiteral("Febrero/2024"));
@@ -207,12 +208,20 @@ private slots:
 
         // A query that fails raises the database's error and previews nothing.
         r.Q.setSql(QStringLiteral("select * from no_existe"));
-        QVERIFY_THROWS_EXCEPTION(db::Error, r.launch());
+        QVERIFY_THROWS_EXCEPTION(db::Error, r.run(ctx));
         QCOMPARE(previews, 1);
 
-        rpt::setPreviewFactory(nullptr);
-        TfrmQR::setHeaderProvider(nullptr);
-        TfrmQR::setCurrentLogo(QImage());
+        // So do pages that cannot be laid out, with the engine's Spanish message.
+        r.Q.setSql(QStringLiteral("select vale, importe from pago where idmesano = :IdMesAno order by vale"));
+        r.SummaryBand1.addExpression(QStringLiteral("mal"), QStringLiteral("Q.no_existe"), QRectF(480, 2, 60, 17));
+        try {
+            r.run(ctx);
+            QFAIL("laid out");
+        } catch (const db::Error &e) {
+            QCOMPARE(e.message(), QStringLiteral("Error en la expresión «Q.no_existe»: no existe el campo "
+                                                 "«Q.no_existe». (elemento «mal»)"));
+        }
+        QCOMPARE(previews, 1);
     }
 };
 

@@ -11,6 +11,7 @@
 #include "reports/reportbase.h"
 #include "reports/tfrmprevrpt.h"
 #include "reports/tfrmseleclector.h"
+#include "reports/tfrmselecmesano.h"
 #include "reports/tfrmselecmesanodoc.h"
 #include "reports/tfrmselecmesesanoscont.h"
 #include "reports/tfrmselecruta.h"
@@ -47,7 +48,7 @@ struct Sonda : TfrmQR {
 };
 
 // "Query.param=value" for every parameter set, in a fixed order.
-QString parametros(TfrmQR &r)
+QString parametros(ReportBase &r)
 {
     QStringList out;
     for (const char *nombre : {"Q", "K", "C", "QPeriodo1", "QPeriodo2"})
@@ -60,7 +61,7 @@ QString parametros(TfrmQR &r)
 
 // Does every expected "Query.param=value" (case-insensitive names; "Q.*" for all of Q) hold on a report?
 // Parameters the report does not have are not asked for.
-bool cumple(TfrmQR &r, const QString &esperado, QString *fallo)
+bool cumple(ReportBase &r, const QString &esperado, QString *fallo)
 {
     for (const QString &item : esperado.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QString consulta = item.section(QLatin1Char('.'), 0, 0);
@@ -78,6 +79,15 @@ bool cumple(TfrmQR &r, const QString &esperado, QString *fallo)
     }
     return true;
 }
+
+// A report whose detail names a field its query does not have: it cannot be laid out.
+struct Roto : TfrmQR {
+    explicit Roto(db::Connection *c) : TfrmQR(c)
+    {
+        Q.setSql(QStringLiteral("select 1 as uno"));
+        DetailBand1.addField(QStringLiteral("mal"), QStringLiteral("Q.no_existe"), QRectF(0, 0, 100, 17));
+    }
+};
 
 QWidget *vistaPrevia()
 {
@@ -99,6 +109,15 @@ class TstSelecDialogs : public QObject
     std::unique_ptr<sys::ScopedPrompts> guard_;
 
     QString uno(const QString &sql) { return testdb::value(p_, sql); }
+
+    // The dialogs' lists from the data module; the reports with the program's preview window.
+    ReportContext contexto() const
+    {
+        ReportContext ctx;
+        ctx.datos = d_;
+        ctx.preview = previewWindow;
+        return ctx;
+    }
 
 private slots:
     void initTestCase()
@@ -126,35 +145,57 @@ private slots:
         QTest::addColumn<int>("logo");
         QTest::addColumn<bool>("etiqueta");
         QTest::addColumn<QString>("params");
+        QTest::addColumn<QString>("titulo");   // what the report prints as its title
         const int ruta = int(Dialogo::Ruta), mes = int(Dialogo::MesAno), doc = int(Dialogo::MesAnoDoc),
                   lector = int(Dialogo::Lector);
         const int no = int(Logo::Ninguno), si = int(Logo::Principal), archivo = int(Logo::Archivo);
         const QString rutaTrabajo = "Q.idRuta=7 Q.idMesAno=9 K.idRuta=7";
         const QString elMes = "Q.idMesAno=5";
         const QString elDoc = "Q.idMesAno=5 Q.Docum=A-12";
-        QTest::newRow("Rpt2T") << ruta << "TfrmRpt2Tm" << no << false << rutaTrabajo;
-        QTest::newRow("Rpt2M") << ruta << "TfrmRpt2Mm" << no << false << rutaTrabajo;
-        QTest::newRow("Rpt9") << ruta << "TfrmRPT9" << no << false << "Q.idRuta=7 Q.idMesAno=9";
-        QTest::newRow("RptConsRuta") << ruta << "TfrmRptConsRuta" << si << false << "Q.idRuta=7 C.idRuta=7";
+        QTest::newRow("Rpt2T") << ruta << "TfrmRpt2Tm" << no << false << rutaTrabajo
+            << "R-1.1 RELACION DE RECIBOS DE COBRO EMITIDOS EN EL SECTOR RESIDENCIAL TARIFADO";
+        QTest::newRow("Rpt2M") << ruta << "TfrmRpt2Mm" << no << false << rutaTrabajo
+            << "R-1.2 RELACION DE RECIBOS DE COBRO EMITIDOS EN EL SECTOR RESIDENCIAL METRADO";
+        QTest::newRow("Rpt9") << ruta << "TfrmRPT9" << no << false << "Q.idRuta=7 Q.idMesAno=9"
+            << "R-4.1 SALDO POR CLIENTES EN LA CUENTA DE COBROS ANTICIPADOS AL CIERRE DEL MES";
+        QTest::newRow("RptConsRuta") << ruta << "TfrmRptConsRuta" << si << false << "Q.idRuta=7 C.idRuta=7"
+            << "R-9.1 INFORME DE CONSUMOS CLIENTES METRADOS POR RUTA";
         QTest::newRow("Rpt8") << ruta << "TfrmRpt8" << no << false
-                              << "Q.idRuta=7 Q.idMesAno=7 Q.idLector=7 Q.idMesAno1=7 Q.idMesAno2=7 Q.Docum=7";
-        QTest::newRow("Rpt16") << ruta << "TfrmRpt16" << si << false << "Q.idRuta=7 Q.idMesAno=9";
-        QTest::newRow("Rpt7") << ruta << "TfrmRpt7" << no << false << "Q.idRuta=7";
-        QTest::newRow("Rpt3") << mes << "TfrmRpt3" << no << true << elMes;
-        QTest::newRow("Rpt3T") << mes << "TfrmRpt3T" << no << true << elMes;
-        QTest::newRow("Rpt3M") << mes << "TfrmRpt3M" << no << true << elMes;
-        QTest::newRow("RptVentas") << mes << "TfrmRptVentas1" << no << true << elMes;
-        QTest::newRow("RptVentasT") << mes << "TfrmRptVentas1T" << no << true << elMes;
-        QTest::newRow("RptVentasM") << mes << "TfrmRptVentas1M" << no << true << elMes;
-        QTest::newRow("RptVentasAl") << mes << "TfrmRptVentas1Al" << no << true << elMes;
-        QTest::newRow("RptResVentas") << mes << "TfrmRptVentas2" << no << false << elMes;
-        QTest::newRow("Rpt112") << mes << "TfrmRpt112" << archivo << true << elMes;
-        QTest::newRow("Rpt172") << mes << "TfrmRpt172" << si << true << elMes;
-        QTest::newRow("Rpt18") << doc << "TfrmRpt18" << si << false << elDoc;
-        QTest::newRow("Rpt19") << doc << "TfrmRpt19" << si << false << elDoc;
-        QTest::newRow("Rpt20") << doc << "TfrmRpt20" << si << false << elDoc;
+                              << "Q.idRuta=7 Q.idMesAno=7 Q.idLector=7 Q.idMesAno1=7 Q.idMesAno2=7 Q.Docum=7"
+            << "R-3.1 RELACION DE CLIENTES PARALIZADOS";
+        QTest::newRow("Rpt16") << ruta << "TfrmRpt16" << si << false << "Q.idRuta=7 Q.idMesAno=9"
+            << "R-5.2 RELACIÓN DE CLIENTES CON CUENTAS POR COBRAR";
+        QTest::newRow("Rpt7") << ruta << "TfrmRpt7" << no << false << "Q.idRuta=7"
+            << "R-2.2 RELACIÓN DE CLIENTES METRADOS FACTURADOS POR CONSUMO PROMEDIO";
+        QTest::newRow("Rpt3") << mes << "TfrmRpt3" << no << true << elMes
+            << "R-1.3 RESUMEN OFICINA COMERCIAL DE RECIBOS EMITIDOS EN EL SECTOR RESIDENCIAL";
+        QTest::newRow("Rpt3T") << mes << "TfrmRpt3T" << no << true << elMes
+            << "R-1.3 RESUMEN OFICINA COMERCIAL DE RECIBOS EMITIDOS EN EL SECTOR RESIDENCIAL - TARIFADO";
+        QTest::newRow("Rpt3M") << mes << "TfrmRpt3M" << no << true << elMes
+            << "R-1.3 RESUMEN OFICINA COMERCIAL DE RECIBOS EMITIDOS EN EL SECTOR RESIDENCIAL - METRADO";
+        QTest::newRow("RptVentas") << mes << "TfrmRptVentas1" << no << true << elMes
+            << "R-2.1 RESUMEN OFICINA COMERCIAL DEL IMPORTE FACTURADO SECTOR RESIDENCIAL";
+        QTest::newRow("RptVentasT") << mes << "TfrmRptVentas1T" << no << true << elMes
+            << "R-2.1 RESUMEN OFICINA COMERCIAL FACTURADO SECTOR RESIDENCIAL - ACUEDUCTO TARIFADO";
+        QTest::newRow("RptVentasM") << mes << "TfrmRptVentas1M" << no << true << elMes
+            << "R-2.1 RESUMEN OFICINA COMERCIAL FACTURADO SECTOR RESIDENCIAL - ACUEDUCTO METRADO";
+        QTest::newRow("RptVentasAl") << mes << "TfrmRptVentas1Al" << no << true << elMes
+            << "R-2.1 RESUMEN OFICINA COMERCIAL FACTURADO SECTOR RESIDENCIAL - ALCANTARILLADO";
+        QTest::newRow("RptResVentas") << mes << "TfrmRptVentas2" << no << false << elMes
+            << "R-2.3 RESUMEN DE FACTURACIÓN";
+        QTest::newRow("Rpt112") << mes << "TfrmRpt112" << archivo << true << elMes
+            << "R-4.3 REPORTE DE INGRESOS A LA CUENTA DE COBROS ANTICIPADOS POR RUTAS";
+        QTest::newRow("Rpt172") << mes << "TfrmRpt172" << si << true << elMes
+            << "R-6.1 CANCELACIONES POR RUTAS";
+        QTest::newRow("Rpt18") << doc << "TfrmRpt18" << si << false << elDoc
+            << "R-7.1 DEPÓSITOS POR RECIBOS DE COBRO";
+        QTest::newRow("Rpt19") << doc << "TfrmRpt19" << si << false << elDoc
+            << "R-7.2 DEPÓSITOS POR COBRO ANTICIPADO";
+        QTest::newRow("Rpt20") << doc << "TfrmRpt20" << si << false << elDoc
+            << "R-6.2 CANCELACIONES";
         QTest::newRow("Rpt16X") << lector << "TfrmRpt16X" << si << false
-                                << "Q.idLector=3 Q.idMesAno1=2 Q.idMesAno2=4 QPeriodo1.IdMesAno=2 QPeriodo2.IdMesAno=4";
+                                << "Q.idLector=3 Q.idMesAno1=2 Q.idMesAno2=4 QPeriodo1.IdMesAno=2 QPeriodo2.IdMesAno=4"
+            << "R-5.3 RELACIÓN DE RECIBOS PENDIENTES DE COBRO DEL LECTOR-COBRADOR:";
     }
     void dispatch()
     {
@@ -163,14 +204,16 @@ private slots:
         QFETCH(int, logo);
         QFETCH(bool, etiqueta);
         QFETCH(QString, params);
+        QFETCH(QString, titulo);
         const QString codigo = QString::fromLatin1(QTest::currentDataTag());
         const Despacho *d = despacho(codigo);
         QVERIFY(d);
+        QCOMPARE(d->codigo, codigo);
         QCOMPARE(int(d->dialogo), dialogo);
         QCOMPARE(d->clase, clase);
         QCOMPARE(int(d->logo), logo);
         QCOMPARE(d->etiquetaMes, etiqueta);
-        QVERIFY(d->titulo.startsWith(QStringLiteral("R-")));
+        QCOMPARE(despacho(clase), d);
 
         // What the code fills, on a report that has every parameter a code may set.
         const int trabajo = IdMesAnoActual;
@@ -186,12 +229,8 @@ private slots:
         want.sort(Qt::CaseInsensitive);
         QCOMPARE(got, want);
 
-        // The report itself, once the program has it.
-        QCOMPARE(reporteDisponible(codigo), reportClasses().contains(clase));
-        if (!reporteDisponible(codigo)) {
-            QVERIFY(!preparaReporte(codigo, e, d_->Conec));
-            return;
-        }
+        // The report itself.
+        QVERIFY(reportClasses().contains(clase));
         Eleccion real;
         real.ruta = uno("select min(idruta) from ruta").toInt();
         real.mes = real.desde = uno("select min(idmesano) from mesano").toInt();
@@ -199,7 +238,7 @@ private slots:
         real.textoMes = uno("select mesano from qmesano order by idmesano limit 1");
         real.lector = uno("select min(idlector) from lectorcobrador").toInt();
         real.documento = "1";
-        std::unique_ptr<TfrmQR> r = preparaReporte(codigo, real, d_->Conec);
+        std::unique_ptr<ReportBase> r = preparaReporte(*d, real, d_->Conec);
         QVERIFY(r);
         QString fallo;
         QString realEsperado = params;
@@ -218,26 +257,41 @@ private slots:
             QVERIFY(l);
             QCOMPARE(l->text(), real.textoMes);
         }
-        QVERIFY(r->prepare());
+        // The launch puts the logo its row says: the main window's, none, or Logo.bmp (none here).
+        ReportContext ctx = contexto();
+        ctx.logo = QImage(4, 4, QImage::Format_RGB32);
+        ctx.logo.fill(Qt::red);
+        r->prepare(ctx);
+        QVERIFY(r->QRImage1);
+        QCOMPARE(r->QRImage1->image(), logo == int(Logo::Principal) ? ctx.logo : QImage());
         const QString texto = rpt::exportLines(r->QRep.prepared()).join(' ').simplified();
-        QVERIFY2(texto.contains(d->titulo.simplified()), qPrintable(texto.left(400)));
+        QVERIFY2(texto.contains(titulo), qPrintable(texto.left(400)));
     }
 
+    // Each class once; the 21 codes of the dialogs once each, every report without a code run
+    // straight from its entry; an unknown key is refused with a message.
     void tableHasEveryCodeOnce()
     {
-        QStringList codigos;
-        for (const Despacho &d : tablaDespacho())
-            codigos << d.codigo;
+        QStringList codigos, clases;
+        for (const Despacho &d : tablaDespacho()) {
+            if (!d.codigo.isEmpty())
+                codigos << d.codigo;
+            QCOMPARE(d.codigo.isEmpty(), d.dialogo == Dialogo::Ninguno);
+            QVERIFY(d.crea);
+            clases << d.clase;
+        }
         QCOMPARE(codigos.size(), 21);
         QCOMPARE(codigos.removeDuplicates(), 0);
+        QCOMPARE(clases.removeDuplicates(), 0);
+        QCOMPARE(clases, reportClasses());
         QVERIFY(!despacho(QStringLiteral("RptNoExiste")));
-        QVERIFY(!preparaReporte(QStringLiteral("RptNoExiste"), Eleccion(), d_->Conec));
+        QVERIFY_THROWS_EXCEPTION(db::Error, ejecutaReporte(QStringLiteral("RptNoExiste"), Eleccion(), contexto()));
     }
 
     // Months oldest first, the oldest selected (not the work month); routes once per showing.
     void firstEntries()
     {
-        TfrmSelecMesAno m(d_);
+        TfrmSelecMesAno m(contexto());
         QCOMPARE(m.windowTitle(), QStringLiteral("Selección de Datos"));
         QCOMPARE(m.CB1->count(), uno("select count(*) from mesano").toInt());
         QCOMPARE(m.CB1->currentIndex(), 0);
@@ -245,7 +299,7 @@ private slots:
         QCOMPARE(IdDeCombo(m.CB1, 0), uno("select min(idmesano) from mesano").toInt());
         QVERIFY(IdDeCombo(m.CB1, 0) != IdMesAnoActual);
 
-        TfrmSelecRuta r(d_);
+        TfrmSelecRuta r(contexto());
         for (int vez = 0; vez < 2; ++vez) {
             r.show();
             r.hide();
@@ -255,7 +309,7 @@ private slots:
         QCOMPARE(r.CB1->currentText(), uno("select min(idruta) from ruta"));
         QVERIFY(!d_->Ruta->isOpen());
 
-        TfrmSelecLector l(d_);
+        TfrmSelecLector l(contexto());
         QCOMPARE(l.CB1->count(), uno("select count(*) from lectorcobrador").toInt());
         QCOMPARE(l.CB2->currentText(), m.CB1->itemText(0));
         QCOMPARE(l.CB3->currentText(), m.CB1->itemText(0));
@@ -268,7 +322,7 @@ private slots:
         testdb::exec(p_, QStringLiteral("insert into pagoadel (idvalepagoadel, idmesano, vale, enproceso) values "
                                         "(9001, %1, ' 5', false), (9002, %1, '07', false), (9003, %1, '99', true)")
                              .arg(mes1));
-        TfrmSelecMesAnoDoc dlg(d_);
+        TfrmSelecMesAnoDoc dlg(contexto());
         dlg.CodigoReporte = "Rpt19";
         dlg.show();
         QCOMPARE(dlg.CB2->count(), 2);
@@ -294,7 +348,7 @@ private slots:
     void contractAndHistory()
     {
         int llamadas = 0, contrato = 0, desde = 0, hasta = 0;
-        TfrmSelecMesesAnosCont dlg(d_, [&](int c, int a, int b, QWidget *) {
+        TfrmSelecMesesAnosCont dlg(contexto(), [&](int c, int a, int b, QWidget *) {
             ++llamadas;
             contrato = c, desde = a, hasta = b;
         });
@@ -327,15 +381,15 @@ private slots:
     // A preview opened from a dialog stays open, usable and keyed when the dialog is closed.
     void previewOutlivesTheDialog()
     {
-        registerPreview();
+        rpt::ScopedPreview ventana(previewWindow);
         QWidget principal;
         principal.show();
         rpt::TableSource src{{"n"}, {{1}, {2}}};
         rpt::Report report;
         report.setMainSource("Q", &src);
         report.band(rpt::BandType::Detail).addField("n", "Q.n", QRectF(0, 0, 100, 16));
-        auto *dlg = new TfrmSelecMesesAnosCont(d_, [&](int, int, int, QWidget *parent) { report.preview(parent); },
-                                               &principal);
+        auto *dlg = new TfrmSelecMesesAnosCont(
+            contexto(), [&](int, int, int, QWidget *parent) { report.preview(parent); }, &principal);
         QPointer<QWidget> prev;
         QWidget *padreAntes = nullptr, *padreDespues = nullptr;
         bool visible = false;
@@ -366,10 +420,7 @@ private slots:
     // A report whose query fails: the error handler's message, no preview, the dialog stays.
     void failingQuery()
     {
-        if (!reporteDisponible(QStringLiteral("Rpt3")))
-            QSKIP("R-1.3 is not in the catalogue yet");
-        registerPreview();
-        TfrmSelecMesAno dlg(d_);
+        TfrmSelecMesAno dlg(contexto());
         dlg.CodigoReporte = "Rpt3";
         dlg.show();
         testdb::exec(p_, "alter table recibo rename to recibo_fuera");
@@ -380,25 +431,70 @@ private slots:
         QVERIFY(dlg.isVisible());
     }
 
+    // A report that cannot be laid out, asked for from each dialog through its menu entry: the
+    // engine's Spanish message, no preview, the dialog stays for another choice.
+    void reportThatCannotBeLaidOut_data()
+    {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<int>("dialogo");
+        QTest::newRow("route") << "Rpt7" << int(Dialogo::Ruta);
+        QTest::newRow("month") << "Rpt3" << int(Dialogo::MesAno);
+        QTest::newRow("month and document") << "Rpt19" << int(Dialogo::MesAnoDoc);
+        QTest::newRow("reader-collector") << "Rpt16X" << int(Dialogo::Lector);
+    }
+    void reportThatCannotBeLaidOut()
+    {
+        QFETCH(QString, codigo);
+        QFETCH(int, dialogo);
+        const std::vector<Despacho> catalogo = {{QStringLiteral("Roto"),
+                                                 [](db::Connection *c) { return std::make_unique<Roto>(c); }, codigo,
+                                                 Dialogo(dialogo), Logo::Principal, false, nullptr}};
+        ReportContext ctx = contexto();
+        ctx.catalogo = &catalogo;
+        const QString mes1 = uno("select min(idmesano) from mesano");
+        testdb::exec(p_, QStringLiteral("insert into pagoadel (idvalepagoadel, idmesano, vale, enproceso) values "
+                                        "(9001, %1, '5', false)").arg(mes1));
+        QStringList mensajes;
+        bool sigueAbierto = false, sinVista = false;
+        QTimer::singleShot(0, [&] {
+            auto *dlg = qobject_cast<TfrmSelecDialogo *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            if (auto *doc = qobject_cast<TfrmSelecMesAnoDoc *>(dlg))
+                doc->CB2->setCurrentIndex(0);
+            dlg->BitBtn1->click();
+            mensajes = fake_.messages;
+            sigueAbierto = dlg->isVisible();
+            sinVista = !vistaPrevia();
+            dlg->close();
+        });
+        launch(codigo, ctx);
+        testdb::exec(p_, "delete from pagoadel where idvalepagoadel = 9001");
+        QCOMPARE(mensajes, QStringList{"Error en la expresión «Q.no_existe»: no existe el campo «Q.no_existe». "
+                                       "(elemento «mal»)"});
+        QVERIFY(sigueAbierto);
+        QVERIFY(sinVista);
+    }
+
     // Empty lists: each dialog's message, nothing run.
     void emptyLists()
     {
         delete d_;
         const testdb::Params vacia = testdb::fresh(QStringLiteral("tst_reports_selec_vacia"));
         d_ = new TfrmDatos(vacia.host, nullptr, vacia.database);
-        TfrmSelecRuta r(d_);
+        TfrmSelecRuta r(contexto());
         r.show();
         r.BitBtn1->click();
-        TfrmSelecMesAno m(d_);
+        TfrmSelecMesAno m(contexto());
         m.BitBtn1->click();
-        TfrmSelecMesAnoDoc doc(d_);
+        TfrmSelecMesAnoDoc doc(contexto());
         doc.CodigoReporte = "Rpt18";
         doc.show();
         doc.BitBtn1->click();
-        TfrmSelecLector l(d_);
+        TfrmSelecLector l(contexto());
         l.BitBtn1->click();
         int llamadas = 0;
-        TfrmSelecMesesAnosCont h(d_, [&](int, int, int, QWidget *) { ++llamadas; });
+        TfrmSelecMesesAnosCont h(contexto(), [&](int, int, int, QWidget *) { ++llamadas; });
         h.edCont->setText("1");
         h.BitBtn1->click();
         QCOMPARE(fake_.messages, (QStringList{"Debe seleccionar correctamente la Ruta",

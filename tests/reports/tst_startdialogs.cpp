@@ -29,6 +29,7 @@ class TstStartDialogs : public QObject {
     testdb::FakePrompts fake_;
     std::unique_ptr<sys::ScopedPrompts> guard_;
     QStringList shown_;   // printed text of each preview
+    ReportContext ctx_;   // the test office's header, the previews' text into shown_
 
     static void choose(QComboBox *cb, const QString &text)
     {
@@ -45,20 +46,19 @@ private slots:
         testdb::exec(p_, QString::fromUtf8(kOffice));
         d_ = new TfrmDatos(p_.host, nullptr, p_.database);
         d_->RefrescaDatos();
-        TfrmQR::setHeaderProvider([this] { return headerOf(*d_->Conec); });
-        rpt::setPreviewFactory([this](rpt::ReportPrinter *printer) -> QWidget * {
+        ctx_ = officeContext(*d_->Conec);
+        ctx_.datos = d_;
+        ctx_.preview = [this](rpt::ReportPrinter *printer) -> QWidget * {
             shown_ << printed(printer->pages()).join('\n');
             auto *w = new QWidget;
             w->setAttribute(Qt::WA_DeleteOnClose);
             w->show();
             QTimer::singleShot(0, w, &QWidget::close);
             return w;
-        });
+        };
     }
     void cleanupTestCase()
     {
-        rpt::setPreviewFactory(nullptr);
-        TfrmQR::setHeaderProvider(nullptr);
         delete d_;
         guard_.reset();
     }
@@ -72,7 +72,7 @@ private slots:
     void depositedReceipts()
     {
         TfrmRptDeposito report(d_->Conec);
-        TfrmSelecMesAnoDeposito dlg(d_, &report);
+        TfrmSelecMesAnoDeposito dlg(ctx_, &report);
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Seleccion de  Datos"));
         choose(dlg.CBFecha, "Noviembre/2024");
         choose(dlg.CBLector, "Pedro Lector");
@@ -93,7 +93,7 @@ private slots:
     void deliveredReceipts()
     {
         TfrmRptEntrega report(d_->Conec);
-        TfrmSelecMesAnoEntrega dlg(d_, &report);
+        TfrmSelecMesAnoEntrega dlg(ctx_, &report);
         choose(dlg.CBLector, "Pedro Lector");
         choose(dlg.CBFecha, "Enero/2025");
         QCOMPARE(dlg.CBDocumento->currentText(), QStringLiteral("1"));
@@ -111,7 +111,7 @@ private slots:
     void listsFilledWhenShown()
     {
         TfrmLectConsumo report(d_->Conec);
-        TfrmSelRuta dlg(d_, &report);
+        TfrmSelRuta dlg(ctx_, &report);
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Lecturas y Consumo por Ruta y Contrato"));
         dlg.show();
         dlg.hide();
@@ -124,7 +124,7 @@ private slots:
         QVERIFY(shown_[0].contains("1008 Hugo Metro Calle 8 10 235 225\nTotal 2 225"));
 
         TfrmRptCobrado cobrado(d_->Conec);
-        TfrmSelecMesAnoCobrado dlgCobrado(d_, &cobrado);
+        TfrmSelecMesAnoCobrado dlgCobrado(ctx_, &cobrado);
         dlgCobrado.show();
         dlgCobrado.hide();
         dlgCobrado.show();
@@ -139,7 +139,7 @@ private slots:
     void routeAndMonth()
     {
         TfrmRpt2Mmd report(d_->Conec);
-        TfrmSelecRutaMesAno1 dlg(d_, &report);
+        TfrmSelecRutaMesAno1 dlg(ctx_, &report);
         choose(dlg.CB1, "2");
         choose(dlg.CB2, "Diciembre/2024");
         dlg.BitBtn1->click();

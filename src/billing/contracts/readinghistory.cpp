@@ -112,22 +112,11 @@ void TfrmRptHistoMetrado::afterOpen()
                                    : QStringLiteral("contrato"));
 }
 
-bool TfrmRptHistoMetrado::prepare(int contrato, int idMesAnoIni, int idMesAnoFin)
+void TfrmRptHistoMetrado::setRange(int contrato, int idMesAnoIni, int idMesAnoFin)
 {
     setParam(QStringLiteral("Contrato"), contrato);
     setParam(QStringLiteral("idmesanoIni"), idMesAnoIni);
     setParam(QStringLiteral("idmesanoFin"), idMesAnoFin);
-    openQueries();
-    afterOpen();
-    return TfrmQR::prepare();
-}
-
-bool TfrmRptHistoMetrado::preview(int contrato, int idMesAnoIni, int idMesAnoFin, QWidget *parent)
-{
-    if (!prepare(contrato, idMesAnoIni, idMesAnoFin))
-        return false;
-    rpt::showPreview(QRep.printer(), parent);
-    return true;
 }
 
 } // namespace billing

@@ -21,7 +21,8 @@ struct HistoryTotals {
 HistoryTotals historyTotals(const db::Dataset &q);
 
 // On the report base: office header and logo box, title band, the end mark. Launched from the contract
-// editor (preview()) its logo stays empty; the reports' own dialog launches it with the logo.
+// editor its logo stays empty (setLogo(Logo::Ninguno)); the reports' own dialog launches it with the
+// logo.
 class TfrmRptHistoMetrado : public reports::TfrmQR
 {
 public:
@@ -30,12 +31,10 @@ public:
     // The statement of Q (parameters Contrato, idmesanoIni, idmesanoFin).
     static QString textoQ();
 
-    // Opens Q for the contract and the month range, computes the totals once and lays the pages
-    // out; the preview and the print then show the same pages. False when nothing could be laid.
-    bool prepare(int contrato, int idMesAnoIni, int idMesAnoFin);
+    // The contract and the month range of the next run; the launch computes the totals once, so that
+    // the preview and the print show the same pages.
+    void setRange(int contrato, int idMesAnoIni, int idMesAnoFin);
     HistoryTotals totals() const { return totals_; }
-    // prepare(), then the program's preview window; returns once it is closed.
-    bool preview(int contrato, int idMesAnoIni, int idMesAnoFin, QWidget *parent = nullptr);
 
 protected:
     void afterOpen() override;

@@ -708,7 +708,7 @@ void TfrmEdContratos::ComboCausaChange()
 void TfrmEdContratos::BitBtn1Click()
 {
     if (!historico_)
-        historico_ = new TfrmSelecMesesAnosCont1(datos_.Conec, this);
+        historico_ = new TfrmSelecMesesAnosCont1(datos_.Conec, informes, this);
     historico_->edCont->setText(lblContrato->text());
     historico_->Label4->setText(lblNombre->text());
     historico_->exec();

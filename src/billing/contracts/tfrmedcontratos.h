@@ -3,6 +3,7 @@
 // module's Cont and Metro. The work is ContractMeterLogic's; this window shows and routes.
 
 #include "billing/contracts/contractmeter.h"
+#include "reports/reportbase.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -45,6 +46,8 @@ public:
 
     // Told when a new contract is started and when the save ends it (the main window's Insertando).
     std::function<void(bool)> onInsertando;
+    // What the reading history runs with: the office header and the preview window.
+    reports::ReportContext informes;
     // The meter-model editor handed to the picker (none: the picker edits in its grid).
     QPointer<QDialog> EdTipoMetro;
     // Picks the meter model into the meter row; true when one was chosen. Default: the browse window.

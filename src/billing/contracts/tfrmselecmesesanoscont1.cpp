@@ -16,7 +16,8 @@
 
 namespace billing {
 
-TfrmSelecMesesAnosCont1::TfrmSelecMesesAnosCont1(db::Connection *conec, QWidget *parent)
+TfrmSelecMesesAnosCont1::TfrmSelecMesesAnosCont1(db::Connection *conec, const reports::ReportContext &informes,
+                                                 QWidget *parent)
     : QDialog(parent), conec_(conec)
 {
     setObjectName(QStringLiteral("frmSelecMesesAnosCont1"));
@@ -52,9 +53,11 @@ TfrmSelecMesesAnosCont1::TfrmSelecMesesAnosCont1(db::Connection *conec, QWidget 
     setTabOrder(CB2, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
 
-    launch = [this](int contrato, int ini, int fin) {
+    launch = [this, informes](int contrato, int ini, int fin) {
         TfrmRptHistoMetrado rpt(conec_);
-        rpt.preview(contrato, ini, fin, this);
+        rpt.setLogo(reports::Logo::Ninguno);
+        rpt.setRange(contrato, ini, fin);
+        rpt.run(informes, this);
     };
     db::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);

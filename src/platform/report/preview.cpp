@@ -1,5 +1,5 @@
 // Hand-off of prepared pages to the preview window, and the small viewer used when the program
-// has registered none.
+// hands over none.
 
 #include "platform/report/printer.h"
 
@@ -15,11 +15,14 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <utility>
+
 namespace rpt {
 
 namespace {
 
-PreviewFactory &factorySlot()
+// The window of the innermost ScopedPreview.
+PreviewFactory &current()
 {
     static PreviewFactory f;
     return f;
@@ -110,14 +113,16 @@ private:
 
 } // namespace
 
-void setPreviewFactory(PreviewFactory factory)
+ScopedPreview::ScopedPreview(PreviewFactory factory) : previous_(std::exchange(current(), std::move(factory))) {}
+
+ScopedPreview::~ScopedPreview()
 {
-    factorySlot() = std::move(factory);
+    current() = std::move(previous_);
 }
 
-PreviewFactory previewFactory()
+PreviewFactory scopedPreview()
 {
-    return factorySlot();
+    return current();
 }
 
 void waitUntilClosed(QWidget *w)
@@ -130,10 +135,10 @@ void waitUntilClosed(QWidget *w)
         loop.exec();
 }
 
-void showPreview(ReportPrinter *printer, QWidget *parent)
+void showPreview(ReportPrinter *printer, const PreviewFactory &window, QWidget *parent)
 {
-    if (const PreviewFactory &f = factorySlot()) {
-        if (QWidget *w = f(printer)) {
+    if (window) {
+        if (QWidget *w = window(printer)) {
             waitUntilClosed(w);
             return;
         }

@@ -1,6 +1,6 @@
 #pragma once
 // The page store behind a preview: the prepared pages with their title, status and printer choice,
-// and the registration point for the program's preview window.
+// and the hand-off to a preview window.
 
 #include "platform/report/prepared.h"
 
@@ -62,12 +62,29 @@ private:
 
 // Makes and shows the program's preview window for the pages; the window frees itself when closed.
 using PreviewFactory = std::function<QWidget *(ReportPrinter *)>;
-void setPreviewFactory(PreviewFactory factory);
-PreviewFactory previewFactory();
 
-// Shows the pages in the registered preview window (or a small built-in viewer) and returns once it
-// is closed.
-void showPreview(ReportPrinter *printer, QWidget *parent = nullptr);
+// While it lives, the previews asked for without a window of their own (Report::preview: list
+// printouts and the windows outside the report catalogue) show in the window `factory` makes; the
+// former one comes back afterwards. The program holds one for its run, a test one for its body;
+// with none, a small built-in viewer shows the pages.
+class ScopedPreview {
+public:
+    explicit ScopedPreview(PreviewFactory factory);
+    ~ScopedPreview();
+    ScopedPreview(const ScopedPreview &) = delete;
+    ScopedPreview &operator=(const ScopedPreview &) = delete;
+
+private:
+    PreviewFactory previous_;
+};
+
+// The window of the innermost ScopedPreview; empty without one.
+PreviewFactory scopedPreview();
+
+// Shows the pages in the window `window` makes (none: the built-in viewer) and returns once it is
+// closed.
+void showPreview(ReportPrinter *printer, const PreviewFactory &window, QWidget *parent = nullptr);
+
 // Shows a non-modal window and returns once it is closed or destroyed; other windows stay usable.
 void waitUntilClosed(QWidget *window);
 

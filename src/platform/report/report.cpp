@@ -144,11 +144,9 @@ const PreparedReport &Report::prepared() const
 
 bool Report::preview(QWidget *parent)
 {
-    if (!prepare()) {
-        sys::prompts().inform(parent, error_, QStringLiteral("Reporte"), sys::Prompts::Kind::Error);
+    if (!prepare())
         return false;
-    }
-    showPreview(printer_.get(), parent);
+    showPreview(printer_.get(), scopedPreview(), parent);
     return true;
 }
 

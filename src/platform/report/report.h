@@ -79,7 +79,8 @@ public:
     const PreparedReport &prepared() const;
     ReportPrinter *printer() { return printer_.get(); }
 
-    // Prepares and hands the pages to the registered preview window; returns once it is closed.
+    // Prepares and hands the pages to the window of the ScopedPreview in place; returns once it is
+    // closed. False when they cannot be laid out (errorString() says why; the caller tells the user).
     bool preview(QWidget *parent = nullptr);
     // Prepares when needed and prints the page range and copies chosen on `printer`.
     bool print(QPrinter *printer);

@@ -1,7 +1,5 @@
 #include "reports/catalog/cobros.h"
 
-#include <QFile>
-
 namespace reports {
 
 namespace {
@@ -96,15 +94,6 @@ TfrmRpt112::TfrmRpt112(db::Connection *c) : TfrmQR(c)
     t.col("Contratos", "Cant", 110).t("Cantidad").sum("SUM(Cant)");
     t.col("Anticipado", "Pagado", 130).t("Importe Pago").sum("SUM(Pagado)").amount();
     signedTable(*this, t, "Total Oficina");
-}
-
-QImage TfrmRpt112::logo() const
-{
-    // A missing or unreadable file leaves the logo empty, without a message.
-    QImage image;
-    if (QFile::exists("Logo.bmp"))
-        image.load("Logo.bmp");
-    return image;
 }
 
 // --- R-5 -----------------------------------------------------------------------------------
@@ -280,10 +269,10 @@ namespace {
 
 // The page header of the two lists of a reader-collector, the five "Folio"/"Importe" header pairs,
 // the detail five across and the footer of the reader-collector's group.
-void fiveAcross(ReportWindow &w, rpt::ImageItem **logo, const QString &q, const QString &title,
+void fiveAcross(ReportBase &w, rpt::ImageItem **logo, const QString &q, const QString &title,
                 const std::vector<Pair> &titleLine, const QString &groupExpr)
 {
-    rpt::Report &rep = w.report();
+    rpt::Report &rep = w.QRep;
     rpt::Band &ph = rep.band(rpt::BandType::PageHeader);
     *logo = ph.addImage("QRImage1", QRectF(0, 0, 56, 40));
     companyLine(ph, 64, 2, kW);
@@ -321,7 +310,7 @@ void fiveAcross(ReportWindow &w, rpt::ImageItem **logo, const QString &q, const 
 
 } // namespace
 
-TfrmRptDeposito::TfrmRptDeposito(db::Connection *c) : ReportWindow(c)
+TfrmRptDeposito::TfrmRptDeposito(db::Connection *c) : ReportBase(c)
 {
     addQuery("QPeriodo", "select meses.mes,ano from meses, (select idmes,ano from mesano where idmesano=:idmesano) as mm "
                          "where meses.idmes=mm.idmes");
@@ -335,7 +324,7 @@ TfrmRptDeposito::TfrmRptDeposito(db::Connection *c) : ReportWindow(c)
                {{"Vale:", "QDeposito.vale", 80}}, "QDeposito.idlector");
 }
 
-TfrmRptEntrega::TfrmRptEntrega(db::Connection *c) : ReportWindow(c)
+TfrmRptEntrega::TfrmRptEntrega(db::Connection *c) : ReportBase(c)
 {
     addQuery("QPeriodo", "select meses.mes,ano,meses.mes||'/'||cast(ano as varchar) as mesano from meses, (select idmes,ano "
                          "from mesano where idmesano=:idmesano) as mm where meses.idmes=mm.idmes");
@@ -351,20 +340,20 @@ TfrmRptEntrega::TfrmRptEntrega(db::Connection *c) : ReportWindow(c)
 
 // --- R1.8, checkbook act -------------------------------------------------------------------
 
-TfrmDeposito::TfrmDeposito(db::Connection *c) : ReportWindow(c)
+TfrmDeposito::TfrmDeposito(db::Connection *c) : ReportBase(c)
 {
     addQuery("QPeriodo", "select meses.mes,ano from meses, (select idmes,ano from mesano where idmesano=:idmesano) as mm "
                          "where meses.idmes=mm.idmes");
     addQuery("Q", "select recibo_pago.*,lectorcobrador.nombre from recibo_pago inner join lectorcobrador on "
                   "recibo_pago.idlector=lectorcobrador.idlector where idmesano=:idmesano and not(enproceso) order by "
                   "nombre,fecha,importe;", true);
-    rpt::Band &ph = rep_.band(rpt::BandType::PageHeader);
+    rpt::Band &ph = QRep.band(rpt::BandType::PageHeader);
     companyLine(ph, 0, 2, kW - 200);
     pairs(ph, kW - 190, 2, {{"Periodo:", "QPeriodo.mes + '/'+QPeriodo.ano", 120}});
     pairs(ph, 0, 22, {{"UEB:", "Ofic.UEB", 220}, {"Municipio:", "Ofic.Municipio", 150}, {"Oficina:", "Ofic.IdOficina", 50}});
     ph.setHeight(42);
     ph.setFrame(false, true);
-    rpt::Band &tb = rep_.band(rpt::BandType::Title);
+    rpt::Band &tb = QRep.band(rpt::BandType::Title);
     label(tb, "R1.8-RESUMEN DEPOSITOS REALIZADOS POR COBRADOR EN UN MES", QRectF(0, 6, kW, 20), Qt::AlignHCenter, true);
     tb.setHeight(30);
     Table t;
@@ -373,15 +362,15 @@ TfrmDeposito::TfrmDeposito(db::Connection *c) : ReportWindow(c)
     t.col("Vale", "vale", 70);
     t.col("recibos", "cantidad", 80).t("Cantidad").sum("SUM(Q.cantidad)");
     t.col("Importe", "importe", 110).m("#####0.00").sum("SUM(Q.importe)", "#####0.00");
-    rpt::Band &ch = rep_.band(rpt::BandType::ColumnHeader);
-    t.build(rep_, ch, rep_.band(rpt::BandType::Detail));
+    rpt::Band &ch = QRep.band(rpt::BandType::ColumnHeader);
+    t.build(QRep, ch, QRep.band(rpt::BandType::Detail));
     ch.setFrame(false, true);
-    rpt::Band &summary = rep_.band(rpt::BandType::Summary);
+    rpt::Band &summary = QRep.band(rpt::BandType::Summary);
     summary.setFrame(true, false);
     t.totals(summary, 4, "Totales...............................");
 }
 
-TfrmChequeras::TfrmChequeras(db::Connection *c) : ReportWindow(c)
+TfrmChequeras::TfrmChequeras(db::Connection *c) : ReportBase(c)
 {
     addQuery("QFolios", "select min(folio) as folio_ini,max(folio) as folio_fin,sum(importeacu+importealc) as "
                         "importe,count(folio) as folios from recibo where idmesano=(select max(idmesano) from recibo);");
@@ -389,7 +378,7 @@ TfrmChequeras::TfrmChequeras(db::Connection *c) : ReportWindow(c)
     addQuery("QOficina", "select * from oficina");
     // The month of the receipts the act hands over.
     addQuery("QMesRecibos", "select mesano from qmesano where idmesano=(select max(idmesano) from recibo);");
-    rpt::Band &tb = rep_.band(rpt::BandType::Title);
+    rpt::Band &tb = QRep.band(rpt::BandType::Title);
     QRImage1 = tb.addImage("QRImage1", QRectF(0, 0, 56, 40));
     label(tb, "ACTA DE ENTREGA DE CHEQUERAS", QRectF(0, 50, kW, 22), Qt::AlignHCenter, true);
     pairs(tb, kW - 200, 80, {{"Fecha:", QString(), 0}});

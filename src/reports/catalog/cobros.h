@@ -20,12 +20,11 @@ public:
     explicit TfrmRPT9R(db::Connection *c);
 };
 
-// advance payments received per route in a month (Q: idMesAno); its logo is Logo.bmp of the
-// working folder, none when it cannot be read.
+// advance payments received per route in a month (Q: idMesAno); its launch takes Logo.bmp of
+// the working folder for the logo (catalog.cpp).
 class TfrmRpt112 : public TfrmQR {
 public:
     explicit TfrmRpt112(db::Connection *c);
-    QImage logo() const override;
 };
 
 // unpaid receipts per route by age, landscape (every parameter of Q is the work month).
@@ -73,33 +72,33 @@ public:
 
 // R7.3 the receipts of one payment voucher of a reader-collector, five across
 // (QDeposito: idmesano, idlector, idvalepagorec; QPeriodo: idmesano).
-class TfrmRptDeposito : public ReportWindow {
+class TfrmRptDeposito : public ReportBase {
 public:
     explicit TfrmRptDeposito(db::Connection *c);
-    rpt::Report &QRDeposito() { return rep_; }
+    rpt::Report &QRDeposito() { return QRep; }
 };
 
 // R7.4 the receipts of one delivery act of a reader-collector, five across
 // (QEntrega: idmesano, idlector, idactaentrega; QPeriodo: idmesano).
-class TfrmRptEntrega : public ReportWindow {
+class TfrmRptEntrega : public ReportBase {
 public:
     explicit TfrmRptEntrega(db::Connection *c);
-    rpt::Report &QREntrega() { return rep_; }
+    rpt::Report &QREntrega() { return QRep; }
 };
 
 // R1.8 the closed payment vouchers of a month (Q, QPeriodo: idmesano).
-class TfrmDeposito : public ReportWindow {
+class TfrmDeposito : public ReportBase {
 public:
     explicit TfrmDeposito(db::Connection *c);
-    rpt::Report &Report1() { return rep_; }
+    rpt::Report &Report1() { return QRep; }
 };
 
 // The act handing over the numbered receipts of the latest month that has receipts; "MES:" is
 // that month.
-class TfrmChequeras : public ReportWindow {
+class TfrmChequeras : public ReportBase {
 public:
     explicit TfrmChequeras(db::Connection *c);
-    rpt::Report &Report1() { return rep_; }
+    rpt::Report &Report1() { return QRep; }
 };
 
 } // namespace reports

@@ -11,9 +11,9 @@ const double kW = kPortraitWidth;
 
 // The page header of the meter windows: logo, company and date, municipality, period and page,
 // the UEB line, the report's own title; returns the bottom, where the column titles go.
-double meterHeader(ReportWindow &w, rpt::ImageItem **logo, const QString &title, const std::vector<Pair> &ueb)
+double meterHeader(ReportBase &w, rpt::ImageItem **logo, const QString &title, const std::vector<Pair> &ueb)
 {
-    rpt::Band &ph = w.report().band(rpt::BandType::PageHeader);
+    rpt::Band &ph = w.QRep.band(rpt::BandType::PageHeader);
     double x = 0;
     if (logo) {
         *logo = ph.addImage("QRImage1", QRectF(0, 0, 56, 40));
@@ -96,7 +96,7 @@ TfrmRpt21::TfrmRpt21(db::Connection *c) : TfrmQR(c)
 
 // --- R8.2 ------------------------------------------------------------------------------------
 
-TVencidos::TVencidos(db::Connection *c) : ReportWindow(c)
+TVencidos::TVencidos(db::Connection *c) : ReportBase(c)
 {
     // Months of use against the latest month, one pass over the meters.
     addQuery("QVencidos", "select distinct "
@@ -107,7 +107,7 @@ TVencidos::TVencidos(db::Connection *c) : ReportWindow(c)
                           "mesano)-metro.idmesanoini>tipometro.mesesvidautil order by idruta,direccion,contrato.contrato", true);
     const double y = meterHeader(*this, &QRImage1, "1.4- Hidrómetros con vida útil vencida",
                                  {{"UEB:", "Ofic.IdUEB", 30}, {QString(), "Ofic.UEB", 250}});
-    rpt::Band &ph = rep_.band(rpt::BandType::PageHeader);
+    rpt::Band &ph = QRep.band(rpt::BandType::PageHeader);
     Table t;
     t.setFontSize(8);
     t.col("Ruta", "QVencidos.idruta", 30).l();
@@ -118,12 +118,12 @@ TVencidos::TVencidos(db::Connection *c) : ReportWindow(c)
     t.col("instalación", "QVencidos.fechainst", 70).t("Fecha de").l();
     t.col("vida útil", "QVencidos.vidautil", 54).t("Meses de");
     t.col("en uso", "QVencidos.mesesdeuso", 54).t("Meses ");
-    t.build(rep_, ph, rep_.band(rpt::BandType::Detail), y);
+    t.build(QRep, ph, QRep.band(rpt::BandType::Detail), y);
     ph.setFrame(false, true);
     // As laid out, the signature lines print under every meter.
-    rpt::Band &detail = rep_.band(rpt::BandType::Detail);
+    rpt::Band &detail = QRep.band(rpt::BandType::Detail);
     signatures(detail, 20);
-    rpt::Group &g = rep_.addGroup("QVencidos.idruta");
+    rpt::Group &g = QRep.addGroup("QVencidos.idruta");
     g.setForceNewPage(true);
     pairs(g.header(), 0, 4, {{"Ruta:", "QVencidos.idruta", 60}});
     g.header().setHeight(24);
@@ -131,7 +131,7 @@ TVencidos::TVencidos(db::Connection *c) : ReportWindow(c)
 
 // --- R8.4 ------------------------------------------------------------------------------------
 
-TfrmMetroRoto::TfrmMetroRoto(db::Connection *c) : ReportWindow(c)
+TfrmMetroRoto::TfrmMetroRoto(db::Connection *c) : ReportBase(c)
 {
     // Months left against the latest month, one pass over the meters.
     addQuery("QRotos", "select distinct "
@@ -142,21 +142,21 @@ TfrmMetroRoto::TfrmMetroRoto(db::Connection *c) : ReportWindow(c)
                        "idmesanofin=0 order by idruta,direccion,contrato.contrato", true);
     const double y =
         meterHeader(*this, &QRImage1, "R8.4 Hidrómetros Rotos", {{"UEB:", "Ofic.UEB", 300}});
-    rpt::Band &ph = rep_.band(rpt::BandType::PageHeader);
+    rpt::Band &ph = QRep.band(rpt::BandType::PageHeader);
     Table t;
     meterColumns(t);
     t.col("roto", "mesesroto", 34).t("Meses");
     t.col("Causa rotura", "causa", 90).l().g();
     t.col("restante", "restante", 44).t("Vida");
-    t.build(rep_, ph, rep_.band(rpt::BandType::Detail), y);
+    t.build(QRep, ph, QRep.band(rpt::BandType::Detail), y);
     ph.setFrame(false, true);
-    rpt::Group &g = rep_.addGroup("QRotos.idruta");
+    rpt::Group &g = QRep.addGroup("QRotos.idruta");
     field(g.header(), "'Ruta: ' + QRotos.idruta", QRectF(0, 4, 200, 17), {}, Qt::AlignLeft, true);
     g.header().setHeight(24);
     label(g.footer(), "Total hidrómetros rotos en la ruta:", QRectF(0, 4, 260, 17));
     field(g.footer(), "COUNT", QRectF(264, 4, 60, 17));
     g.footer().setHeight(26);
-    rpt::Band &summary = rep_.band(rpt::BandType::Summary);
+    rpt::Band &summary = QRep.band(rpt::BandType::Summary);
     summary.setFrame(true, false);
     label(summary, "Total hidrómetros rotos en la oficina:", QRectF(0, 4, 260, 17), Qt::AlignLeft, true);
     field(summary, "COUNT", QRectF(264, 4, 60, 17), {}, Qt::AlignLeft, true);
@@ -195,7 +195,7 @@ QStringList TfrmConsumoEstado::qCreaConsumoEstado()
     };
 }
 
-TfrmConsumoEstado::TfrmConsumoEstado(db::Connection *c) : ReportWindow(c)
+TfrmConsumoEstado::TfrmConsumoEstado(db::Connection *c) : ReportBase(c)
 {
     addQuery("QTotal", "select sum(consumo) as consumo,sum(noconsumo) as noconsumo,sum(unalectura) as unalectura,sum(total) "
                        "as total,sum(rotos)  as rotos from consumo_estado");
@@ -204,7 +204,7 @@ TfrmConsumoEstado::TfrmConsumoEstado(db::Connection *c) : ReportWindow(c)
                                "idruta;", true);
     const double y = meterHeader(*this, &QRImage1, "Hidrómetros Instalados por Ruta (Consumo/Estado)",
                                  {{"UEB:", "Ofic.IdOficina", 30}, {QString(), "Ofic.UEB", 250}});
-    rpt::Band &ph = rep_.band(rpt::BandType::PageHeader);
+    rpt::Band &ph = QRep.band(rpt::BandType::PageHeader);
     Table t;
     t.col("Ruta", "QConsumoEstado.idruta", 60).l();
     t.col("Consumo>0", "QConsumoEstado.consumo", 100).t("Metros con");
@@ -212,9 +212,9 @@ TfrmConsumoEstado::TfrmConsumoEstado(db::Connection *c) : ReportWindow(c)
     t.col("1a Lectura", "QConsumoEstado.unalectura", 100).t("Metros con");
     t.col("Instalados", "QConsumoEstado.total", 100).t("Metros");
     t.col("Rotos", "QConsumoEstado.rotos", 100).t("Metros");
-    t.build(rep_, ph, rep_.band(rpt::BandType::Detail), y);
+    t.build(QRep, ph, QRep.band(rpt::BandType::Detail), y);
     ph.setFrame(false, true);
-    rpt::Band &summary = rep_.band(rpt::BandType::Summary);
+    rpt::Band &summary = QRep.band(rpt::BandType::Summary);
     summary.setFrame(true, false);
     label(summary, "Total", QRectF(0, 4, 60, 17), Qt::AlignLeft, true);
     const char *totals[] = {"QTotal.consumo", "QTotal.noconsumo", "QTotal.unalectura", "QTotal.total", "QTotal.rotos"};
@@ -224,21 +224,18 @@ TfrmConsumoEstado::TfrmConsumoEstado(db::Connection *c) : ReportWindow(c)
     }
 }
 
-bool TfrmConsumoEstado::prepare()
+void TfrmConsumoEstado::openQueries()
 {
-    refreshOffice();
     // Two clerks take turns: the table is rebuilt and read under its lock, then released.
     db::Transaction tx(*conec_, kConsumoEstadoLock);
     runScript(*conec_, qCreaConsumoEstado());
     queries_.reopen();
-    const bool ok = rep_.prepare();
     tx.commit();
-    return ok;
 }
 
 // --- R8.6, R8.7 ------------------------------------------------------------------------------
 
-TfrmPrimeraLectura::TfrmPrimeraLectura(db::Connection *c) : ReportWindow(c)
+TfrmPrimeraLectura::TfrmPrimeraLectura(db::Connection *c) : ReportBase(c)
 {
     addQuery("QPrimeraLectura", "select "
                                 "contrato.idruta,contrato.contrato,contrato.nombre,contrato.direccion,numeroserie,tipometro.modelo,tipometro.diametro,fechainst,tipometro.mesesvidautil "
@@ -247,25 +244,25 @@ TfrmPrimeraLectura::TfrmPrimeraLectura(db::Connection *c) : ReportWindow(c)
                                 "idmesanoini=(select max(idmesano) from mesano) order by contrato.idruta,contrato.contrato", true);
     const double y = meterHeader(*this, &QRImage1, "R8.6 Hidrómetros con Primera Lectura",
                                  {{"UEB:", "Ofic.UEB", 300}});
-    rpt::Band &ph = rep_.band(rpt::BandType::PageHeader);
+    rpt::Band &ph = QRep.band(rpt::BandType::PageHeader);
     Table t;
     meterColumns(t);
-    t.build(rep_, ph, rep_.band(rpt::BandType::Detail), y);
+    t.build(QRep, ph, QRep.band(rpt::BandType::Detail), y);
     ph.setFrame(false, true);
-    rpt::Group &g = rep_.addGroup("QPrimeraLectura.idruta");
+    rpt::Group &g = QRep.addGroup("QPrimeraLectura.idruta");
     field(g.header(), "'Ruta: ' + QPrimeraLectura.idruta", QRectF(0, 4, 200, 17), {}, Qt::AlignLeft, true);
     g.header().setHeight(24);
-    signatures(rep_.band(rpt::BandType::Summary), 20);
+    signatures(QRep.band(rpt::BandType::Summary), 20);
 }
 
-TfrmLectConsumo::TfrmLectConsumo(db::Connection *c) : ReportWindow(c)
+TfrmLectConsumo::TfrmLectConsumo(db::Connection *c) : ReportBase(c)
 {
     addQuery("QLecturas", "select metro.contrato,idruta,nombre,direccion,lecturaanterior,lecturaactual,consumo from metro "
                           "inner join contrato on metro.contrato=contrato.contrato where  idruta=:idruta and idmesanofin=0 and "
                           "(not cerrado) order by direccion;", true);
     double y = meterHeader(*this, nullptr, "Lecturas y Consumo de los Metros en una Ruta",
                            {{"UEB:", "Ofic.IdOficina", 30}, {QString(), "Ofic.UEB", 250}});
-    rpt::Band &ph = rep_.band(rpt::BandType::PageHeader);
+    rpt::Band &ph = QRep.band(rpt::BandType::PageHeader);
     pairs(ph, 0, y, {{"Ruta:", "QLecturas.idruta", 60}});
     Table t;
     t.setFontSize(9);
@@ -275,9 +272,9 @@ TfrmLectConsumo::TfrmLectConsumo(db::Connection *c) : ReportWindow(c)
     t.col("Lectura Inicial", "QLecturas.lecturaanterior", 96);
     t.col("Lectura Final", "QLecturas.lecturaactual", 96);
     t.col("Consumo", "STR(QLecturas.consumo)", 90);
-    t.build(rep_, ph, rep_.band(rpt::BandType::Detail), y + 22);
+    t.build(QRep, ph, QRep.band(rpt::BandType::Detail), y + 22);
     ph.setFrame(false, true);
-    rpt::Band &summary = rep_.band(rpt::BandType::Summary);
+    rpt::Band &summary = QRep.band(rpt::BandType::Summary);
     summary.setFrame(true, false);
     label(summary, "Total", QRectF(0, 4, 60, 17), Qt::AlignLeft, true);
     // Under their columns, wherever the columns are fitted.

@@ -370,7 +370,7 @@ TfrmRpt8::TfrmRpt8(db::Connection *c) : TfrmQR(c)
 
 // --- R1.4 ------------------------------------------------------------------------------------
 
-TfrmRptRecibosMet::TfrmRptRecibosMet(db::Connection *c) : ReportWindow(c)
+TfrmRptRecibosMet::TfrmRptRecibosMet(db::Connection *c) : ReportBase(c)
 {
     addQuery("Q", "SELECT Contrato.idRuta, Contrato.Contrato, Contrato.Nombre, Contrato.Direccion, (CASE WHEN "
                   "(Metro.Importe>0) And Not (Ruta.Paralizada) THEN Metro.Importe ELSE 0 END) AS ImporteAcue, (CASE "
@@ -382,15 +382,15 @@ TfrmRptRecibosMet::TfrmRptRecibosMet(db::Connection *c) : ReportWindow(c)
                   "(NPersonas*TarifaAlc) ELSE 0 END)>0)  AND ((Contrato.TipoFacturado)='1' Or "
                   "(Contrato.TipoFacturado)='2') AND ((Contrato.Cerrado)=False)  AND ((Metro.idMesAnoFin)=0) AND "
                   "((Contrato.ServAlc)='S'))))  ORDER BY idRuta,ImporteAcue DESC,Direccion,Contrato.Contrato;", true);
-    rpt::Band &ph = rep_.band(rpt::BandType::PageHeader);
+    rpt::Band &ph = QRep.band(rpt::BandType::PageHeader);
     companyLine(ph, 0, 2, kW);
     label(ph, "LISTADO DE CONTRATOS A FACTURAR METRADOS ORDENADOS POR RUTA E IMPORTE", QRectF(0, 24, kW, 20),
           Qt::AlignHCenter, true);
     ph.setHeight(48);
     ph.setFrame(false, true);
 
-    rpt::Band &ch = rep_.band(rpt::BandType::ColumnHeader);
-    rpt::Band &detail = rep_.band(rpt::BandType::Detail);
+    rpt::Band &ch = QRep.band(rpt::BandType::ColumnHeader);
+    rpt::Band &detail = QRep.band(rpt::BandType::Detail);
     Table t;
     t.setFontSize(9);
     t.col("Ruta", "idRuta", 36).l();
@@ -400,10 +400,10 @@ TfrmRptRecibosMet::TfrmRptRecibosMet(db::Connection *c) : ReportWindow(c)
     t.col("Acu", "ImporteAcue", 90).sum("SUM(Q.ImporteAcue)").amount();
     t.col("Alc", "ImporteAlc", 90).sum("SUM(Q.ImporteAlc)").amount();
     t.span("Importes", 4, 5);
-    t.build(rep_, ch, detail);
+    t.build(QRep, ch, detail);
     ch.setFrame(false, true);
 
-    rpt::Group &g = rep_.addGroup("Q.idRuta");
+    rpt::Group &g = QRep.addGroup("Q.idRuta");
     g.setForceNewPage(true);
     pairs(g.header(), 0, 4, {{"Ruta:", "idRuta", 60}});
     g.header().setHeight(24);
@@ -417,7 +417,7 @@ TfrmRptRecibosMet::TfrmRptRecibosMet(db::Connection *c) : ReportWindow(c)
     };
     g.footer().setFrame(true, false);
     totals(g.footer(), 4);
-    rpt::Band &summary = rep_.band(rpt::BandType::Summary);
+    rpt::Band &summary = QRep.band(rpt::BandType::Summary);
     label(summary, "Totales:", QRectF(0, 4, 100, 17), Qt::AlignLeft, true);
     const double y = totals(summary, 24);
     signatures(summary, y + 24);
@@ -456,7 +456,7 @@ void TfrmRptCobrado::rebuild(db::Connection &conn, int idMesAno)
     runScript(conn, qCalculo(), {{"idmesano1", idMesAno}, {"idmesano2", idMesAno}, {"idmesano3", idMesAno}});
 }
 
-TfrmRptCobrado::TfrmRptCobrado(db::Connection *c) : ReportWindow(c)
+TfrmRptCobrado::TfrmRptCobrado(db::Connection *c) : ReportBase(c)
 {
     addQuery("QPeriodo", "select meses.mes,ano from meses, (select idmes,ano from mesano where idmesano=:idmesano) as mm "
                          "where meses.idmes=mm.idmes");
@@ -465,7 +465,7 @@ TfrmRptCobrado::TfrmRptCobrado(db::Connection *c) : ReportWindow(c)
                          "SUM(recibos_pendientes) AS recibos_pendientes, SUM(importe_pendiente) AS importe_pendiente FROM "
                          "pago_recibo  GROUP BY idruta ORDER BY idruta;", true);
 
-    rpt::Band &ph = rep_.band(rpt::BandType::PageHeader);
+    rpt::Band &ph = QRep.band(rpt::BandType::PageHeader);
     companyLine(ph, 0, 2, kW - 150);
     pairs(ph, kW - 140, 2, {{"Fecha:", QString(), 0}});
     today(ph, QRectF(kW - 90, 2, 90, 17));
@@ -491,8 +491,8 @@ TfrmRptCobrado::TfrmRptCobrado(db::Connection *c) : ReportWindow(c)
     t.col("Pendiente", "QCobrado.importe_pendiente", 90).m("######0.00").t("Importe")
         .sum("SUM(QCobrado.importe_pendiente)", "######0.00");
     // The column titles belong to the page header, under the title.
-    t.build(rep_, ph, rep_.band(rpt::BandType::Detail), 88);
-    rpt::Band &summary = rep_.band(rpt::BandType::Summary);
+    t.build(QRep, ph, QRep.band(rpt::BandType::Detail), 88);
+    rpt::Band &summary = QRep.band(rpt::BandType::Summary);
     summary.setFrame(true, false);
     const double y = t.totals(summary, 4, "Total");
     signatures(summary, y + 24);
@@ -503,16 +503,13 @@ void TfrmRptCobrado::setMonth(int idMesAno)
     setParam("idmesano", idMesAno);
 }
 
-bool TfrmRptCobrado::prepare()
+void TfrmRptCobrado::openQueries()
 {
-    refreshOffice();
     // Two clerks take turns: the table is rebuilt and read under its lock, then released.
     db::Transaction tx(*conec_, kPagoReciboLock);
     rebuild(*conec_, query("QPeriodo")->param("idmesano").toInt());
     queries_.reopen();
-    const bool ok = rep_.prepare();
     tx.commit();
-    return ok;
 }
 
 // --- R-1.7 ------------------------------------------------------------------------------
@@ -539,7 +536,7 @@ void receiptWindowHeader(rpt::Report &rep, const QString &title, bool uebFirst)
 
 } // namespace
 
-TfrmRpt2Tmd::TfrmRpt2Tmd(db::Connection *c) : ReportWindow(c)
+TfrmRpt2Tmd::TfrmRpt2Tmd(db::Connection *c) : ReportBase(c)
 {
     addQuery("K", "select IdRuta from ruta where IdRuta=:IdRuta");
     addQuery("QMesAno", "select meses.mes||'/'||mesano.ano as mesano from mesano inner join meses on "
@@ -551,15 +548,14 @@ TfrmRpt2Tmd::TfrmRpt2Tmd(db::Connection *c) : ReportWindow(c)
                   "Recibo.idvalepagorec=Recibo_Pago.idvalepagorec WHERE (((Contrato.idRuta)= :IdRuta ) AND "
                   "((Recibo.idMesAno)= :IdMesAno ) AND ((Contrato.TipoFacturado)='0') AND ((Contrato.Cerrado)=False)) "
                   "order by Recibo.Folio", true);
-    receiptWindowHeader(rep_, "R-1.6 RELACION DE RECIBOS DE COBRO EMITIDOS EN EL SECTOR RESIDENCIAL TARIFADO", false);
-    rpt::Band &summary = rep_.band(rpt::BandType::Summary);
-    receiptList(rep_, false);
-    rep_.band(rpt::BandType::ColumnHeader).setFrame(false, true);
-    qrlcp_ = addEndMark(summary);
-    placeEndMark(summary, qrlcp_);
+    receiptWindowHeader(QRep, "R-1.6 RELACION DE RECIBOS DE COBRO EMITIDOS EN EL SECTOR RESIDENCIAL TARIFADO", false);
+    rpt::Band &summary = QRep.band(rpt::BandType::Summary);
+    receiptList(QRep, false);
+    QRep.band(rpt::BandType::ColumnHeader).setFrame(false, true);
+    setEndMark(addEndMark(summary));
 }
 
-TfrmRpt2Mmd::TfrmRpt2Mmd(db::Connection *c) : ReportWindow(c)
+TfrmRpt2Mmd::TfrmRpt2Mmd(db::Connection *c) : ReportBase(c)
 {
     addQuery("K", "select IdRuta from ruta where IdRuta=:IdRuta");
     addQuery("QMesAno", "select meses.mes||'/'||mesano.ano as mesano from mesano inner join meses on "
@@ -573,12 +569,11 @@ TfrmRpt2Mmd::TfrmRpt2Mmd(db::Connection *c) : ReportWindow(c)
                   "Recibo.idvalepagorec=Recibo_Pago.idvalepagorec WHERE (((Contrato.idRuta)= :idRuta ) AND "
                   "((Recibo.idMesAno)= :idMesAno) AND ((Contrato.TipoFacturado)='1' Or (Contrato.TipoFacturado)='2') "
                   "AND ((Metro.idMesAnoFin)=0)) ORDER BY Contrato.idRuta, Recibo.Folio;", true);
-    receiptWindowHeader(rep_, "R-1.7 RELACION DE RECIBOS DE COBRO EMITIDOS EN EL SECTOR RESIDENCIAL METRADO", true);
-    rpt::Band &summary = rep_.band(rpt::BandType::Summary);
-    receiptList(rep_, true);
-    rep_.band(rpt::BandType::ColumnHeader).setFrame(false, true);
-    qrlcp_ = addEndMark(summary);
-    placeEndMark(summary, qrlcp_);
+    receiptWindowHeader(QRep, "R-1.7 RELACION DE RECIBOS DE COBRO EMITIDOS EN EL SECTOR RESIDENCIAL METRADO", true);
+    rpt::Band &summary = QRep.band(rpt::BandType::Summary);
+    receiptList(QRep, true);
+    QRep.band(rpt::BandType::ColumnHeader).setFrame(false, true);
+    setEndMark(addEndMark(summary));
 }
 
 } // namespace reports

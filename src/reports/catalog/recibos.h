@@ -71,20 +71,20 @@ public:
 };
 
 // R1.4 the metered contracts to bill, one route per page; a report of its own, made for one run.
-class TfrmRptRecibosMet : public ReportWindow {
+class TfrmRptRecibosMet : public ReportBase {
 public:
     explicit TfrmRptRecibosMet(db::Connection *c);
 };
 
 // 1.5 receipts issued, paid and pending per route in a month. The work table pago_recibo is
-// emptied, rebuilt and read in one transaction under its lock, committed before the preview.
-class TfrmRptCobrado : public ReportWindow {
+// emptied, rebuilt and read in one transaction under its lock, committed before the pages are laid out.
+class TfrmRptCobrado : public ReportBase {
 public:
     explicit TfrmRptCobrado(db::Connection *c);
-    rpt::Report &QRCobrado() { return rep_; }
+    rpt::Report &QRCobrado() { return QRep; }
     // The month of the next run (the parameter idmesano).
     void setMonth(int idMesAno);
-    bool prepare() override;
+    void openQueries() override;
     // The statements of QCalculo, one by one (parameters idmesano1, idmesano2, idmesano3).
     static QStringList qCalculo();
     // Empties and rebuilds pago_recibo for the month; call inside a transaction holding its lock.
@@ -92,23 +92,17 @@ public:
 };
 
 // flat-rate receipts of one route in a chosen month (Q: IdRuta, IdMesAno; QMesAno: idmesano).
-class TfrmRpt2Tmd : public ReportWindow {
+class TfrmRpt2Tmd : public ReportBase {
 public:
     explicit TfrmRpt2Tmd(db::Connection *c);
-    rpt::Report &QRpt2Tmd() { return rep_; }
-
-private:
-    rpt::TextItem *qrlcp_;
+    rpt::Report &QRpt2Tmd() { return QRep; }
 };
 
 // metered receipts of one route in a chosen month (Q: idRuta, idMesAno, idMesAno1).
-class TfrmRpt2Mmd : public ReportWindow {
+class TfrmRpt2Mmd : public ReportBase {
 public:
     explicit TfrmRpt2Mmd(db::Connection *c);
-    rpt::Report &QRpt2Mmd() { return rep_; }
-
-private:
-    rpt::TextItem *qrlcp_;
+    rpt::Report &QRpt2Mmd() { return QRep; }
 };
 
 } // namespace reports

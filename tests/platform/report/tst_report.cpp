@@ -5,6 +5,8 @@
 #include "platform/report/source.h"
 #include "platform/report/textexport.h"
 
+#include "fakeprompts.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPrinter>
@@ -485,21 +487,44 @@ private slots:
         QCOMPARE(all.pageLayout().pageSize().id(), QPageSize::Letter);
     }
 
+    // Pages that cannot be laid out: nothing shown and nothing said here, the caller raises the
+    // message once.
+    void previewOfPagesThatCannotBeLaidOut()
+    {
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        NumberedReport f(3);
+        f.report.band(BandType::Detail).addField("mal", "Q.no_existe", QRectF(300, 0, 50, 16));
+        int shown = 0;
+        ScopedPreview window([&](ReportPrinter *) -> QWidget * {
+            ++shown;
+            auto *w = new QWidget;
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            QTimer::singleShot(0, w, &QWidget::close);
+            return w;
+        });
+        QVERIFY(!f.report.preview());
+        QCOMPARE(shown, 0);
+        QVERIFY2(fake.messages.isEmpty(), qPrintable(fake.messages.join('\n')));
+        QVERIFY(f.report.errorString().contains(QStringLiteral("«Q.no_existe»")));
+    }
+
     void previewHandsOverAndWaits()
     {
         NumberedReport f(100);
         int shownPages = 0;
         QString shownTitle;
-        setPreviewFactory([&](ReportPrinter *p) {
-            shownPages = p->pageCount();
-            shownTitle = p->title();
-            auto *w = new QWidget;
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            QTimer::singleShot(50, w, &QWidget::close);
-            return w;
-        });
-        QVERIFY(f.report.preview());
-        setPreviewFactory({});
+        {
+            ScopedPreview window([&](ReportPrinter *p) {
+                shownPages = p->pageCount();
+                shownTitle = p->title();
+                auto *w = new QWidget;
+                w->setAttribute(Qt::WA_DeleteOnClose);
+                QTimer::singleShot(50, w, &QWidget::close);
+                return w;
+            });
+            QVERIFY(f.report.preview());
+        }
         QCOMPARE(shownPages, f.report.prepared().pageCount());
         QCOMPARE(shownTitle, QString("Numerados"));
 
