@@ -20,16 +20,20 @@
 
 namespace app {
 
-TfrmAcceso::CambioForzado TfrmAcceso::cambioForzado = [](TfrmDatos &datos, QWidget *parent) {
-    TfrmEdUsuario editor(datos, parent);
-    editor.CambioForzado = true;
-    editor.exec();
-    return !editor.CambioForzado;
-};
+TfrmAcceso::CambioForzado TfrmAcceso::editorDeUsuario()
+{
+    return [](TfrmDatos &datos, QWidget *parent) {
+        TfrmEdUsuario editor(datos, parent);
+        editor.CambioForzado = true;
+        editor.exec();
+        return !editor.CambioForzado;
+    };
+}
 
-TfrmAcceso::TfrmAcceso(TfrmDatos *datos, QWidget *parent)
+TfrmAcceso::TfrmAcceso(TfrmDatos *datos, QWidget *parent, CambioForzado cambioForzado)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
-      datos_(datos)
+      datos_(datos),
+      cambioForzado_(std::move(cambioForzado))
 {
     setObjectName(QStringLiteral("frmAcceso"));
     setWindowTitle(QStringLiteral("Control de Accesos"));
@@ -133,7 +137,7 @@ void TfrmAcceso::btnAceptarClick()
         forms::inform(QStringLiteral("La clave ha caducado y debe cambiarla por otra que nunca se haya utilizado "
                                      "por ningún usuario."),
                       this);
-        const bool cambiada = cambioForzado && cambioForzado(*datos_, this);
+        const bool cambiada = cambioForzado_ && cambioForzado_(*datos_, this);
         if (u->isEditing())
             u->cancel();
         if (!cambiada)

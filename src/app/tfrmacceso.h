@@ -16,8 +16,16 @@ class TfrmAcceso : public QDialog
 {
     Q_OBJECT
 public:
-    // Makes sure the audit schema exists (an error is shown, the dialog is still made).
-    explicit TfrmAcceso(TfrmDatos *datos, QWidget *parent = nullptr);
+    // The forced change of an expired password: shows the user editor on the current row of
+    // Usuario (already in edit state) and answers whether a new password was saved.
+    using CambioForzado = std::function<bool(TfrmDatos &datos, QWidget *parent)>;
+    // The user editor with its old-password check.
+    static CambioForzado editorDeUsuario();
+
+    // Makes sure the audit schema exists (an error is shown, the dialog is still made). An expired
+    // password is changed through `cambioForzado`; unset, it cannot be changed and the login is refused.
+    explicit TfrmAcceso(TfrmDatos *datos, QWidget *parent = nullptr,
+                        CambioForzado cambioForzado = editorDeUsuario());
 
     QComboBox *cbUsuario = nullptr;
     QLineEdit *Clave = nullptr;
@@ -26,11 +34,6 @@ public:
 
     void btnAceptarClick();
     void reject() override;
-
-    // The forced change of an expired password: shows the user editor on the current row of
-    // Usuario (already in edit state) and answers whether a new password was saved.
-    using CambioForzado = std::function<bool(TfrmDatos &datos, QWidget *parent)>;
-    static CambioForzado cambioForzado;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -41,6 +44,7 @@ private:
     void cbUsuarioChange(int index);
     bool ClaveCaducada();
     TfrmDatos *datos_;
+    CambioForzado cambioForzado_;
     bool lleno_ = false;
 };
 

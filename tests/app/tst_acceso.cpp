@@ -39,10 +39,11 @@ class TstAcceso : public QObject
     int entradas() { return testdb::value(p_, "select count(*) from usuario_bitacora where accion = 'Entrar'").toInt(); }
 
     // A login dialog over a fresh user list, shown as at start.
-    app::TfrmAcceso *dialogo()
+    // The login over the test's data module; an expired password goes to `cambio` (none: refused).
+    app::TfrmAcceso *dialogo(app::TfrmAcceso::CambioForzado cambio = nullptr)
     {
         d_->Usuario->close();
-        auto *dlg = new app::TfrmAcceso(d_);
+        auto *dlg = new app::TfrmAcceso(d_, nullptr, std::move(cambio));
         dlg->show();
         return dlg;
     }
@@ -73,7 +74,6 @@ private slots:
         p_ = testdb::freshDemo(QStringLiteral("tst_app_acceso"));
         QVERIFY(QDir::setCurrent(dir_.path()));
         d_ = new TfrmDatos(p_.host, nullptr, p_.database);
-        app::TfrmAcceso::cambioForzado = nullptr;
     }
     void cleanupTestCase() { delete d_; }
     void cleanup() { rec_.reset(); }
@@ -180,16 +180,14 @@ private slots:
         testdb::exec(p_, "update usuario set fechacambio = current_date - " + QString::number(diasAtras) +
                              " where usuario = 'Administrador'");
         bool llamado = false, enEdicion = false;
-        app::TfrmAcceso::cambioForzado = [&](TfrmDatos &d, QWidget *) {
+        std::unique_ptr<app::TfrmAcceso> dlg(dialogo([&](TfrmDatos &d, QWidget *) {
             llamado = true;
             enEdicion = d.Usuario->state() == db::Dataset::Edit &&
                         d.Usuario->value("Usuario").toString() == QLatin1String("Administrador");
             return cambia;
-        };
-        std::unique_ptr<app::TfrmAcceso> dlg(dialogo());
+        }));
         elige(dlg.get(), "Administrador", "Acueducto2025");
         dlg->btnAceptar->click();
-        app::TfrmAcceso::cambioForzado = nullptr;
         testdb::exec(p_, "update usuario set fechacambio = current_date");
 
         QCOMPARE(llamado, caducada);
@@ -292,25 +290,28 @@ private slots:
     {
         // The expired administrator changes the password in the user editor and gets in.
         testdb::exec(p_, "update usuario set fechacambio = current_date - 200 where usuario = 'Administrador'");
-        app::TfrmAcceso::CambioForzado hook = [](TfrmDatos &datos, QWidget *parent) {
-            app::TfrmEdUsuario editor(datos, parent);
-            editor.CambioForzado = true;
-            QTimer::singleShot(0, &editor, [&editor] {
-                QVERIFY(!editor.Usuario->isEnabled());
-                QVERIFY(editor.ClaveA->isEnabled());
-                editor.ClaveA->setText("Acueducto2025");
-                editor.Clave->setText("Caudal8642q");
-                editor.CClave->setText("Caudal8642q");
-                editor.BitBtn1->click();
-            });
-            editor.exec();
-            return !editor.CambioForzado;
+        // The program's own change: the user editor, filled in as soon as it shows.
+        std::unique_ptr<app::TfrmAcceso> dlg(dialogo(app::TfrmAcceso::editorDeUsuario()));
+        bool lleno = false;
+        std::function<void()> llena = [&] {
+            auto *editor = qobject_cast<app::TfrmEdUsuario *>(QApplication::activeModalWidget());
+            if (!editor) {
+                QTimer::singleShot(10, dlg.get(), llena);
+                return;
+            }
+            lleno = true;
+            QVERIFY(editor->CambioForzado);
+            QVERIFY(!editor->Usuario->isEnabled());
+            QVERIFY(editor->ClaveA->isEnabled());
+            editor->ClaveA->setText("Acueducto2025");
+            editor->Clave->setText("Caudal8642q");
+            editor->CClave->setText("Caudal8642q");
+            editor->BitBtn1->click();
         };
-        app::TfrmAcceso::cambioForzado = hook;
-        std::unique_ptr<app::TfrmAcceso> dlg(dialogo());
+        QTimer::singleShot(0, dlg.get(), llena);
         elige(dlg.get(), "Administrador", "Acueducto2025");
         dlg->btnAceptar->click();
-        app::TfrmAcceso::cambioForzado = nullptr;
+        QVERIFY(lleno);
         QVERIFY(rec_->errors.isEmpty());
         QVERIFY(LoginAceptado);
         QCOMPARE(testdb::value(p_, "select (clave = '" + app::CodificaClave("Caudal8642q") +
