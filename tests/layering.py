@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Links state the layering: every room's #include "room/..." lines name only rooms its CMakeLists.txt
 links directly, and it links no room that none of its files include. With --libpq, libpq is included only
-where it is linked (the data-access layer).
+where it is linked (the data-access layer). The CMakeLists.txt files add every room after the rooms it links.
 
 Usage: layering.py [--libpq] <source folder>   (exit status 1 and one line per fault)
        layering.py --self-test <source folder>  (a copy with wrong includes of every form must fail)"""
@@ -92,8 +92,23 @@ def includes(src, room):
     return found, libpq, macros
 
 
+def build_order(src, folder=''):
+    """The rooms in the order the CMakeLists.txt files add them, nested rooms in their parent's place."""
+    text = re.sub(r'#[^\n]*', '', open(os.path.join(src, folder, 'CMakeLists.txt'), encoding='utf-8').read())
+    order = []
+    for sub in re.findall(r'add_subdirectory\(\s*([\w/]+)\s*\)', text):
+        room = f'{folder}/{sub}' if folder else sub
+        order += [room] if room in ROOMS else build_order(src, room)
+    return order
+
+
 def check(src, libpq_rule):
     faults = []
+    order = build_order(src)
+    for i, room in enumerate(order):
+        for other in sorted(links(src, room)[0]):
+            if other in order[i:]:
+                faults.append(f'add_subdirectory order: {room} comes before {other}, which it links')
     for room in ROOMS:
         if not os.path.exists(os.path.join(src, room, 'CMakeLists.txt')):
             continue
@@ -156,6 +171,22 @@ def self_test(src):
             got = check(copy, True)
             if got != ([expected] if expected else []):
                 failures.append(f'{line!r}: {got}')
+        with open(wrong, 'w', encoding='utf-8') as f:
+            f.write(original)
+        # A room added before one it links: billing before reports, db before sys.
+        for folder, first, second, expected in [
+                ('', 'reports', 'billing', 'billing comes before reports'),
+                ('platform', 'sys', 'db', 'platform/db comes before platform/sys')]:
+            rooms = os.path.join(copy, folder, 'CMakeLists.txt')
+            text = open(rooms, encoding='utf-8').read()
+            pair = f'add_subdirectory({first})\nadd_subdirectory({second})\n'
+            with open(rooms, 'w', encoding='utf-8') as f:
+                f.write(text.replace(pair, f'add_subdirectory({second})\nadd_subdirectory({first})\n'))
+            got = check(copy, True)
+            if pair not in text or got != [f'add_subdirectory order: {expected}, which it links']:
+                failures.append(f'{second} before {first}: {got}')
+            with open(rooms, 'w', encoding='utf-8') as f:
+                f.write(text)
         with open(wrong, 'w', encoding='utf-8') as f:
             f.write(original + SELF_TEST_CASES[0][0] + '\n')
         out = subprocess.run([sys.executable, __file__, '--libpq', copy], capture_output=True, text=True)
