@@ -2,9 +2,12 @@
 
 #include "app/acciones.h"
 #include "app/tfrmmain.h"
+#include "billing/contracts/tfrmedcontratos.h"
+#include "billing/contracts/tfrmselecmesesanoscont1.h"
 #include "collection/tfrmbasemostrar1.h"
 #include "data/datos.h"
 #include "fakeprompts.h"
+#include "forms/catalogs/tfrmrutacont.h"
 #include "forms/catalogs/tfrmtarifas.h"
 #include "forms/tfrmbaseedita.h"
 #include "forms/tfrmbasemostrar.h"
@@ -314,6 +317,47 @@ private slots:
             QVERIFY(!documentos->frmDetalles());
         // Once all is closed the entry opens it as before.
         QCOMPARE(abreYCierra([a] { a->trigger(); }), ventana->windowTitle());
+        QVERIFY2(rec_->messages.isEmpty(), qPrintable(rec_->messages.join('\n')));
+    }
+
+    // The reading history asked for from the contract editor runs with the actions' report context:
+    // the office header, in the program's preview window.
+    void contractHistoryTakesTheActionsContext()
+    {
+        app::TfrmMain w;
+        new app::Acciones(w, *d_);
+        VistasPrevias vistas;
+        QStringList abiertas;   // each window of the way, once
+        QObject vigia;
+        // Down the modal windows one at a time: routes, their contracts, the editor, the history;
+        // each is closed once it is on top again.
+        std::function<void()> paso = [&] {
+            QTimer::singleShot(10, &vigia, paso);
+            QWidget *m = QApplication::activeModalWidget();
+            if (!m)
+                return;
+            const QString clase = QString::fromLatin1(m->metaObject()->className());
+            if (abiertas.contains(clase)) {
+                m->close();
+                return;
+            }
+            abiertas << clase;
+            if (auto *rutas = qobject_cast<forms::TfrmRutaCont *>(m))
+                rutas->BitBtn3->click();
+            else if (auto *contratos = qobject_cast<forms::TfrmBaseMostrar *>(m))
+                contratos->btnEditar->click();
+            else if (auto *editor = qobject_cast<billing::TfrmEdContratos *>(m))
+                editor->BitBtn1Click();
+            else if (auto *historia = qobject_cast<billing::TfrmSelecMesesAnosCont1 *>(m))
+                historia->BitBtn1->click();
+        };
+        QTimer::singleShot(0, &vigia, paso);
+        w.AccContrato->trigger();
+        const QString oficina = d_->Conec->value(QStringLiteral("select idoficina from oficina")).trimmed();
+        QVERIFY2(vistas.impreso.contains(QStringLiteral("R-8.3 Histórico del Sistema Metrado")), qPrintable(vistas.impreso));
+        QVERIFY2(vistas.impreso.simplified().contains(QStringLiteral("Oficina: ") + oficina), qPrintable(vistas.impreso));
+        QCOMPARE(abiertas, (QStringList{"forms::TfrmRutaCont", "forms::TfrmBaseMostrar", "billing::TfrmEdContratos",
+                                        "billing::TfrmSelecMesesAnosCont1"}));
         QVERIFY2(rec_->messages.isEmpty(), qPrintable(rec_->messages.join('\n')));
     }
 
