@@ -25,42 +25,6 @@ namespace {
 
 using Accion = QAction *TfrmMain::*;
 
-// The catalogue's reports by their key there: the code of the selection dialog their entry opens,
-// or the class name of those that run at once.
-struct Entrada {
-    Accion accion;
-    const char *clave;
-};
-
-const Entrada kCatalogo[] = {
-    {&TfrmMain::AccRpt2T, "Rpt2T"},
-    {&TfrmMain::AccRpt2Mm, "Rpt2M"},
-    {&TfrmMain::AccRpt3, "Rpt3"},
-    {&TfrmMain::AccRpt3T, "Rpt3T"},
-    {&TfrmMain::AccRpt3M, "Rpt3M"},
-    {&TfrmMain::AccRecibosMet, "TfrmRptRecibosMet"},
-    {&TfrmMain::AccRptVentas, "RptVentas"},
-    {&TfrmMain::AccRptVentasT, "RptVentasT"},
-    {&TfrmMain::AccRptVentasM, "RptVentasM"},
-    {&TfrmMain::AccRptVentasAl, "RptVentasAl"},
-    {&TfrmMain::AccRpt7, "Rpt7"},
-    {&TfrmMain::AccRptResVentas, "RptResVentas"},
-    {&TfrmMain::AccRpt8, "Rpt8"},
-    {&TfrmMain::AccRpt9, "Rpt9"},
-    {&TfrmMain::AccRpt9R, "TfrmRPT9R"},
-    {&TfrmMain::AccRpt112, "Rpt112"},
-    {&TfrmMain::AccRpt12, "TfrmRpt12"},
-    {&TfrmMain::AccRpt16, "Rpt16"},
-    {&TfrmMain::AccRpt16X, "Rpt16X"},
-    {&TfrmMain::AccRpt172, "Rpt172"},
-    {&TfrmMain::AccRpt20, "Rpt20"},
-    {&TfrmMain::AccRpt18, "Rpt18"},
-    {&TfrmMain::AccRpt19, "Rpt19"},
-    {&TfrmMain::AccRpt21, "TfrmRpt21"},
-    {&TfrmMain::AccRptConsRuta, "RptConsRuta"},
-    {&TfrmMain::AccRptConsOfic, "TfrmRptConsOfic"},
-};
-
 template <class Reporte>
 reports::ReportBase *ventana(db::Connection *conec)
 {
@@ -127,9 +91,8 @@ AccionesReportes::~AccionesReportes() = default;
 
 void AccionesReportes::catalogo()
 {
-    for (const Entrada &r : kCatalogo)
-        principal_.setManejador(principal_.*r.accion,
-                                [this, clave = QString::fromLatin1(r.clave)] { reports::launch(clave, informes_, &principal_); });
+    for (const auto &[accion, clave] : principal_.entradasDeInforme())
+        principal_.setManejador(accion, [this, clave = clave] { reports::launch(clave, informes_, &principal_); });
 }
 
 void AccionesReportes::ventanas()

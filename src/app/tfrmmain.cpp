@@ -134,7 +134,8 @@ enum Oculta {
 };
 
 // One row per action: member (its object name), caption, help context, menu entry, tool-bar slot
-// (`boton` of the rights, dividers counted), picture, checks, what is hidden, tool tip.
+// (`boton` of the rights, dividers counted), picture, checks, what is hidden, tool tip, and the report of
+// the catalogue that a report's entry runs.
 struct DefAccion {
     QAction *TfrmMain::*miembro;
     const char *nombre;
@@ -146,7 +147,19 @@ struct DefAccion {
     int previo = 0;
     int oculta = 0;
     const char *consejo = nullptr;
+    const char *informe = nullptr;
 };
+
+// A report's menu entry: the report of the catalogue it runs, by its key there (the code of the
+// selection dialog it opens, or the class of a report that runs at once).
+DefAccion informe(QAction *TfrmMain::*miembro, const char *nombre, const char *texto, int ayuda, Lugar lugar,
+                  const char *clave, int previo = 0)
+{
+    DefAccion d{miembro, nombre, texto, ayuda, lugar};
+    d.previo = previo;
+    d.informe = clave;
+    return d;
+}
 
 // The tool-bar slots no action takes are dividers, but this one: a button with no action.
 const int kBotonCargaInicial = 11;
@@ -200,45 +213,52 @@ const DefAccion kAcciones[] = {
     {ACC(AccPagoCajero), "Pago de Recibos de Cobro (Cajero)", ayuda::Ninguno, {}, 27, "input-dialpad", Refresca,
      AccionOculta | BotonOculto},
 
-    {ACC(AccRpt2T), "R1.1 Recibos emitidos Tarifado", ayuda::RecibosTarifado, {M::Recibos, 0}},
-    {ACC(AccRpt2Mm), "R1.2 Recibos emitidos Metrado", ayuda::RecibosMetrado, {M::Recibos, 1}},
-    {ACC(AccRpt3), "R1.3 Resumen de recibos emitidos", ayuda::ResumenRecibos, {M::Recibos, 2}},
-    {ACC(AccRpt3T), "R1.3 Tarifado", ayuda::Ninguno, {M::Recibos, 3}},
-    {ACC(AccRpt3M), "R1.3 Metrado", ayuda::Ninguno, {M::Recibos, 4}},
-    {ACC(AccRecibosMet), "R1.4 Contratos metrados a facturar", ayuda::Ninguno, {M::Recibos, 5}},
+    informe(ACC(AccRpt2T), "R1.1 Recibos emitidos Tarifado", ayuda::RecibosTarifado, {M::Recibos, 0}, "Rpt2T"),
+    informe(ACC(AccRpt2Mm), "R1.2 Recibos emitidos Metrado", ayuda::RecibosMetrado, {M::Recibos, 1}, "Rpt2M"),
+    informe(ACC(AccRpt3), "R1.3 Resumen de recibos emitidos", ayuda::ResumenRecibos, {M::Recibos, 2}, "Rpt3"),
+    informe(ACC(AccRpt3T), "R1.3 Tarifado", ayuda::Ninguno, {M::Recibos, 3}, "Rpt3T"),
+    informe(ACC(AccRpt3M), "R1.3 Metrado", ayuda::Ninguno, {M::Recibos, 4}, "Rpt3M"),
+    informe(ACC(AccRecibosMet), "R1.4 Contratos metrados a facturar", ayuda::Ninguno,
+            {M::Recibos, 5}, "TfrmRptRecibosMet"),
     {ACC(AccRpt15), "R1.5 Importe total, cobrado y pendiente por ruta", ayuda::Ninguno, {M::Recibos, 6}},
     {ACC(AccRpt16R), "R1.6 Recibos emitidos Tarifado (mes anterior)", ayuda::Ninguno, {M::Recibos, 7}},
     {ACC(AccRpt17R), "R1.7 Recibos emitidos Metrado (mes anterior)", ayuda::Ninguno, {M::Recibos, 8}},
-    {ACC(AccRptVentas), "R2.1 Importe facturado", ayuda::ImporteFacturado, {M::Ventas, 0}},
-    {ACC(AccRptVentasT), "R2.1 Acueducto Tarifado", ayuda::Ninguno, {M::Ventas, 1}},
-    {ACC(AccRptVentasM), "R2.1 Acueducto Metrado", ayuda::Ninguno, {M::Ventas, 2}},
-    {ACC(AccRptVentasAl), "R2.1 Alcantarillado", ayuda::Ninguno, {M::Ventas, 3}},
-    {ACC(AccRpt7), "R2.2 Clientes facturados por consumo promedio", ayuda::ConsumoPromedio, {M::Ventas, 4}, -1,
-     nullptr, Prefoliada},
-    {ACC(AccRptResVentas), "R2.3 Resumen de facturación", ayuda::Ninguno, {M::Ventas, 5}},
-    {ACC(AccRpt8), "R3.1 Clientes paralizados", ayuda::Paralizados, {M::Paralizados, 0}},
-    {ACC(AccRpt9), "R4.1 Saldo por clientes", ayuda::SaldoClientes, {M::Anticipados, 0}},
-    {ACC(AccRpt9R), "R4.2 Saldo por rutas", ayuda::SaldoRutas, {M::Anticipados, 1}},
-    {ACC(AccRpt112), "R4.3 Ingresos por rutas", ayuda::IngresosRutas, {M::Anticipados, 2}},
-    {ACC(AccRpt12), "R5.1 Cuentas por cobrar por edades", ayuda::CuentasPorEdades, {M::PorCobrar, 0}},
-    {ACC(AccRpt16), "R5.2 Clientes con cuentas por cobrar", ayuda::ClientesConCuentas, {M::PorCobrar, 1}},
-    {ACC(AccRpt16X), "R5.3 Recibos pendientes por lector-cobrador", ayuda::PendientesPorLector, {M::PorCobrar, 2}},
-    {ACC(AccRpt172), "R6.1 Cancelaciones por rutas", ayuda::CancelacionesRutas, {M::Cancelaciones, 0}},
-    {ACC(AccRpt20), "R6.2 Cancelaciones", ayuda::Cancelaciones, {M::Cancelaciones, 1}},
-    {ACC(AccRpt18), "R7.1 Depósitos por recibos de cobro", ayuda::DepositosRecibos, {M::Depositos, 0}},
-    {ACC(AccRpt19), "R7.2 Depósitos por cobro anticipado", ayuda::DepositosAnticipados, {M::Depositos, 1}},
+    informe(ACC(AccRptVentas), "R2.1 Importe facturado", ayuda::ImporteFacturado, {M::Ventas, 0}, "RptVentas"),
+    informe(ACC(AccRptVentasT), "R2.1 Acueducto Tarifado", ayuda::Ninguno, {M::Ventas, 1}, "RptVentasT"),
+    informe(ACC(AccRptVentasM), "R2.1 Acueducto Metrado", ayuda::Ninguno, {M::Ventas, 2}, "RptVentasM"),
+    informe(ACC(AccRptVentasAl), "R2.1 Alcantarillado", ayuda::Ninguno, {M::Ventas, 3}, "RptVentasAl"),
+    informe(ACC(AccRpt7), "R2.2 Clientes facturados por consumo promedio", ayuda::ConsumoPromedio,
+            {M::Ventas, 4}, "Rpt7", Prefoliada),
+    informe(ACC(AccRptResVentas), "R2.3 Resumen de facturación", ayuda::Ninguno, {M::Ventas, 5}, "RptResVentas"),
+    informe(ACC(AccRpt8), "R3.1 Clientes paralizados", ayuda::Paralizados, {M::Paralizados, 0}, "Rpt8"),
+    informe(ACC(AccRpt9), "R4.1 Saldo por clientes", ayuda::SaldoClientes, {M::Anticipados, 0}, "Rpt9"),
+    informe(ACC(AccRpt9R), "R4.2 Saldo por rutas", ayuda::SaldoRutas, {M::Anticipados, 1}, "TfrmRPT9R"),
+    informe(ACC(AccRpt112), "R4.3 Ingresos por rutas", ayuda::IngresosRutas, {M::Anticipados, 2}, "Rpt112"),
+    informe(ACC(AccRpt12), "R5.1 Cuentas por cobrar por edades", ayuda::CuentasPorEdades,
+            {M::PorCobrar, 0}, "TfrmRpt12"),
+    informe(ACC(AccRpt16), "R5.2 Clientes con cuentas por cobrar", ayuda::ClientesConCuentas,
+            {M::PorCobrar, 1}, "Rpt16"),
+    informe(ACC(AccRpt16X), "R5.3 Recibos pendientes por lector-cobrador", ayuda::PendientesPorLector,
+            {M::PorCobrar, 2}, "Rpt16X"),
+    informe(ACC(AccRpt172), "R6.1 Cancelaciones por rutas", ayuda::CancelacionesRutas, {M::Cancelaciones, 0}, "Rpt172"),
+    informe(ACC(AccRpt20), "R6.2 Cancelaciones", ayuda::Cancelaciones, {M::Cancelaciones, 1}, "Rpt20"),
+    informe(ACC(AccRpt18), "R7.1 Depósitos por recibos de cobro", ayuda::DepositosRecibos, {M::Depositos, 0}, "Rpt18"),
+    informe(ACC(AccRpt19), "R7.2 Depósitos por cobro anticipado", ayuda::DepositosAnticipados,
+            {M::Depositos, 1}, "Rpt19"),
     {ACC(AccRelPago), "R7.3 Recibos depositados por cobrador", ayuda::Ninguno, {M::Depositos, 2}},
     {ACC(AccRelEntrega), "R7.4 Recibos entregados a cobrador", ayuda::Ninguno, {M::Depositos, 3}},
     {ACC(AccDeposito), "R7.5 Resumen de depósitos por cobrador", ayuda::Ninguno, {M::Depositos, 4}},
-    {ACC(AccRpt21), "R8.1 Hidrómetros instalados por tipos", ayuda::HidrometrosPorTipos, {M::Hidrometros, 0}},
+    informe(ACC(AccRpt21), "R8.1 Hidrómetros instalados por tipos", ayuda::HidrometrosPorTipos,
+            {M::Hidrometros, 0}, "TfrmRpt21"),
     {ACC(AccRpt22), "R8.2 Hidrómetros con vida útil vencida", ayuda::VidaUtilVencida, {M::Hidrometros, 1}},
     {ACC(AccRptHistoMet), "R8.3 Historial de lecturas", ayuda::Ninguno, {M::Hidrometros, 2}},
     {ACC(AccMetroRoto), "R8.4 Hidrómetros rotos", ayuda::Ninguno, {M::Hidrometros, 3}},
     {ACC(AccConsumoEstado), "R8.5 Hidrómetros por ruta, consumo y estado", ayuda::Ninguno, {M::Hidrometros, 4}},
     {ACC(AccPrimeraLectura), "R8.6 Hidrómetros con primera lectura", ayuda::Ninguno, {M::Hidrometros, 5}},
     {ACC(AccLectConsumo), "R8.7 Lecturas y consumo por ruta", ayuda::Ninguno, {M::Hidrometros, 6}},
-    {ACC(AccRptConsRuta), "R9.1 Consumos por ruta", ayuda::ConsumosRuta, {M::Consumos, 0}},
-    {ACC(AccRptConsOfic), "R9.2 Consumos por oficina", ayuda::ConsumosOficina, {M::Consumos, 1}},
+    informe(ACC(AccRptConsRuta), "R9.1 Consumos por ruta", ayuda::ConsumosRuta, {M::Consumos, 0}, "RptConsRuta"),
+    informe(ACC(AccRptConsOfic), "R9.2 Consumos por oficina", ayuda::ConsumosOficina,
+            {M::Consumos, 1}, "TfrmRptConsOfic"),
     {ACC(AccBitacora), "Bitácora de sucesos del sistema", ayuda::Ninguno, {M::Reportes, 9}},
     {ACC(AccActaChequeras), "Acta de entrega de chequeras", ayuda::Ninguno, {M::Reportes, 10}},
 
@@ -392,6 +412,15 @@ QAction *TfrmMain::accion(const QString &name, const QString &caption, int help)
     a->setEnabled(false);
     connect(a, &QAction::triggered, this, [this, a] { ejecuta(a); });
     return a;
+}
+
+QList<std::pair<QAction *, QString>> TfrmMain::entradasDeInforme() const
+{
+    QList<std::pair<QAction *, QString>> entradas;
+    for (const DefAccion &d : kAcciones)
+        if (d.informe)
+            entradas.append({this->*d.miembro, QString::fromLatin1(d.informe)});
+    return entradas;
 }
 
 void TfrmMain::creaAcciones()

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QAction;
 class QDialog;
@@ -90,6 +91,8 @@ public:
     // Gives an action its window or process and enables it. The action's own checks (administrator,
     // month state, refresh: its row of the action table) run before `abre`.
     void setManejador(QAction *accion, std::function<void()> abre);
+    // The report entries with the key of the report each runs in the catalogue.
+    QList<std::pair<QAction *, QString>> entradasDeInforme() const;
 
     // Menu entry `nivel2` of the top-level menu `nivel1` (a submenu's own entry for a submenu),
     // null when there is none; top-level entries by their index alone.

@@ -117,20 +117,4 @@ const Despacho *despacho(const QString &clave, const std::vector<Despacho> &tabl
     return nullptr;
 }
 
-std::unique_ptr<ReportBase> createReport(const QString &className, db::Connection *conec)
-{
-    for (const Despacho &d : tablaDespacho())
-        if (d.clase == className)
-            return d.crea(conec);
-    return nullptr;
-}
-
-QStringList reportClasses()
-{
-    QStringList names;
-    for (const Despacho &d : tablaDespacho())
-        names << d.clase;
-    return names;
-}
-
 } // namespace reports

@@ -45,10 +45,5 @@ const std::vector<Despacho> &tablaDespacho();
 // The row of a code or class name in `tabla`; nullptr when there is none.
 const Despacho *despacho(const QString &clave, const std::vector<Despacho> &tabla = tablaDespacho());
 
-// A new report of that class ("TfrmRpt3", "TfrmRpt2Tm", ...) on the connection; nullptr when the
-// catalogue has no report of that name.
-std::unique_ptr<ReportBase> createReport(const QString &className, db::Connection *conec);
-// Class names createReport knows.
-QStringList reportClasses();
 
 } // namespace reports

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -99,6 +100,20 @@ private slots:
         const auto got = abreYCierra(a);
         QCOMPARE(got.second, codigo);
         QCOMPARE(got.first, QStringLiteral("Selección de Datos"));
+    }
+
+    // Every report entry of the action table runs a report the catalogue has, under its own key.
+    void reportEntriesNameCatalogueReports()
+    {
+        app::TfrmMain w;
+        const auto entradas = w.entradasDeInforme();
+        QVERIFY(!entradas.isEmpty());
+        QSet<QString> claves;
+        for (const auto &[accion, clave] : entradas) {
+            QVERIFY2(reports::despacho(clave), qPrintable(accion->objectName() + QStringLiteral(": ") + clave));
+            QVERIFY2(!claves.contains(clave), qPrintable(clave));
+            claves.insert(clave);
+        }
     }
 
     void historyAndAuditLog()

@@ -119,14 +119,22 @@ inline reports::ReportContext officeContext(db::Connection &conn)
 // Runs a report by class name with its parameters ("@MesAno": the period label), lays its pages out
 // as its launch does (with the header of `conn`) and hands the report to `look`; returns "" or the
 // error.
+// The class names of the catalogue's rows.
+inline QStringList catalogueClasses()
+{
+    QStringList names;
+    for (const reports::Despacho &d : reports::tablaDespacho())
+        names << d.clase;
+    return names;
+}
+
 using WindowMaker = std::function<std::unique_ptr<reports::ReportBase>(db::Connection *)>;
 inline QString withReport(db::Connection &conn, const QString &cls, const QVariantMap &params,
                           const std::map<QString, WindowMaker> &windows,
                           const std::function<void(const rpt::Report &)> &look)
 try {
-    std::unique_ptr<reports::ReportBase> r = reports::createReport(cls, &conn);
-    if (!r)
-        r = windows.at(cls)(&conn);
+    const reports::Despacho *row = reports::despacho(cls);
+    std::unique_ptr<reports::ReportBase> r = row && row->clase == cls ? row->crea(&conn) : windows.at(cls)(&conn);
     // "Query.param" sets the parameter of that query alone.
     for (auto it = params.begin(); it != params.end(); ++it)
         if (!it.key().startsWith('@') && !it.key().contains('.'))

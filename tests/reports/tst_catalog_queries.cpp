@@ -49,7 +49,7 @@ private slots:
             {"IdMesAno3", month},    {"IdLector", 1},         {"Docum", "1"},           {"idvalepagorec", 1},
             {"idactaentrega", 1},    {"@MesAno", "Mes/Año"},
         };
-        QStringList classes = reportClasses();
+        QStringList classes = catalogueClasses();
         for (const auto &w : windows())
             classes << w.first;
         QCOMPARE(classes.size(), 38);

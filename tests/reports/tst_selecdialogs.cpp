@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(got, want);
 
         // The report itself.
-        QVERIFY(reportClasses().contains(clase));
+        QVERIFY(despacho(clase) && despacho(clase)->clase == clase);
         Eleccion real;
         real.ruta = uno("select min(idruta) from ruta").toInt();
         real.mes = real.desde = uno("select min(idmesano) from mesano").toInt();
@@ -278,12 +278,12 @@ private slots:
                 codigos << d.codigo;
             QCOMPARE(d.codigo.isEmpty(), d.dialogo == Dialogo::Ninguno);
             QVERIFY(d.crea);
+            QCOMPARE(despacho(d.clase), &d);   // the class name is the row's key too
             clases << d.clase;
         }
         QCOMPARE(codigos.size(), 21);
         QCOMPARE(codigos.removeDuplicates(), 0);
         QCOMPARE(clases.removeDuplicates(), 0);
-        QCOMPARE(clases, reportClasses());
         QVERIFY(!despacho(QStringLiteral("RptNoExiste")));
         QVERIFY_THROWS_EXCEPTION(db::Error, ejecutaReporte(QStringLiteral("RptNoExiste"), Eleccion(), contexto()));
     }
