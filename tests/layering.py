@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Links state the layering: every room's #include "room/..." lines name only rooms its CMakeLists.txt
-links directly, and it links no room that none of its files include. With --libpq, libpq is included only
-where it is linked (the data-access layer). The CMakeLists.txt files add every room after the rooms it links.
+"""Links state the layering: every room's include directives (quoted or bracketed, relative, #include_next;
+none through a macro) name only rooms its CMakeLists.txt links directly, and it links no room that none of its
+files include. With --libpq, libpq is included only where it is linked (the data-access layer). The
+CMakeLists.txt files add every room after the rooms it links.
 
 Usage: layering.py [--libpq] <source folder>   (exit status 1 and one line per fault)
        layering.py --self-test <source folder>  (a copy with wrong includes of every form must fail)"""
