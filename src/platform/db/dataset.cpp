@@ -4,7 +4,7 @@
 #include "platform/db/datasetwriter.h"
 #include "platform/db/errors.h"
 #include "platform/db/rowview.h"
-#include "platform/db/scopedvalue.h"
+#include "platform/sys/scopedvalue.h"
 
 #include <libpq-fe.h>
 
@@ -374,9 +374,9 @@ QVariant Dataset::calcValue(int row, const Field &f) const
         QVector<QVariant> vals(int(fields_.size()));
         if (onCalcFields) {
             auto *self = const_cast<Dataset *>(this);
-            const ScopedValue<State> calcState(self->state_, CalcFields);
-            const ScopedValue<int> calcRow(self->calcRow_, row);
-            const ScopedValue<QVector<QVariant> *> calcBuf(self->calcBuf_, &vals);
+            const sys::ScopedValue<State> calcState(self->state_, CalcFields);
+            const sys::ScopedValue<int> calcRow(self->calcRow_, row);
+            const sys::ScopedValue<QVector<QVariant> *> calcBuf(self->calcBuf_, &vals);
             onCalcFields(*self);
         }
         it = calcCache_.emplace(row, std::move(vals)).first;
@@ -472,9 +472,9 @@ void Dataset::recalcBuffer()
         return;
     QVector<QVariant> vals = buf_;
     {
-        const ScopedValue<State> calcState(state_, CalcFields);
-        const ScopedValue<int> calcRow(calcRow_, -1);
-        const ScopedValue<QVector<QVariant> *> calcBuf(calcBuf_, &vals);
+        const sys::ScopedValue<State> calcState(state_, CalcFields);
+        const sys::ScopedValue<int> calcRow(calcRow_, -1);
+        const sys::ScopedValue<QVector<QVariant> *> calcBuf(calcBuf_, &vals);
         onCalcFields(*this);
     }
     for (Field *f : fields_)

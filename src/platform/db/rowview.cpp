@@ -3,7 +3,7 @@
 #include "platform/db/cellvalue.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
-#include "platform/db/scopedvalue.h"
+#include "platform/sys/scopedvalue.h"
 
 #include <algorithm>
 #include <numeric>
@@ -375,7 +375,7 @@ QString RowView::text(int viewRow, const Field &f) const
     if (b < 0 || (ds_.state_ == Dataset::Edit && b == ds_.bookmark()))
         return f.displayText();
     const int row = rowOf(b);
-    const ScopedValue<int> peek(ds_.peekRow_, row);
+    const sys::ScopedValue<int> peek(ds_.peekRow_, row);
     return f.hasGetText() ? f.displayText() : f.format(ds_.rowValue(row, f));
 }
 
@@ -384,7 +384,7 @@ QString RowView::editText(int viewRow, const Field &f) const
     const Bookmark b = bookmark(viewRow);
     if (b < 0 || (ds_.state_ == Dataset::Edit && b == ds_.bookmark()))
         return f.editText();
-    const ScopedValue<int> peek(ds_.peekRow_, rowOf(b));
+    const sys::ScopedValue<int> peek(ds_.peekRow_, rowOf(b));
     return f.editText();
 }
 

@@ -23,25 +23,19 @@ struct FontInfo {
         : font(f), fm(f, dev), ascent(fm.ascent()), height(fm.height()) {}
 };
 
-// Font metrics in layout units: a 96 dpi device, measured once per font.
+// Font metrics in layout units, measured once per font.
 class FontCache {
 public:
-    FontCache() : dev_(1, 1, QImage::Format_RGB32)
-    {
-        dev_.setDotsPerMeterX(3780);
-        dev_.setDotsPerMeterY(3780);
-    }
     const FontInfo *get(const QFont &f)
     {
         const QString key = f.key();
         auto it = cache_.find(key);
         if (it == cache_.end())
-            it = cache_.emplace(key, std::make_unique<FontInfo>(f, &dev_)).first;
+            it = cache_.emplace(key, std::make_unique<FontInfo>(f, layoutDevice())).first;
         return it->second.get();
     }
 
 private:
-    QImage dev_;
     std::unordered_map<QString, std::unique_ptr<FontInfo>> cache_;
 };
 

@@ -4,16 +4,20 @@
 
 namespace rpt {
 
-double textAdvance(const QFont &font, const QString &text)
+QPaintDevice *layoutDevice()
 {
-    // A device of 96 dots per inch: one dot per layout unit.
     static QImage device = [] {
         QImage d(1, 1, QImage::Format_RGB32);
         d.setDotsPerMeterX(3780);
         d.setDotsPerMeterY(3780);
         return d;
     }();
-    return QFontMetricsF(font, &device).horizontalAdvance(text);
+    return &device;
+}
+
+double textAdvance(const QFont &font, const QString &text)
+{
+    return QFontMetricsF(font, layoutDevice()).horizontalAdvance(text);
 }
 
 TextItem *TextItem::label(const QString &text)

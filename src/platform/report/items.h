@@ -15,6 +15,8 @@ namespace rpt {
 constexpr double kUnitsPerInch = 96.0;
 inline constexpr double mm(double v) { return v * kUnitsPerInch / 25.4; }
 
+// The device the engine measures texts on: 96 dots per inch, one dot per layout unit.
+QPaintDevice *layoutDevice();
 // Width of `text` in `font`, in layout units, as the engine measures it.
 double textAdvance(const QFont &font, const QString &text);
 

@@ -113,12 +113,7 @@ private:
 
 } // namespace
 
-ScopedPreview::ScopedPreview(PreviewFactory factory) : previous_(std::exchange(current(), std::move(factory))) {}
-
-ScopedPreview::~ScopedPreview()
-{
-    current() = std::move(previous_);
-}
+ScopedPreview::ScopedPreview(PreviewFactory factory) : ScopedValue(current(), std::move(factory)) {}
 
 PreviewFactory scopedPreview()
 {

@@ -3,6 +3,7 @@
 // and the hand-off to a preview window.
 
 #include "platform/report/prepared.h"
+#include "platform/sys/scopedvalue.h"
 
 #include <QObject>
 #include <QString>
@@ -67,15 +68,9 @@ using PreviewFactory = std::function<QWidget *(ReportPrinter *)>;
 // printouts and the windows outside the report catalogue) show in the window `factory` makes; the
 // former one comes back afterwards. The program holds one for its run, a test one for its body;
 // with none, a small built-in viewer shows the pages.
-class ScopedPreview {
+class ScopedPreview : sys::ScopedValue<PreviewFactory> {
 public:
     explicit ScopedPreview(PreviewFactory factory);
-    ~ScopedPreview();
-    ScopedPreview(const ScopedPreview &) = delete;
-    ScopedPreview &operator=(const ScopedPreview &) = delete;
-
-private:
-    PreviewFactory previous_;
 };
 
 // The window of the innermost ScopedPreview; empty without one.

@@ -76,8 +76,6 @@ void Prompts::help(QWidget *parent, const QString &title, const QString &text)
 
 Prompts &prompts() { return *current; }
 
-ScopedPrompts::ScopedPrompts(Prompts &replacement) : previous_(current) { current = &replacement; }
-
-ScopedPrompts::~ScopedPrompts() { current = previous_; }
+ScopedPrompts::ScopedPrompts(Prompts &replacement) : ScopedValue(current, &replacement) {}
 
 } // namespace sys

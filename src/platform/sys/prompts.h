@@ -3,6 +3,8 @@
 // questions, file choosers, print dialogs and help. Windows and processes call prompts(); tests put
 // their own Prompts in place with a ScopedPrompts guard, which restores the previous one.
 
+#include "platform/sys/scopedvalue.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -46,16 +48,10 @@ public:
 // The prompts in force (the real dialogs unless a guard replaced them).
 Prompts &prompts();
 
-class ScopedPrompts
+class ScopedPrompts : ScopedValue<Prompts *>
 {
 public:
     explicit ScopedPrompts(Prompts &replacement);
-    ~ScopedPrompts();
-    ScopedPrompts(const ScopedPrompts &) = delete;
-    ScopedPrompts &operator=(const ScopedPrompts &) = delete;
-
-private:
-    Prompts *previous_;
 };
 
 } // namespace sys

@@ -319,9 +319,7 @@ qint64 freeSpace(const QString &folder)
     return storage.isValid() ? storage.bytesAvailable() : 0;
 }
 
-ScopedFreeSpace::ScopedFreeSpace(qint64 bytes) : previous_(fixedFreeSpace) { fixedFreeSpace = bytes; }
-
-ScopedFreeSpace::~ScopedFreeSpace() { fixedFreeSpace = previous_; }
+ScopedFreeSpace::ScopedFreeSpace(qint64 bytes) : ScopedValue(fixedFreeSpace, bytes) {}
 
 void setZipEngine(ZipEngine *engine) { currentEngine = engine ? engine : &libzipEngine; }
 

@@ -2,6 +2,8 @@
 // The packing and unpacking engine behind the zip component: jobs in, a success count and a stream
 // of events out. The program's engine works over libzip; tests put their own in place.
 
+#include "platform/sys/scopedvalue.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -95,16 +97,10 @@ QString zipErrorText(int code);
 qint64 freeSpace(const QString &folder);
 
 // While it lives, freeSpace() answers `bytes` for every folder (a disk that is nearly full).
-class ScopedFreeSpace
+class ScopedFreeSpace : ScopedValue<qint64>
 {
 public:
     explicit ScopedFreeSpace(qint64 bytes);
-    ~ScopedFreeSpace();
-    ScopedFreeSpace(const ScopedFreeSpace &) = delete;
-    ScopedFreeSpace &operator=(const ScopedFreeSpace &) = delete;
-
-private:
-    qint64 previous_;
 };
 
 } // namespace sys

@@ -1,14 +1,16 @@
 #pragma once
 // Gives a variable a value until the scope ends, then its former one back (also on an exception).
 
-namespace db {
+#include <utility>
+
+namespace sys {
 
 template <class T>
 class ScopedValue
 {
 public:
-    ScopedValue(T &var, T value) : var_(var), old_(var) { var_ = value; }
-    ~ScopedValue() { var_ = old_; }
+    ScopedValue(T &var, T value) : var_(var), old_(std::exchange(var, std::move(value))) {}
+    ~ScopedValue() { var_ = std::move(old_); }
     ScopedValue(const ScopedValue &) = delete;
     ScopedValue &operator=(const ScopedValue &) = delete;
 
@@ -17,4 +19,4 @@ private:
     T old_;
 };
 
-} // namespace db
+} // namespace sys
