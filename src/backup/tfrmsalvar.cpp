@@ -1,6 +1,7 @@
 #include "backup/tfrmsalvar.h"
 
 #include "data/datos.h"
+#include "forms/messages.h"
 #include "platform/db/connection.h"
 #include "platform/sys/prompts.h"
 
@@ -19,11 +20,6 @@ namespace backup {
 namespace {
 
 QString nativo(const QString &path) { return QDir::toNativeSeparators(path); }
-
-void terminado(QWidget *parent)
-{
-    sys::prompts().inform(parent, QStringLiteral("Proceso terminado."), QString(), sys::Prompts::Kind::Information);
-}
 
 } // namespace
 
@@ -168,7 +164,7 @@ void TfrmSalvar::salva(quint8 modo, const QString &baseDatos)
     QFile::remove(dump);
     borraBitacora();
     InsertaBitacora(*entorno_.conec, AccionBitacora(modo), archivo);
-    terminado(parentWidget());
+    forms::informDone(QStringLiteral("Proceso terminado."), parentWidget());
 }
 
 void TfrmSalvar::restaura(const QString &baseDatos)
@@ -235,7 +231,7 @@ void TfrmSalvar::restaura(const QString &baseDatos)
     }
     borraBitacora();
     InsertaBitacora(conec, AccionBitacora(Restaura), ZipData->ZipFilename());
-    terminado(parentWidget());
+    forms::informDone(QStringLiteral("Proceso terminado."), parentWidget());
 }
 
 } // namespace backup
