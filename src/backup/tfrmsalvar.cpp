@@ -213,15 +213,12 @@ void TfrmSalvar::restaura(const QString &baseDatos)
     }
 
     // The unpacked dump goes whatever ends the restore; only a missing tool leaves it.
-    bool herramienta = true;
-    const auto borraDump = qScopeGuard([&] {
-        if (herramienta)
-            QFile::remove(dump);
-    });
+    auto borraDump = qScopeGuard([&] { QFile::remove(dump); });
     const Ejecucion r = EjecutaSalvaRestaura(conec, programa, dump, true);
-    herramienta = r.herramienta;
-    if (!r.herramienta)
+    if (!r.herramienta) {
+        borraDump.dismiss();
         return;
+    }
     // A failed restore rolled back whole: there is nothing to mend.
     if (!r.proceso.succeeded()) {
         sys::prompts().inform(parentWidget(), QStringLiteral("No se pudo restaurar la base de datos. No se ha cambiado "
