@@ -91,7 +91,7 @@ const QStringList &tablasExportar()
 constexpr qint64 kCerrojoExportar = 0x4578706F72746172LL;
 
 // An export's hold on the export database, taken without waiting: a second export is told to come
-// back later. A session holds it as many times as it took it.
+// back later.
 class CerrojoExportar
 {
 public:
@@ -190,11 +190,11 @@ QList<FicheroExportar> FicherosExportar(const QString &modo, int oficina, int m)
     return f;
 }
 
-bool LlenaExportar(const Entorno &e, const QString &modo)
+namespace {
+
+// LlenaExportar with the export database's lock already held by the caller.
+bool llena(const Entorno &e, const QString &modo)
 {
-    std::optional<CerrojoExportar> cerrojo;
-    if (!tomaCerrojo(e, cerrojo))
-        return false;
     const QDir trabajo(CarpetaTrabajo(e.carpetaPrograma()));
     QDir().mkpath(trabajo.path());
 
@@ -254,11 +254,19 @@ bool LlenaExportar(const Entorno &e, const QString &modo)
     return true;
 }
 
+} // namespace
+
+bool LlenaExportar(const Entorno &e, const QString &modo)
+{
+    std::optional<CerrojoExportar> cerrojo;
+    return tomaCerrojo(e, cerrojo) && llena(e, modo);
+}
+
 void ExportaDatos(const Entorno &e, const QString &modo)
 {
     // Held to the end: the dump and the archive carry this export, not one started meanwhile.
     std::optional<CerrojoExportar> cerrojo;
-    if (!tomaCerrojo(e, cerrojo) || !LlenaExportar(e, modo))
+    if (!tomaCerrojo(e, cerrojo) || !llena(e, modo))
         return;
     const QString dump = CarpetaExportar(e.carpetaPrograma()) + QStringLiteral("/Exportar.backup");
     if (!HazDump(e, *e.conecIO, dump))

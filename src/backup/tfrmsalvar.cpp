@@ -1,6 +1,7 @@
 #include "backup/tfrmsalvar.h"
 
 #include "data/datos.h"
+#include "forms/messages.h"
 #include "platform/db/connection.h"
 #include "platform/sys/prompts.h"
 
@@ -19,11 +20,6 @@ namespace backup {
 namespace {
 
 QString nativo(const QString &path) { return QDir::toNativeSeparators(path); }
-
-void terminado(QWidget *parent)
-{
-    sys::prompts().inform(parent, QStringLiteral("Proceso terminado."), QString(), sys::Prompts::Kind::Information);
-}
 
 } // namespace
 
@@ -168,7 +164,7 @@ void TfrmSalvar::salva(quint8 modo, const QString &baseDatos)
     QFile::remove(dump);
     borraBitacora();
     InsertaBitacora(*entorno_.conec, AccionBitacora(modo), archivo);
-    terminado(parentWidget());
+    forms::informDone(QStringLiteral("Proceso terminado."), parentWidget());
 }
 
 void TfrmSalvar::restaura(const QString &baseDatos)
@@ -217,15 +213,12 @@ void TfrmSalvar::restaura(const QString &baseDatos)
     }
 
     // The unpacked dump goes whatever ends the restore; only a missing tool leaves it.
-    bool herramienta = true;
-    const auto borraDump = qScopeGuard([&] {
-        if (herramienta)
-            QFile::remove(dump);
-    });
+    auto borraDump = qScopeGuard([&] { QFile::remove(dump); });
     const Ejecucion r = EjecutaSalvaRestaura(conec, programa, dump, true);
-    herramienta = r.herramienta;
-    if (!r.herramienta)
+    if (!r.herramienta) {
+        borraDump.dismiss();
         return;
+    }
     // A failed restore rolled back whole: there is nothing to mend.
     if (!r.proceso.succeeded()) {
         sys::prompts().inform(parentWidget(), QStringLiteral("No se pudo restaurar la base de datos. No se ha cambiado "
@@ -235,7 +228,7 @@ void TfrmSalvar::restaura(const QString &baseDatos)
     }
     borraBitacora();
     InsertaBitacora(conec, AccionBitacora(Restaura), ZipData->ZipFilename());
-    terminado(parentWidget());
+    forms::informDone(QStringLiteral("Proceso terminado."), parentWidget());
 }
 
 } // namespace backup

@@ -7,7 +7,6 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
-#include "platform/sys/prompts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,11 +14,6 @@
 #include <QPushButton>
 
 namespace collection {
-
-void avisa(const QString &texto, QWidget *parent)
-{
-    sys::prompts().inform(parent, texto, QString(), sys::Prompts::Kind::Information);
-}
 
 bool guardaEnProceso(db::Dataset *ds, const Documento &d, int id, QWidget *parent)
 {

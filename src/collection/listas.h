@@ -1,6 +1,6 @@
 #pragma once
-// Small pieces shared by the document windows: their buttons, how their lists are reopened, their
-// notices and the deletion of headers from a list.
+// Small pieces shared by the document windows: their buttons, how their lists are reopened, the save
+// of a record under its document's lock and the deletion of headers from a list.
 
 #include <QList>
 #include <QPair>
@@ -28,9 +28,6 @@ class TfrmBaseMostrar;
 namespace collection {
 
 struct Documento;
-
-// A notice that a process ended ("Proceso terminado."), with the information icon.
-void avisa(const QString &texto, QWidget *parent);
 
 // Posts the record `ds` is editing (a header, or a line of one) under the lock of header `id` of `d`.
 // When the document has left process the clerk reads why, the edit is dropped and false comes back;

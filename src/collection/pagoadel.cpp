@@ -3,8 +3,6 @@
 #include "data/officelock.h"
 #include "platform/db/errors.h"
 
-#include <QRegularExpression>
-
 namespace collection {
 
 Totales totalPagoAdel(db::Connection &conn, int id)
@@ -59,12 +57,6 @@ bool contratoExiste(db::Connection &conn, int contrato)
 {
     return conn.query(QStringLiteral("SELECT 1 FROM Contrato WHERE Contrato = :c"), {{QStringLiteral("c"), contrato}})
                .rows() > 0;
-}
-
-bool pagadoValido(const QString &texto)
-{
-    static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
-    return numero.match(texto.trimmed()).hasMatch();
 }
 
 } // namespace collection

@@ -18,7 +18,5 @@ Cierre culminaPagoAdel(db::Connection &conn, int id);
 
 // Whether contract `contrato` exists (open or closed).
 bool contratoExiste(db::Connection &conn, int contrato);
-// Whether the text typed in "Pagado" is an amount: digits with an optional point and sign.
-bool pagadoValido(const QString &texto);
 
 } // namespace collection

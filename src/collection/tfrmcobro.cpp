@@ -261,7 +261,7 @@ void TfrmCobro::btArchivarClick()
         return;
     }
     db::guard([this] { datos_.Pago->refresh(); });
-    collection::avisa(QStringLiteral("Proceso terminado."), this);
+    forms::informDone(QStringLiteral("Proceso terminado."), this);
     accept();
 }
 

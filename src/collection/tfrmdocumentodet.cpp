@@ -364,7 +364,7 @@ void TfrmDocumentoDet::CulminarClick()
         forms::inform(collection::documento(clase_).noCoincide, this);
         return;
     }
-    collection::avisa(QStringLiteral("Proceso terminado."), this);
+    forms::informDone(QStringLiteral("Proceso terminado."), this);
     CerrarClick();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
+#include "platform/db/field.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -82,7 +83,7 @@ void TfrmEdPagoAdelCont::Aceptar()
         Contrato->setFocus();
         return;
     }
-    if (!collection::pagadoValido(Pagado->text())) {
+    if (!db::isNumericText(Pagado->text().trimmed())) {
         forms::inform(QStringLiteral("Debe escribir un valor correcto en el campo Pagado"), this);
         Pagado->setFocus();
         return;

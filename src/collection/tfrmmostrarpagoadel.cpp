@@ -91,7 +91,7 @@ void TfrmMostrarPagoAdel::CulminarClick()
         forms::inform(collection::valeAdelantado().noCoincide, this);
         return;
     }
-    collection::avisa(QStringLiteral("Proceso terminado."), this);
+    forms::informDone(QStringLiteral("Proceso terminado."), this);
     ds->close();
     ds->open();
     TotalDetalle();

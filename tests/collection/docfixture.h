@@ -83,6 +83,22 @@ inline std::unique_ptr<db::Connection> connect(const testdb::Params &p)
     return c;
 }
 
+// The filter of the line windows over this office: month 25, route 1, reader-collector 1.
+inline db::Params filtro()
+{
+    return {{QStringLiteral("idMesAno"), 25}, {QStringLiteral("idRuta"), 1}, {QStringLiteral("IdLector"), 1}};
+}
+
+// The receipts a candidates statement gives over that filter, in its order.
+inline QStringList candidatos(db::Connection &c, const QString &sql)
+{
+    const db::Result r = c.query(sql, filtro());
+    QStringList ids;
+    for (int i = 0; i < r.rows(); ++i)
+        ids << r.text(i, 0);
+    return ids;
+}
+
 // Saves a picture of the window when TORNAK_SHOTS names a folder.
 inline void retrato(QWidget &w, const QString &nombre)
 {

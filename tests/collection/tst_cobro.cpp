@@ -220,10 +220,7 @@ private slots:
         QCOMPARE(fake.messages, QStringList{mensaje});
         QCOMPARE(lineas("recibo_pago_d"), pago);
         QCOMPARE(lineas("recibo_entrega_d"), entrega);
-        const db::Result r = otro->query(collection::sqlCandidatosCajero(), {{QStringLiteral("idMesAno"), 25}});
-        QStringList candidatos;
-        for (int i = 0; i < r.rows(); ++i)
-            candidatos << r.text(i, 0);
+        const QStringList candidatos = doctest::candidatos(*otro, collection::sqlCandidatosCajero());
         QVERIFY2(candidatos.contains(recibo), qPrintable(candidatos.join(',')));
         // The closed document is no longer current.
         QVERIFY(!(cierraActa ? datos->Entrega : datos->Pago)->locate(cierraActa ? "idactaentrega" : "idvalepagorec",

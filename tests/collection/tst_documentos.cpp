@@ -112,19 +112,10 @@ void TstDocumentos::candidatos()
                                    "insert into contrato (contrato, idruta, nombre, npersonas) values (109, 1, 'X', 1);"
                                    "insert into recibo values (12, 25, 109, 'AA000012', '0', 1, 0, 1, null, null);"));
     auto conn = doctest::connect(p);
-    const db::Params params{{QStringLiteral("idMesAno"), 25}, {QStringLiteral("idRuta"), 1},
-                            {QStringLiteral("IdLector"), 1}};
-    auto lista = [&](const QString &sql) {
-        const db::Result r = conn->query(sql, params);
-        QStringList ids;
-        for (int i = 0; i < r.rows(); ++i)
-            ids << r.text(i, 0);
-        return ids;
-    };
-    const QStringList entrega = lista(collection::sqlCandidatos(Clase::Entrega));
-    const QStringList pago = lista(collection::sqlCandidatos(Clase::Pago));
-    const QStringList cancel = lista(collection::sqlCandidatos(Clase::Cancelacion));
-    const QStringList cajero = lista(collection::sqlCandidatosCajero());
+    const QStringList entrega = doctest::candidatos(*conn, collection::sqlCandidatos(Clase::Entrega));
+    const QStringList pago = doctest::candidatos(*conn, collection::sqlCandidatos(Clase::Pago));
+    const QStringList cancel = doctest::candidatos(*conn, collection::sqlCandidatos(Clase::Cancelacion));
+    const QStringList cajero = doctest::candidatos(*conn, collection::sqlCandidatosCajero());
 
     // receipt: delivery, payment, cancellation, cashier
     const struct {
@@ -155,7 +146,7 @@ void TstDocumentos::candidatos()
     // Ordered by folio; "Agregar Todos" takes exactly the candidates.
     QCOMPARE(entrega, QStringList({"1", "2", "3", "6", "7", "12"}));
     QCOMPARE(pago, QStringList({"2", "11"}));
-    QCOMPARE(collection::agregaTodas(*conn, Clase::Pago, 10, params), 2);
+    QCOMPARE(collection::agregaTodas(*conn, Clase::Pago, 10, doctest::filtro()), 2);
     QCOMPARE(lineas(p, Clase::Pago, 10), QStringLiteral("2,6,11"));
 }
 
@@ -349,13 +340,7 @@ void TstDocumentos::cabeceraBorradaSeLlevaSusLineas()
     conn->exec(QStringLiteral("delete from recibo_pago where idvalepagorec = 10"));
     QCOMPARE(lineas(p, Clase::Pago, 10), QString());
     // Its receipt is a payment candidate again, and the next voucher starts empty.
-    const db::Result r = conn->query(collection::sqlCandidatos(Clase::Pago), {{QStringLiteral("idMesAno"), 25},
-                                                                               {QStringLiteral("idRuta"), 1},
-                                                                               {QStringLiteral("IdLector"), 1}});
-    QStringList ids;
-    for (int i = 0; i < r.rows(); ++i)
-        ids << r.text(i, 0);
-    QVERIFY(ids.contains(QStringLiteral("6")));
+    QVERIFY(doctest::candidatos(*conn, collection::sqlCandidatos(Clase::Pago)).contains(QStringLiteral("6")));
     conn->exec(QStringLiteral("insert into recibo_pago (idvalepagorec, idmesano) values (10, 25)"));
     QCOMPARE(collection::totalDetalles(*conn, Clase::Pago, 10).cantidad, 0);
 }

@@ -36,18 +36,6 @@ QString yaNoEnProceso(Clase c)
                             : QStringLiteral("El acta ya no está en proceso.");
 }
 
-// Candidates of month 25, route 1 and reader-collector 1.
-QStringList candidatosDe(db::Connection &c, Clase k)
-{
-    const db::Result r = c.query(collection::sqlCandidatos(k), {{QStringLiteral("idMesAno"), 25},
-                                                                {QStringLiteral("idRuta"), 1},
-                                                                {QStringLiteral("IdLector"), 1}});
-    QStringList ids;
-    for (int i = 0; i < r.rows(); ++i)
-        ids << r.text(i, 0);
-    return ids;
-}
-
 // The open document of each kind in the office and its one line.
 int abierto(Clase c)
 {
@@ -253,7 +241,7 @@ private slots:
         QCOMPARE(q(lineas), antes);
         QCOMPARE(q(QStringLiteral("select enproceso::text from %1 where %2 = %3").arg(d.cabecera, d.idCampo).arg(id)),
                  QStringLiteral("false"));
-        const QStringList candidatos = candidatosDe(*otro, clase);
+        const QStringList candidatos = doctest::candidatos(*otro, collection::sqlCandidatos(clase));
         QVERIFY2(candidatos.contains(recibo), qPrintable(candidatos.join(',')));
         // Nothing more to do on a closed document: back to the list.
         QVERIFY(!w->isVisible());

@@ -233,6 +233,12 @@ bool parseDateTime(const QString &text, QDateTime *out)
     return true;
 }
 
+bool isNumericText(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    return re.match(text).hasMatch();
+}
+
 QVariant Field::convert(const QVariant &v) const
 {
     if (!v.isValid() || v.isNull())
@@ -275,10 +281,9 @@ QVariant Field::convert(const QVariant &v) const
         return d;
     }
     case FieldType::Numeric: {
-        static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
         if (isText || v.metaType().id() == QMetaType::QByteArray) {
             const QString x = isText ? s : QString::fromLatin1(v.toByteArray()).trimmed();
-            if (!re.match(x).hasMatch())
+            if (!isNumericText(x))
                 return fail(QStringLiteral("un número válido"));
             return x;
         }

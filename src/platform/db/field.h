@@ -114,5 +114,7 @@ QDate parseDate(const QString &text, bool *ok = nullptr);
 QTime parseTime(const QString &text);
 // Parses "d/m/yyyy[ h:mm[:ss]]" (the date as parseDate reads it); false when either part is not valid.
 bool parseDateTime(const QString &text, QDateTime *out);
+// Whether `text` is a number as a Numeric field takes it: digits with an optional point and sign.
+bool isNumericText(const QString &text);
 
 } // namespace db
