@@ -169,13 +169,6 @@ void amountColumns(Table &t, double width, double totalWidth)
     t.col("Imp Total", "Total", totalWidth).sum("Sum(Total)").amount();
 }
 
-double printableWidth(const rpt::Report &r)
-{
-    const QSizeF paper = r.page().size.size(QPageSize::Millimeter);
-    const double w = r.page().orientation == QPageLayout::Landscape ? paper.height() : paper.width();
-    return rpt::mm(w - r.page().marginsMm.left() - r.page().marginsMm.right());
-}
-
 void signedTable(TfrmQR &r, Table &t, const QString &totalsLabel, bool named)
 {
     t.build(r.QRep, r.ColumnHeaderBand1, r.DetailBand1);
@@ -287,7 +280,7 @@ void Table::build(rpt::Report &report, rpt::Band &header, rpt::Band &detail, dou
 {
     static int tables = 0;
     const int table = ++tables;
-    line_ = printableWidth(report);
+    line_ = report.page().printableWidth();
     fitToLine();
     const QFont bold = arial(points_, true);
     const double lineH = points_ * 1.75;

@@ -27,8 +27,6 @@ struct ReportHeader;
 // Printable width of Letter with 10 mm margins, layout units.
 inline constexpr double kPortraitWidth = 196 * 96 / 25.4;
 inline constexpr double kLandscapeWidth = 259.4 * 96 / 25.4;
-// Printable width of a report's page as set up, layout units.
-double printableWidth(const rpt::Report &r);
 
 // Month with its text, by id: "Enero/2025" in `mesano`, and month name and year apart.
 inline const char *kSqlMesAno =
