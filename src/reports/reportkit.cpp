@@ -300,7 +300,7 @@ void Table::build(rpt::Report &report, rpt::Band &header, rpt::Band &detail, dou
     auto align = [](const Column &c) { return c.left ? Qt::AlignLeft : Qt::AlignRight; };
     rpt::ColumnRow row;
     for (size_t i = 0; i < spans_.size(); ++i) {
-        Span &s = spans_[i];
+        const Span &s = spans_[i];
         const double x = cols_[size_t(s.first)].x;
         const double r = cols_[size_t(s.last)].x + cols_[size_t(s.last)].width;
         const bool wraps = rpt::textAdvance(bold, s.text) > r - x;
@@ -308,9 +308,9 @@ void Table::build(rpt::Report &report, rpt::Band &header, rpt::Band &detail, dou
         rpt::TextItem *l = label(header, s.text, QRectF(x, wraps ? y1 : y2 - lineH, r - x, lineH), Qt::AlignHCenter);
         l->setFont(bold);
         l->setWordWrap(wraps);
-        s.group = QStringLiteral("Tabla%1.s%2").arg(table).arg(i);
-        l->setShrinkGroup(s.group);
-        row.spans.push_back({s.group, s.first, s.last});
+        const QString group = QStringLiteral("Tabla%1.s%2").arg(table).arg(i);
+        l->setShrinkGroup(group);
+        row.spans.push_back({group, s.first, s.last});
     }
     bool grows = false;
     for (size_t i = 0; i < cols_.size(); ++i) {

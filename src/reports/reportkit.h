@@ -168,7 +168,6 @@ private:
     struct Span {
         QString text;
         int first, last;
-        QString group;
     };
     std::vector<Span> spans_;
 };
