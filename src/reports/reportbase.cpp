@@ -3,8 +3,6 @@
 #include "platform/db/errors.h"
 #include "platform/db/field.h"
 
-#include <cmath>
-
 namespace reports {
 
 namespace {
@@ -128,14 +126,9 @@ TfrmQR::TfrmQR(db::Connection *conec)
     PageHeaderBand1.setFrame(false, true);
     QRImage1 = PageHeaderBand1.addImage(QStringLiteral("QRImage1"), QRectF(0, 0, 56, 40));
     const double x = 64;
-    const QString company = QStringLiteral("Empresa de Acueductos y Alcantarillado:");
-    const double companyWidth = std::ceil(rpt::textAdvance(QRep.font(), company)) + 2;
-    PageHeaderBand1.addLabel(QStringLiteral("QRLabelEmpresa"), company, QRectF(x, 2, companyWidth, 17));
-    // The company takes the line up to the work month, smaller rather than cut when still too long.
+    // The company takes the line up to the work month.
     const double monthWidth = 120;
-    empresa_ = PageHeaderBand1.addField(QStringLiteral("OficEmpresa"), QStringLiteral("Ofic.Empresa"),
-                                        QRectF(x + companyWidth + 4, 2, kWidth - monthWidth - 8 - (x + companyWidth), 17));
-    empresa_->setShrinkToFit(true);
+    empresa_ = companyLine(PageHeaderBand1, x, 2, kWidth - monthWidth - 4);
     mesAnoTrabajo_ = PageHeaderBand1.addField(QStringLiteral("MaxIdMesAnoMesAno"), QStringLiteral("MaxIdMesAno.MesAno"),
                                               QRectF(kWidth - monthWidth, 2, monthWidth, 17));
     mesAnoTrabajo_->setAlignment(Qt::AlignRight | Qt::AlignTop);

@@ -138,12 +138,12 @@ rpt::TextItem *today(rpt::Band &band, const QRectF &rect)
     return band.addSystemData(autoName(), rpt::TextItem::System::Date, rect);
 }
 
-void companyLine(rpt::Band &band, double x, double y, double right)
+rpt::TextItem *companyLine(rpt::Band &band, double x, double y, double right)
 {
     const QString company = QStringLiteral("Empresa de Acueductos y Alcantarillado:");
     const double w = std::ceil(rpt::textAdvance(arial(10), company)) + 2;
     label(band, company, QRectF(x, y, w, 17));
-    field(band, QStringLiteral("Ofic.Empresa"), QRectF(x + w + 4, y, right - x - w - 4, 17));
+    return field(band, QStringLiteral("Ofic.Empresa"), QRectF(x + w + 4, y, right - x - w - 4, 17));
 }
 
 double pairs(rpt::Band &band, double x, double y, const std::vector<Pair> &items)

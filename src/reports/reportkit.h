@@ -86,8 +86,8 @@ rpt::TextItem *field(rpt::Band &band, const QString &expr, const QRectF &rect, c
 rpt::TextItem *today(rpt::Band &band, const QRectF &rect);
 
 // The company line: the label and the office's company name, which takes the room up to `right`
-// and prints smaller rather than cut when still too long.
-void companyLine(rpt::Band &band, double x, double y, double right);
+// and prints smaller rather than cut when still too long. Returns the name's field.
+rpt::TextItem *companyLine(rpt::Band &band, double x, double y, double right);
 
 // Label-and-value pairs on one line from x: each label as wide as its text (Arial 10), then its value.
 struct Pair {
