@@ -17,13 +17,6 @@ namespace {
 const QString kBookman = QStringLiteral("Bookman Old Style");
 const QString kArial = QStringLiteral("Arial");
 
-double printableWidth(const rpt::Report &r)
-{
-    const QSizeF paper = r.page().size.size(QPageSize::Millimeter);
-    const double w = r.page().orientation == QPageLayout::Landscape ? paper.height() : paper.width();
-    return rpt::mm(w - r.page().marginsMm.left() - r.page().marginsMm.right());
-}
-
 Qt::Alignment horizontal(Qt::Alignment a)
 {
     const Qt::Alignment h = a & Qt::AlignHorizontal_Mask;
@@ -217,7 +210,7 @@ void TfrmReporteDinamico::ajustaAlAncho(double disponible)
 
 void TfrmReporteDinamico::finaliza(const QString &Titulo)
 {
-    const double ancho = printableWidth(rep_);
+    const double ancho = rep_.page().printableWidth();
     ajustaAlAncho(ancho);
     pagina_->setGeometry(QRectF(ancho - 260, 0, 260, 22));
     Titulo_->setGeometry(QRectF(0, 2, ancho, 28));

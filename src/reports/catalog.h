@@ -2,12 +2,11 @@
 // The fixed reports of the catalogue, one row each: the class (the key), how it is made, the code its
 // selection dialog is opened with, the logo of its launch, its period label and the parameters it
 // takes from the choices. Adding a report is its class and its row. The report windows kept for the
-// run are made by the main window.
+// run are made by the program's report actions.
 
 #include "reports/reportbase.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <memory>

@@ -3,8 +3,6 @@
 #include "platform/db/errors.h"
 #include "platform/db/field.h"
 
-#include <cmath>
-
 namespace reports {
 
 namespace {
@@ -39,7 +37,7 @@ ReportHeader readReportHeader(const db::Dataset &ofic, const db::Dataset &maxIdM
 ReportBase::ReportBase(db::Connection *conec) : conec_(conec), queries_(QRep), office_(QRep)
 {
     catalogPage(QRep);
-    office_.set(header_);
+    office_.set(ReportHeader());
 }
 
 ReportBase::~ReportBase() = default;
@@ -79,7 +77,6 @@ void ReportBase::setMesAno(const QString &text)
 
 void ReportBase::setHeader(const ReportHeader &h)
 {
-    header_ = h;
     office_.set(h);
 }
 
@@ -123,29 +120,27 @@ TfrmQR::TfrmQR(db::Connection *conec)
 {
     addQuery(QStringLiteral("Q"), &Q, true);
 
-    // Page header: logo at the left, the office on two lines, the work month at the right.
+    // Page header: logo at the left, the office on two lines, the work month at the right (fields of
+    // the sources Ofic and MaxIdMesAno).
     PageHeaderBand1.setHeight(44);
     PageHeaderBand1.setFrame(false, true);
     QRImage1 = PageHeaderBand1.addImage(QStringLiteral("QRImage1"), QRectF(0, 0, 56, 40));
     const double x = 64;
-    const QString company = QStringLiteral("Empresa de Acueductos y Alcantarillado:");
-    const double companyWidth = std::ceil(rpt::textAdvance(QRep.font(), company)) + 2;
-    PageHeaderBand1.addLabel(QStringLiteral("QRLabelEmpresa"), company, QRectF(x, 2, companyWidth, 17));
-    // The company takes the line up to the work month, smaller rather than cut when still too long.
+    // The company takes the line up to the work month.
     const double monthWidth = 120;
-    empresa_ = PageHeaderBand1.addLabel(QStringLiteral("OficEmpresa"), QString(),
-                                        QRectF(x + companyWidth + 4, 2, kWidth - monthWidth - 8 - (x + companyWidth), 17));
-    empresa_->setShrinkToFit(true);
-    mesAnoTrabajo_ = PageHeaderBand1.addLabel(QStringLiteral("MaxIdMesAnoMesAno"), QString(),
+    empresa_ = companyLine(PageHeaderBand1, x, 2, kWidth - monthWidth - 4);
+    mesAnoTrabajo_ = PageHeaderBand1.addField(QStringLiteral("MaxIdMesAnoMesAno"), QStringLiteral("MaxIdMesAno.MesAno"),
                                               QRectF(kWidth - monthWidth, 2, monthWidth, 17));
     mesAnoTrabajo_->setAlignment(Qt::AlignRight | Qt::AlignTop);
     PageHeaderBand1.addLabel(QStringLiteral("QRLabelUEB"), QStringLiteral("UEB:"), QRectF(x, 22, 34, 17));
-    ueb_ = PageHeaderBand1.addLabel(QStringLiteral("OficUEB"), QString(), QRectF(x + 36, 22, 230, 17));
+    PageHeaderBand1.addField(QStringLiteral("OficUEB"), QStringLiteral("Ofic.UEB"), QRectF(x + 36, 22, 230, 17));
     PageHeaderBand1.addLabel(QStringLiteral("QRLabelMunicipio"), QStringLiteral("Municipio:"),
                              QRectF(x + 272, 22, 66, 17));
-    municipio_ = PageHeaderBand1.addLabel(QStringLiteral("OficMunicipio"), QString(), QRectF(x + 340, 22, 170, 17));
+    PageHeaderBand1.addField(QStringLiteral("OficMunicipio"), QStringLiteral("Ofic.Municipio"),
+                             QRectF(x + 340, 22, 170, 17));
     PageHeaderBand1.addLabel(QStringLiteral("QRLabelOficina"), QStringLiteral("Oficina:"), QRectF(x + 516, 22, 52, 17));
-    idOficina_ = PageHeaderBand1.addLabel(QStringLiteral("OficIdOficina"), QString(), QRectF(x + 570, 22, 100, 17));
+    PageHeaderBand1.addField(QStringLiteral("OficIdOficina"), QStringLiteral("Ofic.IdOficina"),
+                             QRectF(x + 570, 22, 100, 17));
 
     TitleBand1.setHeight(30);
     TitleBand1.setFrame(false, true);
@@ -163,16 +158,6 @@ TfrmQR::TfrmQR(db::Connection *conec)
     SummaryBand1.setHeight(20);
     qrlcp = addEndMark(SummaryBand1);
     setEndMark(qrlcp);
-}
-
-void TfrmQR::setHeader(const ReportHeader &h)
-{
-    ReportBase::setHeader(h);
-    empresa_->setText(h.empresa);
-    ueb_->setText(h.ueb);
-    municipio_->setText(h.municipio);
-    idOficina_->setText(h.idOficina);
-    mesAnoTrabajo_->setText(h.mesAno);
 }
 
 void TfrmQR::setLandscape()

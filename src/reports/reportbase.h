@@ -80,9 +80,8 @@ public:
     void setMesAno(const QString &text);
     // Where the launch takes the logo from (the context's unless set).
     void setLogo(Logo logo) { logo_ = logo; }
-    // The page-header texts, as the sources Ofic and MaxIdMesAno and the report's own labels.
-    virtual void setHeader(const ReportHeader &h);
-    ReportHeader header() const { return header_; }
+    // The page-header texts, as the sources Ofic and MaxIdMesAno.
+    void setHeader(const ReportHeader &h);
 
     // The launch up to the pages: logo, header, queries, what the report sets from their rows, end
     // mark, layout. Errors of the database propagate; pages that cannot be laid out raise db::Error
@@ -102,7 +101,6 @@ protected:
 
 private:
     OfficeSources office_;
-    ReportHeader header_;
     Logo logo_ = Logo::Principal;
     rpt::TextItem *endMark_ = nullptr;
     std::vector<std::unique_ptr<db::Dataset>> owned_;
@@ -122,7 +120,6 @@ public:
     rpt::TextItem *Titulo;   // the title placeholder
     rpt::TextItem *qrlcp;    // end mark of the text export, white on white
 
-    void setHeader(const ReportHeader &h) override;
     // Letter landscape: the work month, the company and the title take the wider line.
     void setLandscape();
     // A line of the page header below the office lines; returns its top.
@@ -131,7 +128,7 @@ public:
     rpt::TextItem *titleMesAno();
 
 private:
-    rpt::TextItem *empresa_, *ueb_, *municipio_, *idOficina_, *mesAnoTrabajo_;
+    rpt::TextItem *empresa_, *mesAnoTrabajo_;
 };
 
 } // namespace reports

@@ -138,12 +138,12 @@ rpt::TextItem *today(rpt::Band &band, const QRectF &rect)
     return band.addSystemData(autoName(), rpt::TextItem::System::Date, rect);
 }
 
-void companyLine(rpt::Band &band, double x, double y, double right)
+rpt::TextItem *companyLine(rpt::Band &band, double x, double y, double right)
 {
     const QString company = QStringLiteral("Empresa de Acueductos y Alcantarillado:");
     const double w = std::ceil(rpt::textAdvance(arial(10), company)) + 2;
     label(band, company, QRectF(x, y, w, 17));
-    field(band, QStringLiteral("Ofic.Empresa"), QRectF(x + w + 4, y, right - x - w - 4, 17));
+    return field(band, QStringLiteral("Ofic.Empresa"), QRectF(x + w + 4, y, right - x - w - 4, 17));
 }
 
 double pairs(rpt::Band &band, double x, double y, const std::vector<Pair> &items)
@@ -167,13 +167,6 @@ void amountColumns(Table &t, double width, double totalWidth)
     t.col("Imp Acu", "ImporteAcu", width).sum("Sum(ImporteAcu)").amount();
     t.col("Imp Alc", "ImporteAlc", width).sum("Sum(ImporteAlc)").amount();
     t.col("Imp Total", "Total", totalWidth).sum("Sum(Total)").amount();
-}
-
-double printableWidth(const rpt::Report &r)
-{
-    const QSizeF paper = r.page().size.size(QPageSize::Millimeter);
-    const double w = r.page().orientation == QPageLayout::Landscape ? paper.height() : paper.width();
-    return rpt::mm(w - r.page().marginsMm.left() - r.page().marginsMm.right());
 }
 
 void signedTable(TfrmQR &r, Table &t, const QString &totalsLabel, bool named)
@@ -287,7 +280,7 @@ void Table::build(rpt::Report &report, rpt::Band &header, rpt::Band &detail, dou
 {
     static int tables = 0;
     const int table = ++tables;
-    line_ = printableWidth(report);
+    line_ = report.page().printableWidth();
     fitToLine();
     const QFont bold = arial(points_, true);
     const double lineH = points_ * 1.75;
@@ -307,7 +300,7 @@ void Table::build(rpt::Report &report, rpt::Band &header, rpt::Band &detail, dou
     auto align = [](const Column &c) { return c.left ? Qt::AlignLeft : Qt::AlignRight; };
     rpt::ColumnRow row;
     for (size_t i = 0; i < spans_.size(); ++i) {
-        Span &s = spans_[i];
+        const Span &s = spans_[i];
         const double x = cols_[size_t(s.first)].x;
         const double r = cols_[size_t(s.last)].x + cols_[size_t(s.last)].width;
         const bool wraps = rpt::textAdvance(bold, s.text) > r - x;
@@ -315,9 +308,9 @@ void Table::build(rpt::Report &report, rpt::Band &header, rpt::Band &detail, dou
         rpt::TextItem *l = label(header, s.text, QRectF(x, wraps ? y1 : y2 - lineH, r - x, lineH), Qt::AlignHCenter);
         l->setFont(bold);
         l->setWordWrap(wraps);
-        s.group = QStringLiteral("Tabla%1.s%2").arg(table).arg(i);
-        l->setShrinkGroup(s.group);
-        row.spans.push_back({s.group, s.first, s.last});
+        const QString group = QStringLiteral("Tabla%1.s%2").arg(table).arg(i);
+        l->setShrinkGroup(group);
+        row.spans.push_back({group, s.first, s.last});
     }
     bool grows = false;
     for (size_t i = 0; i < cols_.size(); ++i) {

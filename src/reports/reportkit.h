@@ -27,8 +27,6 @@ struct ReportHeader;
 // Printable width of Letter with 10 mm margins, layout units.
 inline constexpr double kPortraitWidth = 196 * 96 / 25.4;
 inline constexpr double kLandscapeWidth = 259.4 * 96 / 25.4;
-// Printable width of a report's page as set up, layout units.
-double printableWidth(const rpt::Report &r);
 
 // Month with its text, by id: "Enero/2025" in `mesano`, and month name and year apart.
 inline const char *kSqlMesAno =
@@ -88,8 +86,8 @@ rpt::TextItem *field(rpt::Band &band, const QString &expr, const QRectF &rect, c
 rpt::TextItem *today(rpt::Band &band, const QRectF &rect);
 
 // The company line: the label and the office's company name, which takes the room up to `right`
-// and prints smaller rather than cut when still too long.
-void companyLine(rpt::Band &band, double x, double y, double right);
+// and prints smaller rather than cut when still too long. Returns the name's field.
+rpt::TextItem *companyLine(rpt::Band &band, double x, double y, double right);
 
 // Label-and-value pairs on one line from x: each label as wide as its text (Arial 10), then its value.
 struct Pair {
@@ -170,7 +168,6 @@ private:
     struct Span {
         QString text;
         int first, last;
-        QString group;
     };
     std::vector<Span> spans_;
 };

@@ -26,7 +26,6 @@
 
 namespace reports {
 
-
 namespace {
 
 // Tool-bar pictures, drawn rather than shipped.

@@ -116,9 +116,6 @@ inline reports::ReportContext officeContext(db::Connection &conn)
     return ctx;
 }
 
-// Runs a report by class name with its parameters ("@MesAno": the period label), lays its pages out
-// as its launch does (with the header of `conn`) and hands the report to `look`; returns "" or the
-// error.
 // The class names of the catalogue's rows.
 inline QStringList catalogueClasses()
 {
@@ -128,6 +125,9 @@ inline QStringList catalogueClasses()
     return names;
 }
 
+// Runs a report by class name with its parameters ("@MesAno": the period label), lays its pages out
+// as its launch does (with the header of `conn`) and hands the report to `look`; returns "" or the
+// error.
 using WindowMaker = std::function<std::unique_ptr<reports::ReportBase>(db::Connection *)>;
 inline QString withReport(db::Connection &conn, const QString &cls, const QVariantMap &params,
                           const std::map<QString, WindowMaker> &windows,

@@ -7,8 +7,6 @@
 
 #include <QString>
 
-class QWidget;
-
 namespace billing {
 
 // Totals of the history as the summary prints them.

@@ -214,7 +214,8 @@ PreFolio::Result PreFolio::run(db::Connection &conn, ProcessUi &ui)
     try {
         data::OfficeTransaction tx(conn);
         const ProcessUi::Wait wait(ui);
-        refusal = readMonthState(conn).preFolioRefusal();
+        const MonthState state = readMonthState(conn);
+        refusal = state.preFolioRefusal();
         if (!refusal.isEmpty()) {
             outcome = AlreadyDone;
         } else if (guardsFail(conn)) {
@@ -240,7 +241,7 @@ PreFolio::Result PreFolio::run(db::Connection &conn, ProcessUi &ui)
             stats.write(conn, month);
             const bool billsLeft =
                 conn.value(QStringLiteral("SELECT Max(PreFoliar.idMesAno) AS Maximo FROM PreFoliar")).toInt() > 0;
-            writeMonthState(conn, readMonthState(conn).afterPreFolio(billsLeft));
+            writeMonthState(conn, state.afterPreFolio(billsLeft));
             tx.commit();
         }
     } catch (...) {

@@ -91,6 +91,13 @@ ImageItem *Report::image(const QString &name) const
     return i && i->kind() == Item::Kind::Image ? static_cast<ImageItem *>(i) : nullptr;
 }
 
+double PageSetup::printableWidth() const
+{
+    const QSizeF paper = size.size(QPageSize::Millimeter);
+    const double w = orientation == QPageLayout::Landscape ? paper.height() : paper.width();
+    return mm(w - marginsMm.left() - marginsMm.right());
+}
+
 bool Report::prepare()
 {
     detail::EngineInput in;

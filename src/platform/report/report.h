@@ -27,6 +27,9 @@ struct PageSetup {
     QPageSize size = QPageSize(QPageSize::Letter);
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF marginsMm = QMarginsF(10, 10, 10, 10);
+
+    // The width of the line between the side margins, in the page's orientation; layout units.
+    double printableWidth() const;
 };
 
 class Report {
