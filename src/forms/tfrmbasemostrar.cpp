@@ -310,13 +310,8 @@ TfrmBaseMostrar::~TfrmBaseMostrar() = default;
 // ---- Entry points -------------------------------------------------------------------------------
 
 TfrmBaseMostrar::ScopedInsertHook::ScopedInsertHook(std::function<void()> hook)
-    : previous_(std::exchange(onInsertStarted, std::move(hook)))
+    : ScopedValue(onInsertStarted, std::move(hook))
 {
-}
-
-TfrmBaseMostrar::ScopedInsertHook::~ScopedInsertHook()
-{
-    onInsertStarted = std::move(previous_);
 }
 
 void TfrmBaseMostrar::prepara(QDialog *EditForm, db::Dataset *DataSet, const QString &Caption, bool seleccion,

@@ -4,6 +4,7 @@
 // and, in pick mode, hands the first field of the chosen row to a control of the caller.
 
 #include "platform/db/dbwidgets.h"
+#include "platform/sys/scopedvalue.h"
 
 #include <QColor>
 #include <QDialog>
@@ -67,16 +68,10 @@ public:
 
     // While it lives, `hook` is told when any browse window starts a new record (the main window's
     // Insertando); the former hook comes back afterwards.
-    class ScopedInsertHook
+    class ScopedInsertHook : sys::ScopedValue<std::function<void()>>
     {
     public:
         explicit ScopedInsertHook(std::function<void()> hook);
-        ~ScopedInsertHook();
-        ScopedInsertHook(const ScopedInsertHook &) = delete;
-        ScopedInsertHook &operator=(const ScopedInsertHook &) = delete;
-
-    private:
-        std::function<void()> previous_;
     };
 
     QPointer<QDialog> FormaEdicion;   // record editor; none: rows are edited in the grid
