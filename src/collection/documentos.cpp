@@ -10,25 +10,26 @@ namespace collection {
 
 namespace {
 
-const Documento kEntrega{QStringLiteral("Recibo_Entrega"), QStringLiteral("Recibo_Entrega_D"),
-                         QStringLiteral("idActaEntrega"),
-                         QStringLiteral("No se ha Culminado la Entrega porque la Cantidad o el Importe del Acta no "
-                                        "coinciden con los totales de los Recibos captados. Revise."),
-                         QStringLiteral("El acta ya no está en proceso.")};
-const Documento kPago{QStringLiteral("Recibo_Pago"), QStringLiteral("Recibo_Pago_D"), QStringLiteral("idValePagoRec"),
-                      QStringLiteral("No se ha Culminado el Pago porque la Cantidad o el Importe del Depósito no "
-                                     "coinciden con los totales de los Recibos captados. Revise."),
-                      QStringLiteral("El vale ya no está en proceso.")};
-const Documento kCancelacion{QStringLiteral("Recibo_Cancelacion"), QStringLiteral("Recibo_Cancelacion_D"),
-                             QStringLiteral("idCancelacion"),
-                             QStringLiteral("No se ha Culminado la Cancelación porque la Cantidad o el Importe del "
-                                            "Depósito no coinciden con los totales de los Recibos captados. Revise."),
-                             QStringLiteral("El acta ya no está en proceso.")};
-const Documento kValeAdelantado{QStringLiteral("PagoAdel"), QStringLiteral("PagoAdel_Contrato"),
-                                QStringLiteral("idValePagoAdel"),
-                                QStringLiteral("No se ha culminado el Pago porque la Cantidad o el Importe del Vale no "
-                                               "coinciden con los totales de los Pagos captados. Revise."),
-                                QStringLiteral("El vale ya no está en proceso.")};
+// The header's table, key and refusal are the data module's.
+Documento de(const data::Cabecera &c, const QString &detalle, const QString &noCoincide)
+{
+    return Documento{c.tabla, detalle, c.idCampo, noCoincide, c.noEnProceso};
+}
+
+const Documento kEntrega = de(data::cabeceraEntrega(), QStringLiteral("Recibo_Entrega_D"),
+                              QStringLiteral("No se ha Culminado la Entrega porque la Cantidad o el Importe del Acta "
+                                             "no coinciden con los totales de los Recibos captados. Revise."));
+const Documento kPago = de(data::cabeceraPago(), QStringLiteral("Recibo_Pago_D"),
+                           QStringLiteral("No se ha Culminado el Pago porque la Cantidad o el Importe del Depósito no "
+                                          "coinciden con los totales de los Recibos captados. Revise."));
+const Documento kCancelacion =
+    de(data::cabeceraCancelacion(), QStringLiteral("Recibo_Cancelacion_D"),
+       QStringLiteral("No se ha Culminado la Cancelación porque la Cantidad o el Importe del Depósito no coinciden "
+                      "con los totales de los Recibos captados. Revise."));
+const Documento kValeAdelantado =
+    de(data::cabeceraPagoAdel(), QStringLiteral("PagoAdel_Contrato"),
+       QStringLiteral("No se ha culminado el Pago porque la Cantidad o el Importe del Vale no coinciden con los "
+                      "totales de los Pagos captados. Revise."));
 
 // A receipt neither paid nor cancelled (an empty id counts as none).
 const QString kPendiente =
@@ -140,12 +141,7 @@ QString sqlTotalDetalles(Clase c)
 
 db::Result bloqueaEnProceso(db::Connection &conn, const Documento &d, int id)
 {
-    const db::Result h = conn.query(
-        QStringLiteral("SELECT Cantidad, Importe, EnProceso FROM %1 WHERE %2 = :%2 FOR UPDATE").arg(d.cabecera, d.idCampo),
-        {{d.idCampo, id}});
-    if (h.rows() == 0 || !h.flag(0, 2))
-        throw NoEnProceso(d.noEnProceso);
-    return h;
+    return data::bloqueaEnProceso(conn, data::Cabecera{d.cabecera, d.idCampo, d.noEnProceso}, id);
 }
 
 void enProceso(db::Connection &conn, const Documento &d, int id, const std::function<void()> &escribe)

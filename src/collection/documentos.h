@@ -3,6 +3,7 @@
 // statements, the totals test, every write to their lines and headers, and the closing. Windows call
 // these; nothing here shows anything.
 
+#include "data/enproceso.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
 
@@ -34,11 +35,7 @@ public:
     using db::Error::Error;
 };
 // Refused because the document was closed or deleted meanwhile (by another clerk).
-class NoEnProceso : public Rechazo
-{
-public:
-    using Rechazo::Rechazo;
-};
+using data::NoEnProceso;
 
 // Inside the caller's transaction: locks header `id` of `d` until the transaction ends and raises
 // NoEnProceso unless it is still in process. Gives its declared Cantidad and Importe.

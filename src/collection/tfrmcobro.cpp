@@ -135,17 +135,15 @@ TfrmCobro::TfrmCobro(TfrmDatos &datos, bool cajero, QWidget *parent)
 
 TfrmCobro::~TfrmCobro() = default;
 
-int TfrmCobro::idVale() const
+namespace {
+
+// The id of the current row of `ds` (0 without one).
+int actual(db::Dataset *ds, const QString &campo)
 {
-    db::Dataset *p = datos_.Pago;
-    return p->isOpen() && p->recNo() > 0 ? p->value(QStringLiteral("idvalepagorec")).toInt() : 0;
+    return ds->isOpen() && ds->recNo() > 0 ? ds->value(campo).toInt() : 0;
 }
 
-int TfrmCobro::idActa() const
-{
-    db::Dataset *e = datos_.Entrega;
-    return e->isOpen() && e->recNo() > 0 ? e->value(QStringLiteral("idactaentrega")).toInt() : 0;
-}
+} // namespace
 
 int TfrmCobro::exec()
 {
@@ -159,6 +157,8 @@ void TfrmCobro::FormShow()
     for (db::Dataset *ds : {datos_.Pago, datos_.Entrega})
         if (!ds->isOpen())
             ds->open();
+    vale_ = actual(datos_.Pago, QStringLiteral("idvalepagorec"));
+    acta_ = actual(datos_.Entrega, QStringLiteral("idactaentrega"));
     ActualizaDetalles(false, 0);
 }
 
@@ -265,12 +265,11 @@ void TfrmCobro::btArchivarClick()
     accept();
 }
 
-void TfrmCobro::yaNoEnProceso(const collection::NoEnProceso &e)
+void TfrmCobro::yaNoEnProceso(const data::NoEnProceso &e)
 {
     forms::inform(e.message(), this);
-    // The documents in process as they are now: the closed one is no longer current.
-    datos_.Pago->refresh();
-    datos_.Entrega->refresh();
+    // The data module's lists are not read again here: that would make a neighbour current, and the
+    // clerk did not choose it.
     ActualizaDetalles(false, 0);
     RefrescaFiltro();
 }

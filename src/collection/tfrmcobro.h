@@ -20,9 +20,11 @@ class DataSource;
 class Dataset;
 }
 
-namespace collection {
-
+namespace data {
 class NoEnProceso;
+}
+
+namespace collection {
 
 class TfrmCobro : public QDialog
 {
@@ -41,6 +43,10 @@ public:
     int exec() override;
     // Prepares the showing: the candidates closed, the current voucher's lines and totals.
     void FormShow();
+    // The window's own documents: the payment voucher and the delivery act current in the data module
+    // when it was shown (0: none). It works on them only, until it is shown again.
+    int idVale() const { return vale_; }
+    int idActa() const { return acta_; }
 
     void FiltrarClick();
     void btAgregarClick();
@@ -56,11 +62,9 @@ protected:
     bool eventFilter(QObject *obj, QEvent *e) override;
 
 private:
-    int idVale() const;   // the current payment voucher (0: none)
-    int idActa() const;   // the current delivery act (0: none)
-    // The voucher or the act left process meanwhile: its reason, and the window reads the documents
-    // in process again.
-    void yaNoEnProceso(const collection::NoEnProceso &e);
+    // The voucher or the act left process meanwhile: its reason. The window stays on its documents,
+    // where nothing more is written; another one is worked once the clerk chooses it in its list.
+    void yaNoEnProceso(const data::NoEnProceso &e);
     void ActualizaDetalles(bool alFinal, int fila);
     void RefrescaFiltro();
     // Runs a search of the candidates on Enter; `fn` answers whether the row was found.
@@ -68,6 +72,7 @@ private:
 
     TfrmDatos &datos_;
     bool cajero_;
+    int vale_ = 0, acta_ = 0;
 };
 
 } // namespace collection

@@ -305,44 +305,56 @@ void TfrmDatos::defineEventos()
                         Directivo->lookup(QStringLiteral("idDirectivo"), {id}, QStringLiteral("Nombre")));
     };
 
-    // New records: ids are the table's largest plus one, taken when the record is started.
+    // New records: ids are the table's largest plus one, proposed when the record is started and
+    // taken again when it is written.
+    idNuevo(Metro, QStringLiteral("Metro"), QStringLiteral("IdMetro"),
+            QStringLiteral("Select Max(IdMetro) as MaxId from Metro;"));
+    idNuevo(Cont, QStringLiteral("Contrato"), QStringLiteral("Contrato"),
+            QStringLiteral("select max(Contrato) from Contrato"));
+    idNuevo(TipoMetro, QStringLiteral("TipoMetro"), QStringLiteral("IdTipoMetro"),
+            QStringLiteral("Select Max(IdTipoMetro) as MaxId from TipoMetro;"));
+    idNuevo(Entrega, QStringLiteral("Recibo_Entrega"), QStringLiteral("idActaEntrega"),
+            QStringLiteral("Select Max(idActaEntrega) as MaxId from Recibo_Entrega;"));
+    idNuevo(Pago, QStringLiteral("Recibo_Pago"), QStringLiteral("idvalepagorec"),
+            QStringLiteral("Select Max(idvalepagorec) as MaxId from Recibo_Pago;"));
+    idNuevo(Pago, QStringLiteral("Recibo_Pago"), QStringLiteral("vale"),
+            QStringLiteral("SELECT Max(Vale) FROM Recibo_Pago where idmesano = (select max(idmesano) from mesano)"));
+    idNuevo(PagoAdel, QStringLiteral("PagoAdel"), QStringLiteral("idValePagoAdel"),
+            QStringLiteral("Select Max(idValePagoAdel) as MaxId from PagoAdel;"));
+    idNuevo(Cancel, QStringLiteral("Recibo_Cancelacion"), QStringLiteral("idCancelacion"),
+            QStringLiteral("Select Max(idCancelacion) as MaxId from Recibo_Cancelacion;"));
+    cabecera(Entrega, data::cabeceraEntrega());
+    cabecera(Pago, data::cabeceraPago());
+    cabecera(Cancel, data::cabeceraCancelacion());
+    cabecera(PagoAdel, data::cabeceraPagoAdel());
+
     Metro->onNewRecord = [this](db::Dataset &ds) {
-        ds.setValue(QStringLiteral("IdMetro"), NuevoId(QStringLiteral("Select Max(IdMetro) as MaxId from Metro;")));
+        proponeIds(ds);
         ds.setValue(QStringLiteral("IdMesAnoIni"), IdMesAnoActual);
         ds.setValue(QStringLiteral("Contrato"), Cont->value(QStringLiteral("Contrato")));
     };
     Cont->onNewRecord = [this](db::Dataset &ds) {
-        ds.setValue(QStringLiteral("Contrato"), NuevoId(QStringLiteral("select max(Contrato) from Contrato")));
+        proponeIds(ds);
         ds.setValue(QStringLiteral("IdRuta"), Ruta->value(QStringLiteral("idRuta")));
     };
-    TipoMetro->onNewRecord = [this](db::Dataset &ds) {
-        ds.setValue(QStringLiteral("IdTipoMetro"),
-                    NuevoId(QStringLiteral("Select Max(IdTipoMetro) as MaxId from TipoMetro;")));
-    };
+    TipoMetro->onNewRecord = [this](db::Dataset &ds) { proponeIds(ds); };
     Entrega->onNewRecord = [this](db::Dataset &ds) {
-        ds.setValue(QStringLiteral("idActaEntrega"),
-                    NuevoId(QStringLiteral("Select Max(idActaEntrega) as MaxId from Recibo_Entrega;")));
+        proponeIds(ds);
         ds.setValue(QStringLiteral("fecha"), QDate::currentDate());
     };
     Pago->onNewRecord = [this](db::Dataset &ds) {
-        ds.setValue(QStringLiteral("idvalepagorec"),
-                    NuevoId(QStringLiteral("Select Max(idvalepagorec) as MaxId from Recibo_Pago;")));
-        ds.setValue(QStringLiteral("vale"),
-                    NuevoId(QStringLiteral("SELECT Max(Vale) FROM Recibo_Pago where idmesano = "
-                                           "(select max(idmesano) from mesano)")));
+        proponeIds(ds);
         ds.setValue(QStringLiteral("fecha"), QDate::currentDate());
         ds.setValue(QStringLiteral("Ano"), MaxIdMesAno->value(QStringLiteral("Ano")));
         ds.setValue(QStringLiteral("idMesAno"), MaxIdMesAno->value(QStringLiteral("IdMesAno")));
     };
     PagoAdel->onNewRecord = [this](db::Dataset &ds) {
-        ds.setValue(QStringLiteral("idValePagoAdel"),
-                    NuevoId(QStringLiteral("Select Max(idValePagoAdel) as MaxId from PagoAdel;")));
+        proponeIds(ds);
         ds.setValue(QStringLiteral("Ano"), MaxIdMesAno->value(QStringLiteral("Ano")));
         ds.setValue(QStringLiteral("idMesAno"), MaxIdMesAno->value(QStringLiteral("IdMesAno")));
     };
     Cancel->onNewRecord = [this](db::Dataset &ds) {
-        ds.setValue(QStringLiteral("idCancelacion"),
-                    NuevoId(QStringLiteral("Select Max(idCancelacion) as MaxId from Recibo_Cancelacion;")));
+        proponeIds(ds);
         ds.setValue(QStringLiteral("Ano"), MaxIdMesAno->value(QStringLiteral("Ano")));
         ds.setValue(QStringLiteral("idMesAno"), MaxIdMesAno->value(QStringLiteral("IdMesAno")));
         ds.setValue(QStringLiteral("fecha"), QDate::currentDate());
@@ -364,6 +376,52 @@ void TfrmDatos::defineEventos()
         ds.fieldByName(QStringLiteral("IdTipo")).setReadOnly(false);
     };
     Usuario->onNewRecord = [](db::Dataset &ds) { ds.setValue(QStringLiteral("FechaCambio"), QDate::currentDate()); };
+}
+
+void TfrmDatos::idNuevo(db::Dataset *ds, const QString &tabla, const QString &campo, const QString &sqlMax)
+{
+    Escritura &e = escrituras_[ds];
+    e.tabla = tabla;
+    e.ids.push_back(IdNuevo{campo, sqlMax, QVariant()});
+    ds->beforeWrite = [this](db::Dataset &d) { alEscribir(d); };
+}
+
+void TfrmDatos::cabecera(db::Dataset *ds, const data::Cabecera &c)
+{
+    escrituras_[ds].cabecera = &c;
+    ds->beforeWrite = [this](db::Dataset &d) { alEscribir(d); };
+}
+
+void TfrmDatos::proponeIds(db::Dataset &ds)
+{
+    for (IdNuevo &n : escrituras_[&ds].ids) {
+        n.propuesto = NuevoId(n.sqlMax);
+        ds.setValue(n.campo, n.propuesto);
+    }
+}
+
+void TfrmDatos::alEscribir(db::Dataset &ds)
+{
+    Escritura &e = escrituras_[&ds];
+    db::Connection &conn = *ds.connection();
+    if (ds.state() != db::Dataset::Insert) {
+        if (e.cabecera)
+            data::bloqueaEnProceso(conn, *e.cabecera, ds.oldValue(e.cabecera->idCampo).toInt());
+        return;
+    }
+    if (e.ids.empty())
+        return;
+    // Clerks adding to the table take turns from here to their commit; each reads the largest id
+    // after the last one's insert.
+    conn.query(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:clave))"),
+               {{QStringLiteral("clave"), QStringLiteral("nuevo id ") + e.tabla.toLower()}});
+    for (IdNuevo &n : e.ids) {
+        const QVariant v = ds.value(n.campo);
+        if (v.isNull() || n.propuesto.isNull() || v.toString() != n.propuesto.toString())
+            continue;   // a value of the clerk's own
+        n.propuesto = NuevoId(n.sqlMax);
+        ds.setValue(n.campo, n.propuesto);
+    }
 }
 
 int TfrmDatos::NuevoId(const QString &sql)

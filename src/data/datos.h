@@ -2,6 +2,7 @@
 // The data module: the connections, the datasets shared by the windows, the globals of the run,
 // new-record ids, combo filling and the audit row.
 
+#include "data/enproceso.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
@@ -9,6 +10,9 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+
+#include <map>
+#include <vector>
 
 class QComboBox;
 
@@ -87,11 +91,34 @@ public:
     void NuevaBitacora();
 
 private:
+    // A new record's id (or number) of one dataset: its field, the statement of its largest value and
+    // the value proposed to the record being inserted.
+    struct IdNuevo {
+        QString campo, sqlMax;
+        QVariant propuesto;
+    };
+    struct Escritura {
+        QString tabla;                       // the table written
+        std::vector<IdNuevo> ids;
+        const data::Cabecera *cabecera = nullptr;
+    };
+    // Field `campo` of a record `ds` starts is NuevoId(`sqlMax`) (proponeIds); when the insert is
+    // written, under a lock on new ids of `tabla`, it is taken again while it still holds the value
+    // proposed, so that two clerks adding at once get one id each.
+    void idNuevo(db::Dataset *ds, const QString &tabla, const QString &campo, const QString &sqlMax);
+    void proponeIds(db::Dataset &ds);
+    // A collection document's headers: an update or a delete is written only while the row read is
+    // still in process, under its lock (data::NoEnProceso otherwise, and nothing written).
+    void cabecera(db::Dataset *ds, const data::Cabecera &c);
+    // The write hook of `ds`: what idNuevo and cabecera ask.
+    void alEscribir(db::Dataset &ds);
+
     db::Dataset *crea(const QString &name, const QString &sql);
     db::DataSource *fuente(db::Dataset *ds, const QString &name);
     void defineCampos();
     void defineEventos();
     QString servidor_;
+    std::map<db::Dataset *, Escritura> escrituras_;
 };
 
 // The one data module of the program (set while it exists).

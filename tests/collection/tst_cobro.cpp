@@ -44,8 +44,8 @@ class TstCobro : public QObject, doctest::Oficina
                           QLatin1String(tabla)));
     }
 
-    // The cashier's window over the data module, shown with voucher 10 and act 3 current.
-    void muestra(collection::TfrmPagoCajero &w)
+    // A cash-desk window over the data module, shown with voucher 10 and act 3 current.
+    void muestra(collection::TfrmCobro &w)
     {
         w.FormShow();
         w.show();
@@ -178,33 +178,51 @@ private slots:
         QCOMPARE(lineas("recibo_pago_d"), QStringLiteral("10:2,10:3,10:6"));
     }
 
-    // The cashier's window was opened, then another clerk closed its voucher or its act: the add, the
-    // remove and the closing are refused with that document's reason, nothing is written, the receipt
-    // stays a candidate and the window reads the documents in process again.
-    void cajeroTrasCierreAjeno_data()
+    // A cash-desk window was opened, then another clerk closed its voucher or its act and opened
+    // documents of his own: the add, the remove and the closing are refused with that document's
+    // reason, nothing is written, the receipt stays a candidate, and the window stays on its own
+    // documents: what the clerk does next never reaches the other clerk's voucher or act.
+    void cobroTrasCierreAjeno_data()
     {
+        QTest::addColumn<bool>("caja");
         QTest::addColumn<bool>("cierraActa");
         QTest::addColumn<QString>("accion");
         QTest::addColumn<QString>("mensaje");
+        QTest::addColumn<QString>("alCulminar");
         const QString vale = QStringLiteral("El vale ya no está en proceso.");
-        QTest::newRow("vale cerrado, agregar") << false << "agregar" << vale;
-        QTest::newRow("vale cerrado, quitar") << false << "quitar" << vale;
-        QTest::newRow("vale cerrado, culminar") << false << "culminar" << vale;
-        QTest::newRow("acta cerrada, agregar") << true << "agregar" << "El acta ya no está en proceso.";
+        const QString acta = QStringLiteral("El acta ya no está en proceso.");
+        for (const bool caja : {false, true}) {
+            const char *w = caja ? "caja" : "cajero";
+            QTest::addRow("%s, vale cerrado, agregar", w) << caja << false << "agregar" << vale << vale;
+            QTest::addRow("%s, vale cerrado, quitar", w) << caja << false << "quitar" << vale << vale;
+            QTest::addRow("%s, vale cerrado, culminar", w) << caja << false << "culminar" << vale << vale;
+        }
+        // Its own voucher is still in process: the closing is that voucher's.
+        QTest::newRow("cajero, acta cerrada, agregar")
+            << false << true << "agregar" << acta << QStringLiteral("Proceso terminado.");
     }
-    void cajeroTrasCierreAjeno()
+    void cobroTrasCierreAjeno()
     {
+        QFETCH(bool, caja);
         QFETCH(bool, cierraActa);
         QFETCH(QString, accion);
         QFETCH(QString, mensaje);
+        QFETCH(QString, alCulminar);
+        // The other clerk's voucher and act, in process.
+        testdb::exec(p, "insert into recibo_pago values (11, 25, 2, '2010-01-12', '2010', 0, 0, true, 3);"
+                        "insert into recibo_entrega values (4, 2, '2010-01-12', 0, 0, true)");
         abreDatos();
-        collection::TfrmPagoCajero w(*datos);
-        muestra(w);
-        w.CB1->setCurrentIndex(1);
-        w.Filtrar->click();
-        w.Filtro->first();
-        const QString recibo = w.Filtro->value("idrecibo").toString();
-        QCOMPARE(ids(w.Detalles), QStringList{"6"});
+        std::unique_ptr<collection::TfrmCobro> w;
+        if (caja)
+            w = std::make_unique<collection::TfrmPagoCaja>(*datos);
+        else
+            w = std::make_unique<collection::TfrmPagoCajero>(*datos);
+        muestra(*w);
+        w->CB1->setCurrentIndex(1);
+        w->Filtrar->click();
+        w->Filtro->first();
+        const QString recibo = w->Filtro->value("idrecibo").toString();
+        QCOMPARE(ids(w->Detalles), QStringList{"6"});
 
         auto otro = doctest::connect(p);
         const collection::Clase clase = cierraActa ? collection::Clase::Entrega : collection::Clase::Pago;
@@ -212,21 +230,34 @@ private slots:
         const QString pago = lineas("recibo_pago_d"), entrega = lineas("recibo_entrega_d");
 
         if (accion == QLatin1String("agregar"))
-            w.btAgregar->click();
+            w->btAgregar->click();
         else if (accion == QLatin1String("quitar"))
-            w.btEliminar->click();
+            w->btEliminar->click();
         else
-            w.btArchivar->click();
+            w->btArchivar->click();
         QCOMPARE(fake.messages, QStringList{mensaje});
         QCOMPARE(lineas("recibo_pago_d"), pago);
         QCOMPARE(lineas("recibo_entrega_d"), entrega);
         const QStringList candidatos = doctest::candidatos(*otro, collection::sqlCandidatosCajero());
         QVERIFY2(candidatos.contains(recibo), qPrintable(candidatos.join(',')));
-        // The closed document is no longer current.
-        QVERIFY(!(cierraActa ? datos->Entrega : datos->Pago)->locate(cierraActa ? "idactaentrega" : "idvalepagorec",
-                                                                        cierraActa ? 3 : 10));
-        QVERIFY(w.isVisible());
-        w.close();
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->idVale(), 10);
+
+        // The clerk goes on: adding and closing stay on the window's documents.
+        fake.messages.clear();
+        w->Filtro->first();
+        w->btAgregar->click();
+        w->btArchivar->click();
+        QCOMPARE(fake.messages, QStringList({mensaje, alCulminar}));
+        // Closing its own voucher took its lines off.
+        QCOMPARE(lineas("recibo_pago_d"), cierraActa ? QString() : pago);
+        QCOMPARE(lineas("recibo_entrega_d"), entrega);
+        QCOMPARE(q("select string_agg(id, ',' order by id) from (select 'vale ' || idvalepagorec as id from "
+                   "recibo_pago where enproceso union all select 'acta ' || idactaentrega from recibo_entrega "
+                   "where enproceso) d"),
+                 QString::fromLatin1(cierraActa ? "acta 4,vale 11" : "acta 3,acta 4,vale 11"));
+        QCOMPARE(q("select count(*) from recibo where idvalepagorec = 11 or idactaentrega = 4"), QStringLiteral("0"));
+        w->close();
     }
 
     // A receipt the cashier took goes on the act in process too; once its voucher has closed, the act

@@ -4,6 +4,7 @@
 #include "platform/db/datasetwriter.h"
 #include "platform/db/errors.h"
 #include "platform/db/rowview.h"
+#include "platform/db/transaction.h"
 #include "platform/sys/scopedvalue.h"
 
 #include <libpq-fe.h>
@@ -345,6 +346,14 @@ QVariant Dataset::rowValue(int row, int col) const
     if (PQgetisnull(res, r.src, col))
         return QVariant();
     return fromText(PQgetvalue(res, r.src, col), PQgetlength(res, r.src, col), fields_[size_t(col)]->type_);
+}
+
+QVariant Dataset::oldValue(const QString &fieldName) const
+{
+    const Field &f = fieldByName(fieldName);
+    if (state_ == Insert || cur_ < 0 || view_->empty())
+        return QVariant();
+    return rowValue(view_->row(cur_), f);
 }
 
 QVector<QVariant> Dataset::rowValues(int row) const
@@ -820,6 +829,8 @@ void Dataset::post()
     updateRecord();
     if (beforePost)
         beforePost(*this);
+    const bool batch = lockType_ == BatchOptimistic;
+    std::unique_ptr<Transaction> tx = writeTransaction(batch);
     QVector<QVariant> vals(nCols_);
     QVector<bool> assigned(nCols_, false);
     for (Field *f : fields_)
@@ -827,14 +838,17 @@ void Dataset::post()
             vals[f->col_] = buf_[f->index_];
             assigned[f->col_] = assigned_[f->index_];
         }
-    const bool batch = lockType_ == BatchOptimistic;
     if (state_ == Insert) {
         const int row = writer_->postInserted(vals, assigned, batch);
+        commitWrite(tx, row, Row{-1, true, {}});
         view_->insert(insertAt_, row);
         cur_ = std::min(insertAt_, view_->size() - 1);
         bof_ = eof_ = false;
     } else {
-        writer_->postEdited(view_->row(cur_), vals, assigned, batch);
+        const int row = view_->row(cur_);
+        const Row before = rows_[size_t(row)];
+        writer_->postEdited(row, vals, assigned, batch);
+        commitWrite(tx, row, before);
     }
     state_ = Browse;
     buf_.clear();
@@ -845,6 +859,28 @@ void Dataset::post()
     notifyDetails();
     if (afterPost)
         afterPost(*this);
+}
+
+std::unique_ptr<Transaction> Dataset::writeTransaction(bool batch)
+{
+    if (!beforeWrite || batch)
+        return nullptr;
+    auto tx = std::make_unique<Transaction>(*conn_, Transaction::Join::JoinOpen);
+    beforeWrite(*this);
+    return tx;
+}
+
+void Dataset::commitWrite(std::unique_ptr<Transaction> &tx, int row, const Row &before)
+{
+    if (!tx)
+        return;
+    try {
+        tx->commit();
+    } catch (...) {
+        rows_[size_t(row)] = before;   // the row as the database still holds it
+        calcCache_.erase(row);
+        throw;
+    }
 }
 
 void Dataset::deleteRecord()
@@ -864,7 +900,11 @@ void Dataset::deleteRecord()
     if (beforeDelete)
         beforeDelete(*this);
     const int row = view_->row(cur_);
-    writer_->postDeleted(row, lockType_ == BatchOptimistic);
+    const bool batch = lockType_ == BatchOptimistic;
+    std::unique_ptr<Transaction> tx = writeTransaction(batch);
+    writer_->postDeleted(row, batch);
+    if (tx)
+        tx->commit();
     rows_[size_t(row)].deleted = true;
     view_->erase(cur_);
     if (cur_ >= view_->size())

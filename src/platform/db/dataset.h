@@ -20,6 +20,7 @@ namespace db {
 
 class DatasetWriter;
 class RowView;
+class Transaction;
 
 class Dataset : public QObject
 {
@@ -68,6 +69,9 @@ public:
     Field &addLookup(const QString &name, Dataset *lookupDataset, const QString &keyFields,
                      const QString &lookupKeyFields, const QString &resultField);
     QVariant value(const QString &fieldName) const { return fieldByName(fieldName).value(); }
+    // The current row's value as last read or written, whatever the edit buffer holds (null while
+    // inserting or without a current row).
+    QVariant oldValue(const QString &fieldName) const;
     void setValue(const QString &fieldName, const QVariant &v) { fieldByName(fieldName).setValue(v); }
 
     // Navigation over the visible (filtered, sorted) rows. Moving off a modified record posts it, and
@@ -94,6 +98,10 @@ public:
     // Events; any of them may throw (db::Abort stops the operation silently).
     Event afterOpen, beforeInsert, onNewRecord, beforeEdit, beforePost, afterPost, beforeDelete, afterDelete,
         afterScroll, onCalcFields;
+    // Set: each record posted or deleted at once (not batch) is written in a transaction (the caller's
+    // when one is open) that runs this first, right before the statement; it may lock and check rows
+    // and raise to refuse the write, or set values of the record being inserted.
+    Event beforeWrite;
 
     // Finds the first visible row whose fields (";"-separated) match the values; moves there when found.
     bool locate(const QString &fieldNames, const QVariantList &values, LocateOptions options = NoLocateOptions);
@@ -193,6 +201,10 @@ private:
     void checkDetails();
     Params boundParams() const;
     void startInsert(bool append);
+    // The transaction of a write that runs beforeWrite (none without it or in batch mode), and its
+    // commit; a commit that fails gives row `row` back its values `before`.
+    std::unique_ptr<Transaction> writeTransaction(bool batch);
+    void commitWrite(std::unique_ptr<Transaction> &tx, int row, const Row &before);
 
     QPointer<Connection> conn_;
     QString sql_;
