@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QDate>
 
+#include <algorithm>
+
 int IdMesAnoActual = 0;
 int TipoUsuarioActual = 0;
 bool LoginAceptado = false;
@@ -327,6 +329,7 @@ void TfrmDatos::defineEventos()
     cabecera(Pago, data::cabeceraPago());
     cabecera(Cancel, data::cabeceraCancelacion());
     cabecera(PagoAdel, data::cabeceraPagoAdel());
+    lineas(PagoAdelCont, data::cabeceraPagoAdel(), QStringLiteral("idValePagoAdel"));
 
     Metro->onNewRecord = [this](db::Dataset &ds) {
         proponeIds(ds);
@@ -388,8 +391,18 @@ void TfrmDatos::idNuevo(db::Dataset *ds, const QString &tabla, const QString &ca
 
 void TfrmDatos::cabecera(db::Dataset *ds, const data::Cabecera &c)
 {
-    escrituras_[ds].cabecera = &c;
+    Escritura &e = escrituras_[ds];
+    e.cabecera = &c;
+    e.campoCabecera = c.idCampo;
     ds->beforeWrite = [this](db::Dataset &d) { alEscribir(d); };
+}
+
+void TfrmDatos::lineas(db::Dataset *ds, const data::Cabecera &c, const QString &campo)
+{
+    cabecera(ds, c);
+    Escritura &e = escrituras_[ds];
+    e.campoCabecera = campo;
+    e.lineas = true;
 }
 
 void TfrmDatos::proponeIds(db::Dataset &ds)
@@ -404,12 +417,20 @@ void TfrmDatos::alEscribir(db::Dataset &ds)
 {
     Escritura &e = escrituras_[&ds];
     db::Connection &conn = *ds.connection();
-    if (ds.state() != db::Dataset::Insert) {
-        if (e.cabecera)
-            data::bloqueaEnProceso(conn, *e.cabecera, ds.oldValue(e.cabecera->idCampo).toInt());
-        return;
+    const bool inserta = ds.state() == db::Dataset::Insert;
+    if (e.cabecera) {
+        // The document as read and, for a line, the one it goes to; locked in every clerk's order.
+        std::vector<int> docs;
+        if (!inserta)
+            docs.push_back(ds.oldValue(e.campoCabecera).toInt());
+        if (e.lineas && ds.state() != db::Dataset::Browse)
+            docs.push_back(ds.value(e.campoCabecera).toInt());
+        std::sort(docs.begin(), docs.end());
+        docs.erase(std::unique(docs.begin(), docs.end()), docs.end());
+        for (int id : docs)
+            data::bloqueaEnProceso(conn, *e.cabecera, id);
     }
-    if (e.ids.empty())
+    if (!inserta || e.ids.empty())
         return;
     // Clerks adding to the table take turns from here to their commit; each reads the largest id
     // after the last one's insert.

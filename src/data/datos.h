@@ -100,7 +100,9 @@ private:
     struct Escritura {
         QString tabla;                       // the table written
         std::vector<IdNuevo> ids;
-        const data::Cabecera *cabecera = nullptr;
+        const data::Cabecera *cabecera = nullptr;   // the document's header
+        QString campoCabecera;               // the field holding its id
+        bool lineas = false;                 // rows of a document's lines: inserts are checked too
     };
     // Field `campo` of a record `ds` starts is NuevoId(`sqlMax`) (proponeIds); when the insert is
     // written, under a lock on new ids of `tabla`, it is taken again while it still holds the value
@@ -108,8 +110,10 @@ private:
     void idNuevo(db::Dataset *ds, const QString &tabla, const QString &campo, const QString &sqlMax);
     void proponeIds(db::Dataset &ds);
     // A collection document's headers: an update or a delete is written only while the row read is
-    // still in process, under its lock (data::NoEnProceso otherwise, and nothing written).
+    // still in process, under its lock (data::NoEnProceso otherwise, and nothing written). Its lines
+    // (`campo` their header's id): an insert, an update or a delete, while their header is.
     void cabecera(db::Dataset *ds, const data::Cabecera &c);
+    void lineas(db::Dataset *ds, const data::Cabecera &c, const QString &campo);
     // The write hook of `ds`: what idNuevo and cabecera ask.
     void alEscribir(db::Dataset &ds);
 

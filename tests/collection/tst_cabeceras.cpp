@@ -105,6 +105,50 @@ private slots:
         QVERIFY(!datos->Conec->inTransaction());
     }
 
+    // The lines of an advance-payment voucher, written straight: while it is in process as always,
+    // once another clerk has closed it neither added, changed nor deleted.
+    void lineasDeValeCerrado()
+    {
+        datos->PagoAdel->open();
+        QVERIFY(datos->PagoAdel->locate(QStringLiteral("idValePagoAdel"), 5));
+        db::Dataset *l = datos->PagoAdelCont;
+        l->open();
+        auto agrega = [l](int contrato) {
+            l->append();
+            l->setValue(QStringLiteral("idValePagoAdel"), 5);
+            l->setValue(QStringLiteral("Contrato"), contrato);
+            l->setValue(QStringLiteral("Pagado"), 10);
+            l->post();
+        };
+        agrega(101);
+        const QString lineas = QStringLiteral("select string_agg(contrato || ':' || pagado, ',' order by contrato) "
+                                              "from pagoadel_contrato where idvalepagoadel = 5");
+        QCOMPARE(q(lineas), QStringLiteral("101:10"));
+
+        testdb::exec(p, "update pagoadel set enproceso = false where idvalepagoadel = 5");
+        const QString vale = data::cabeceraPagoAdel().noEnProceso;
+        for (const char *paso : {"agrega", "cambia", "elimina"}) {
+            try {
+                if (paso == QLatin1String("agrega")) {
+                    agrega(102);
+                } else if (paso == QLatin1String("cambia")) {
+                    QVERIFY(l->locate(QStringLiteral("Contrato"), 101));
+                    l->edit();
+                    l->setValue(QStringLiteral("Pagado"), 20);
+                    l->post();
+                } else {
+                    QVERIFY(l->locate(QStringLiteral("Contrato"), 101));
+                    l->deleteRecord();
+                }
+                QFAIL(paso);
+            } catch (const data::NoEnProceso &e) {
+                QCOMPARE(e.message(), vale);
+            }
+            l->cancel();
+        }
+        QCOMPARE(q(lineas), QStringLiteral("101:10"));
+    }
+
     // Two clerks start a header at once and both are offered the same id (and voucher number); the
     // second one's save takes the next free one and leaves the first one's row as it was saved. A
     // number the clerk typed stays his.
