@@ -365,6 +365,75 @@ private slots:
         QVERIFY(!conn_->inTransaction());
     }
 
+    // The write hook runs inside the write's transaction: what it writes stands or falls with the
+    // record; it sees the row as read; a refusal or a failed write or commit leaves nothing written
+    // and the record still being edited, its row as the database holds it.
+    void writeHook_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("falla");   // "", "gancho" (the hook refuses), "escritura", "commit"
+        QTest::addColumn<QString>("queda");   // the table's rows afterwards
+        QTest::newRow("inserta") << "inserta" << "" << "1:Ana,2:Beto,3:Eva";
+        QTest::newRow("cambia") << "cambia" << "" << "1:Ana,2:Eva";
+        QTest::newRow("elimina") << "elimina" << "" << "1:Ana";
+        for (const char *op : {"inserta", "cambia", "elimina"})
+            QTest::addRow("%s, gancho", op) << op << "gancho" << "1:Ana,2:Beto";
+        QTest::newRow("inserta, escritura") << "inserta" << "escritura" << "1:Ana,2:Beto";
+        QTest::newRow("cambia, commit") << "cambia" << "commit" << "1:Ana,2:Beto";
+    }
+    void writeHook()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, falla);
+        QFETCH(QString, queda);
+        testdb::exec(p_, "drop table if exists hw, hwmarca;"
+                         "create table hw (id int primary key, nombre varchar(10),"
+                         "  constraint hwunico unique (nombre) deferrable initially deferred);"
+                         "insert into hw values (1, 'Ana'), (2, 'Beto'); create table hwmarca (leido text)");
+        Dataset ds(conn_.get(), QStringLiteral("select * from hw order by id"));
+        ds.open();
+        ds.beforeWrite = [&](Dataset &d) {
+            QVERIFY(conn_->inTransaction());
+            conn_->exec(QStringLiteral("insert into hwmarca values (:l)"),
+                        {{QStringLiteral("l"), d.oldValue(QStringLiteral("nombre")).toString()}});
+            if (falla == QLatin1String("gancho"))
+                throw db::Error(QStringLiteral("No."));
+        };
+        ds.last();
+        if (op == QLatin1String("inserta")) {
+            ds.append();
+            ds.setValue(QStringLiteral("id"), falla == QLatin1String("escritura") ? 2 : 3);
+            ds.setValue(QStringLiteral("nombre"), QStringLiteral("Eva"));
+        } else if (op == QLatin1String("cambia")) {
+            ds.edit();
+            ds.setValue(QStringLiteral("nombre"), falla == QLatin1String("commit") ? QStringLiteral("Ana")
+                                                                                   : QStringLiteral("Eva"));
+        }
+        const bool fallo = [&] {
+            try {
+                if (op == QLatin1String("elimina"))
+                    ds.deleteRecord();
+                else
+                    ds.post();
+                return false;
+            } catch (const db::Error &) {
+                return true;
+            }
+        }();
+        QCOMPARE(fallo, !falla.isEmpty());
+        QVERIFY(!conn_->inTransaction());
+        QCOMPARE(testdb::value(p_, "select string_agg(id || ':' || nombre, ',' order by id) from hw"), queda);
+        const QString leido = op == QLatin1String("inserta") ? QString() : QStringLiteral("Beto");
+        QCOMPARE(testdb::value(p_, "select string_agg(leido, ',') from hwmarca"), falla.isEmpty() ? leido : QString());
+        if (falla.isEmpty())
+            return;
+        if (op != QLatin1String("elimina"))
+            QVERIFY(ds.isEditing());
+        ds.cancel();
+        QCOMPARE(ds.recordCount(), 2);
+        QCOMPARE(ds.value("nombre").toString(), QStringLiteral("Beto"));
+    }
+
     void copyRoundTrip()
     {
         testdb::exec(p_, "create table cp (a int, b text)");
