@@ -307,12 +307,18 @@ void TfrmDatos::defineEventos()
                         Directivo->lookup(QStringLiteral("idDirectivo"), {id}, QStringLiteral("Nombre")));
     };
 
-    // New records: ids are the table's largest plus one, proposed when the record is started and
-    // taken again when it is written.
-    idNuevo(Metro, QStringLiteral("Metro"), QStringLiteral("IdMetro"),
-            QStringLiteral("Select Max(IdMetro) as MaxId from Metro;"));
-    idNuevo(Cont, QStringLiteral("Contrato"), QStringLiteral("Contrato"),
-            QStringLiteral("select max(Contrato) from Contrato"));
+    // New records: ids are the table's largest plus one, taken when the record is started; those
+    // posted through their dataset take theirs again when they are written. (Contracts and meters
+    // are written by the contract editor's service.)
+    Metro->onNewRecord = [this](db::Dataset &ds) {
+        ds.setValue(QStringLiteral("IdMetro"), NuevoId(QStringLiteral("Select Max(IdMetro) as MaxId from Metro;")));
+        ds.setValue(QStringLiteral("IdMesAnoIni"), IdMesAnoActual);
+        ds.setValue(QStringLiteral("Contrato"), Cont->value(QStringLiteral("Contrato")));
+    };
+    Cont->onNewRecord = [this](db::Dataset &ds) {
+        ds.setValue(QStringLiteral("Contrato"), NuevoId(QStringLiteral("select max(Contrato) from Contrato")));
+        ds.setValue(QStringLiteral("IdRuta"), Ruta->value(QStringLiteral("idRuta")));
+    };
     idNuevo(TipoMetro, QStringLiteral("TipoMetro"), QStringLiteral("IdTipoMetro"),
             QStringLiteral("Select Max(IdTipoMetro) as MaxId from TipoMetro;"));
     idNuevo(Entrega, QStringLiteral("Recibo_Entrega"), QStringLiteral("idActaEntrega"),
@@ -331,15 +337,6 @@ void TfrmDatos::defineEventos()
     cabecera(PagoAdel, data::cabeceraPagoAdel());
     lineas(PagoAdelCont, data::cabeceraPagoAdel(), QStringLiteral("idValePagoAdel"));
 
-    Metro->onNewRecord = [this](db::Dataset &ds) {
-        proponeIds(ds);
-        ds.setValue(QStringLiteral("IdMesAnoIni"), IdMesAnoActual);
-        ds.setValue(QStringLiteral("Contrato"), Cont->value(QStringLiteral("Contrato")));
-    };
-    Cont->onNewRecord = [this](db::Dataset &ds) {
-        proponeIds(ds);
-        ds.setValue(QStringLiteral("IdRuta"), Ruta->value(QStringLiteral("idRuta")));
-    };
     TipoMetro->onNewRecord = [this](db::Dataset &ds) { proponeIds(ds); };
     Entrega->onNewRecord = [this](db::Dataset &ds) {
         proponeIds(ds);
