@@ -319,18 +319,20 @@ void TfrmDatos::defineEventos()
         ds.setValue(QStringLiteral("Contrato"), NuevoId(QStringLiteral("select max(Contrato) from Contrato")));
         ds.setValue(QStringLiteral("IdRuta"), Ruta->value(QStringLiteral("idRuta")));
     };
-    idNuevo(TipoMetro, QStringLiteral("TipoMetro"), QStringLiteral("IdTipoMetro"),
-            QStringLiteral("Select Max(IdTipoMetro) as MaxId from TipoMetro;"));
-    idNuevo(Entrega, QStringLiteral("Recibo_Entrega"), QStringLiteral("idActaEntrega"),
-            QStringLiteral("Select Max(idActaEntrega) as MaxId from Recibo_Entrega;"));
-    idNuevo(Pago, QStringLiteral("Recibo_Pago"), QStringLiteral("idvalepagorec"),
-            QStringLiteral("Select Max(idvalepagorec) as MaxId from Recibo_Pago;"));
-    idNuevo(Pago, QStringLiteral("Recibo_Pago"), QStringLiteral("vale"),
-            QStringLiteral("SELECT Max(Vale) FROM Recibo_Pago where idmesano = (select max(idmesano) from mesano)"));
-    idNuevo(PagoAdel, QStringLiteral("PagoAdel"), QStringLiteral("idValePagoAdel"),
-            QStringLiteral("Select Max(idValePagoAdel) as MaxId from PagoAdel;"));
-    idNuevo(Cancel, QStringLiteral("Recibo_Cancelacion"), QStringLiteral("idCancelacion"),
-            QStringLiteral("Select Max(idCancelacion) as MaxId from Recibo_Cancelacion;"));
+    const struct {
+        db::Dataset *ds;
+        const char *tabla, *campo, *maximo;
+    } ids[] = {
+        {TipoMetro, "TipoMetro", "IdTipoMetro", "Select Max(IdTipoMetro) as MaxId from TipoMetro;"},
+        {Entrega, "Recibo_Entrega", "idActaEntrega", "Select Max(idActaEntrega) as MaxId from Recibo_Entrega;"},
+        {Pago, "Recibo_Pago", "idvalepagorec", "Select Max(idvalepagorec) as MaxId from Recibo_Pago;"},
+        {Pago, "Recibo_Pago", "vale",
+         "SELECT Max(Vale) FROM Recibo_Pago where idmesano = (select max(idmesano) from mesano)"},
+        {PagoAdel, "PagoAdel", "idValePagoAdel", "Select Max(idValePagoAdel) as MaxId from PagoAdel;"},
+        {Cancel, "Recibo_Cancelacion", "idCancelacion", "Select Max(idCancelacion) as MaxId from Recibo_Cancelacion;"},
+    };
+    for (const auto &i : ids)
+        idNuevo(i.ds, QLatin1String(i.tabla), QLatin1String(i.campo), QLatin1String(i.maximo));
     cabecera(Entrega, data::cabeceraEntrega());
     cabecera(Pago, data::cabeceraPago());
     cabecera(Cancel, data::cabeceraCancelacion());
