@@ -192,9 +192,25 @@ QList<FicheroExportar> FicherosExportar(const QString &modo, int oficina, int m)
 
 namespace {
 
+// Removes what runs stopped half-way (killed, a power cut) left: their work files and the export
+// database's dump. Called with the export database's lock held, so no other export is running
+// (every program that uses this folder reaches the same export database): every such file is a
+// dead run's. Files of other names are left alone.
+void borraRestos(const Entorno &e)
+{
+    const QDir trabajo(CarpetaTrabajo(e.carpetaPrograma()));
+    QStringList patrones;
+    for (const FicheroExportar &f : FicherosExportar(QStringLiteral("Todo"), 0, 0))
+        patrones << f.fichero + QStringLiteral("-??????.copy");
+    for (const QString &nombre : trabajo.entryList(patrones, QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive))
+        QFile::remove(trabajo.filePath(nombre));
+    QFile::remove(CarpetaExportar(e.carpetaPrograma()) + QStringLiteral("/Exportar.backup"));
+}
+
 // LlenaExportar with the export database's lock already held by the caller.
 bool llena(const Entorno &e, const QString &modo)
 {
+    borraRestos(e);
     const QDir trabajo(CarpetaTrabajo(e.carpetaPrograma()));
     QDir().mkpath(trabajo.path());
 

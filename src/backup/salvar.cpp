@@ -1,8 +1,10 @@
 #include "backup/salvar.h"
 
 #include "backup/tfrmsalvar.h"
+#include "data/datos.h"
 #include "forms/messages.h"
 #include "platform/db/connection.h"
+#include "platform/db/errors.h"
 #include "platform/sys/prompts.h"
 #include "platform/sys/spanish.h"
 
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 
 namespace backup {
 
@@ -60,6 +63,34 @@ QString ListaRestaura(const QString &contenido, const QStringList &retenidas)
             }
     }
     return lineas.join(QLatin1Char('\n'));
+}
+
+// Tables every dump of the office's database holds: a dump without them is of another database.
+const QStringList &TablasPropias()
+{
+    static const QStringList t{QStringLiteral("oficina"), QStringLiteral("mesano"), QStringLiteral("ruta"),
+                               QStringLiteral("contrato"), QStringLiteral("recibo")};
+    return t;
+}
+
+// Why the dump whose list (as "pg_restore -l" writes it) is `contenido` may not be restored over
+// the office's database; empty when it may.
+QString RechazoLista(const QString &contenido)
+{
+    // "215; 1259 16412 TABLE public contrato Vestu"
+    static const QRegularExpression tabla(QStringLiteral("^\\d+; \\d+ \\d+ TABLE public (\\S+) "),
+                                          QRegularExpression::MultilineOption);
+    QSet<QString> tablas;
+    for (auto it = tabla.globalMatch(contenido); it.hasNext();)
+        tablas.insert(it.next().captured(1));
+    QStringList faltan;
+    for (const QString &t : TablasPropias())
+        if (!tablas.contains(t))
+            faltan << t;
+    if (faltan.isEmpty())
+        return QString();
+    return QStringLiteral("El archivo no tiene una salva de los datos de la oficina: al volcado le faltan las tablas %1.")
+        .arg(faltan.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -166,7 +197,8 @@ Ejecucion EjecutaSalvaRestaura(db::Connection &conn, const QString &programa, co
                                          {QStringLiteral("LANGUAGE"), QStringLiteral("es")},
                                          {QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")}};
 
-    // A restore keeps the functions that the triggers of the tables outside the dump call: it
+    // A restore reads the dump's list first: a dump of another database is refused before anything
+    // runs. It keeps the functions that the triggers of the tables outside the dump call: it
     // restores from a list of the dump's contents without them.
     QString lista;
     const auto borraLista = qScopeGuard([&] {
@@ -174,15 +206,20 @@ Ejecucion EjecutaSalvaRestaura(db::Connection &conn, const QString &programa, co
             QFile::remove(lista);
     });
     if (restaura) {
+        sys::Process::Options o;
+        o.environment = entorno;
+        const sys::ProcessResult contenido = sys::Process::run(herramienta, {QStringLiteral("-l"), fichero}, o);
+        if (!contenido.succeeded()) {
+            r.proceso = contenido;
+            return r;
+        }
+        const QString rechazo = RechazoLista(QString::fromUtf8(contenido.standardOutput));
+        if (!rechazo.isEmpty()) {
+            r.proceso.errorText = rechazo;
+            return r;
+        }
         const QStringList retenidas = FuncionesRetenidas(conn);
         if (!retenidas.isEmpty()) {
-            sys::Process::Options o;
-            o.environment = entorno;
-            const sys::ProcessResult contenido = sys::Process::run(herramienta, {QStringLiteral("-l"), fichero}, o);
-            if (!contenido.succeeded()) {
-                r.proceso = contenido;
-                return r;
-            }
             const QFileInfo dump(fichero);
             lista = dump.absolutePath() + QLatin1Char('/') + dump.completeBaseName() + QStringLiteral(".lista");
             QFile f(lista);
@@ -280,8 +317,31 @@ bool HazDump(const Entorno &e, db::Connection &conn, const QString &dump)
     return false;
 }
 
+void BorraRestosSalvas(const QString &programa)
+{
+    const QDir salvas(CarpetaSalvas(programa));
+    QFile::remove(salvas.filePath(QStringLiteral("Tornak.backup")));
+    QFile::remove(salvas.filePath(QStringLiteral("Tornak.lista")));
+}
+
+QString AnotaOperacion(db::Connection &conn, quint8 modo, const QString &archivo)
+{
+    for (int intento = 1;; ++intento) {
+        try {
+            NuevaBitacora(conn);
+            InsertaBitacora(conn, AccionBitacora(modo), archivo);
+            return QString();
+        } catch (const db::Error &x) {
+            if (intento == 1 && db::errors::isConnectionLost(x.sqlState()))
+                continue;
+            return x.message();
+        }
+    }
+}
+
 void AccSalvar(const Entorno &e)
 {
+    BorraRestosSalvas(e.carpetaPrograma());
     const QString dump = CarpetaSalvas(e.carpetaPrograma()) + QStringLiteral("/Tornak.backup");
     if (!HazDump(e, *e.conec, dump))
         return;
@@ -295,6 +355,7 @@ void AccRestaurar(const Entorno &e, const std::function<void()> &refresca)
                                    "Se le recomienda hacer una copia de seguridad. ¿Desea continuar?"),
                     QString(), e.parent))
         return;
+    BorraRestosSalvas(e.carpetaPrograma());
     const QString carpeta = QDir::currentPath();
     e.conec->close();
     // Whatever happens, the program goes on with its connection, fresh data and its working folder.

@@ -61,16 +61,28 @@ sys::ProcessResult EjecutaYEspera(const QString &programa, const QStringList &ar
 // Dumps the database of `conn` into `fichero`, or restores it from there. The command goes to
 // salva.txt / restaura.txt in the working folder first; the password reaches the child only.
 // A restore is one transaction of the tool: it drops and re-creates what the dump holds and
-// nothing else, so whatever stops it leaves the database as it was, audit triggers included.
+// nothing else, so whatever stops it leaves the database as it was, audit triggers included. A
+// dump without the office's tables is not restored (proceso.errorText says why).
 Ejecucion EjecutaSalvaRestaura(db::Connection &conn, const QString &programa, const QString &fichero, bool restaura);
 
-// Spanish text of a tool that failed: its error lines (asked for in Spanish), or its exit code.
+// Spanish text of a tool that failed: its error lines (asked for in Spanish), or its exit code, or
+// why it was not run (a restore's dump of another database).
 QString TextoError(const sys::ProcessResult &r);
 
 // The dump of a backup or export: old dump deleted, tool run, its result checked. On failure the
 // message "No existe el fichero ... No se ha realizado la salva." with the error was shown and
 // false is returned.
 bool HazDump(const Entorno &e, db::Connection &conn, const QString &dump);
+
+// Removes what a backup or restore stopped half-way (killed, a power cut) left in Datos/Salvas:
+// the whole dump Tornak.backup and its restore list.
+void BorraRestosSalvas(const QString &programa);
+
+// The audit row of a finished operation of mode `modo` on `archivo`, after the audit statement,
+// on `conn`. A connection lost since the operation started (a server restarted while the clerk
+// named the archive) is established again by the first attempt and the row written by a second.
+// Empty when the row was written, else why it was not.
+QString AnotaOperacion(db::Connection &conn, quint8 modo, const QString &archivo);
 
 // The main window's actions.
 void AccSalvar(const Entorno &e);

@@ -78,7 +78,22 @@ void TfrmSalvar::ZipDataProgress(TZipArchiver *, ProgressType tipo, const QStrin
 
 void TfrmSalvar::borraBitacora()
 {
-    entorno_.conec->exec(TfrmDatos::TextoNuevaBitacora());
+    NuevaBitacora(*entorno_.conec);
+}
+
+void TfrmSalvar::termina(quint8 modo, const QString &archivo)
+{
+    const QString motivo = AnotaOperacion(*entorno_.conec, modo, archivo);
+    if (motivo.isEmpty()) {
+        forms::informDone(QStringLiteral("Proceso terminado."), parentWidget());
+        return;
+    }
+    const QString hecho = modo == Restaura
+                              ? QStringLiteral("La base de datos quedó restaurada desde el archivo %1")
+                              : QStringLiteral("El archivo %1 quedó escrito");
+    sys::prompts().inform(parentWidget(), hecho.arg(nativo(archivo))
+                                              + QStringLiteral(", pero no se pudo anotar la operación en la bitácora.\n")
+                                              + motivo);
 }
 
 void TfrmSalvar::Procesa(quint8 modo, const QString &baseDatos)
@@ -148,6 +163,8 @@ void TfrmSalvar::salva(quint8 modo, const QString &baseDatos)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     ZipData->Add();
     hide();
+    // The dump goes whatever the packing did.
+    QFile::remove(dump);
 
     const QString miembro = baseDatos + QStringLiteral(".backup");
     bool escrito = ZipData->SuccessCnt() == 1 && ZipData->ZipFilename() == nuevo && ZipData->Count() == 1
@@ -161,10 +178,7 @@ void TfrmSalvar::salva(quint8 modo, const QString &baseDatos)
         return;
     }
 
-    QFile::remove(dump);
-    borraBitacora();
-    InsertaBitacora(*entorno_.conec, AccionBitacora(modo), archivo);
-    forms::informDone(QStringLiteral("Proceso terminado."), parentWidget());
+    termina(modo, archivo);
 }
 
 void TfrmSalvar::restaura(const QString &baseDatos)
@@ -188,9 +202,11 @@ void TfrmSalvar::restaura(const QString &baseDatos)
         return;
     }
 
-    // Only the dump unpacked now may be restored: a leftover one goes first.
+    // Only the dump unpacked now may be restored: a leftover one goes first. The unpacked dump
+    // goes whatever ends the restore.
     const QString dump = carpeta + QLatin1Char('/') + baseDatos + QStringLiteral(".backup");
     QFile::remove(dump);
+    const auto borraDump = qScopeGuard([&] { QFile::remove(dump); });
     ZipData->setZipFilename(archivo);
     ZipData->FSpecArgs.clear();
     ZipData->FSpecArgs << baseDatos + QStringLiteral(".backup");
@@ -212,23 +228,17 @@ void TfrmSalvar::restaura(const QString &baseDatos)
         return;
     }
 
-    // The unpacked dump goes whatever ends the restore; only a missing tool leaves it.
-    auto borraDump = qScopeGuard([&] { QFile::remove(dump); });
     const Ejecucion r = EjecutaSalvaRestaura(conec, programa, dump, true);
-    if (!r.herramienta) {
-        borraDump.dismiss();
+    if (!r.herramienta)
         return;
-    }
-    // A failed restore rolled back whole: there is nothing to mend.
+    // A failed or refused restore rolled back whole, or never ran: there is nothing to mend.
     if (!r.proceso.succeeded()) {
         sys::prompts().inform(parentWidget(), QStringLiteral("No se pudo restaurar la base de datos. No se ha cambiado "
                                                              "ningún dato.\n")
                                                   + TextoError(r.proceso));
         return;
     }
-    borraBitacora();
-    InsertaBitacora(conec, AccionBitacora(Restaura), ZipData->ZipFilename());
-    forms::informDone(QStringLiteral("Proceso terminado."), parentWidget());
+    termina(Restaura, ZipData->ZipFilename());
 }
 
 } // namespace backup

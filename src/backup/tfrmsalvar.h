@@ -31,6 +31,9 @@ private:
     void salva(quint8 modo, const QString &baseDatos);
     void restaura(const QString &baseDatos);
     void borraBitacora();
+    // The audit row of the finished operation and the clerk's message: "Proceso terminado.", or
+    // what was done and that its audit row could not be written.
+    void termina(quint8 modo, const QString &archivo);
     void paso();
     Entorno entorno_;
 };

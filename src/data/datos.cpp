@@ -549,7 +549,12 @@ QString TfrmDatos::TextoNuevaBitacora()
         "  EXECUTE PROCEDURE bit_usuario_bitacora_ins();\n");
 }
 
+void NuevaBitacora(db::Connection &conn)
+{
+    conn.exec(TfrmDatos::TextoNuevaBitacora());
+}
+
 void TfrmDatos::NuevaBitacora()
 {
-    Conec->exec(TextoNuevaBitacora());
+    ::NuevaBitacora(*Conec);
 }

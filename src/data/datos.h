@@ -38,6 +38,8 @@ inline const QString MascaraFecha = QStringLiteral("!99/99/0000;1;_");
 // Writes an audit row on `conn` (server time and database user); action and detail are cut to their
 // columns and travel as parameters.
 void InsertaBitacora(db::Connection &conn, const QString &accion, const QString &detalles);
+// Makes sure, on `conn`, that the audit table, its trigger functions and triggers exist (raises on failure).
+void NuevaBitacora(db::Connection &conn);
 
 class TfrmDatos : public QObject
 {
@@ -87,7 +89,7 @@ public:
 
     // The statement text that makes sure the audit table, its trigger functions and triggers exist.
     static QString TextoNuevaBitacora();
-    // Runs it on the main connection (raises on failure).
+    // NuevaBitacora on the main connection.
     void NuevaBitacora();
 
 private:

@@ -7,8 +7,11 @@
 #include "testdb.h"
 #include "ziptestfiles.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -102,6 +105,27 @@ public:
 private:
     std::unique_ptr<QThread> thread_;
 };
+
+// The test program doubles as a clerk's program that is killed half-way: run with
+// "--exporta PROGRAMA TORNAK EXPORTAR" it fills the export database of office 3, month 57.
+int exportaEnHijo(char *argv[])
+{
+    testdb::Params tornak = testdb::server(), io = testdb::server();
+    tornak.database = QString::fromLocal8Bit(argv[3]);
+    io.database = QString::fromLocal8Bit(argv[4]);
+    db::Connection conec, conecIO;
+    testdb::configure(conec, tornak);
+    testdb::configure(conecIO, io);
+    Entorno e;
+    e.conec = &conec;
+    e.conecIO = &conecIO;
+    e.idOficina = QStringLiteral("3");
+    e.idMesAno = 57;
+    e.carpeta = QString::fromLocal8Bit(argv[2]);
+    testdb::FakePrompts fake;
+    sys::ScopedPrompts guard(fake);
+    return LlenaExportar(e, QStringLiteral("Todo")) ? 0 : 1;
+}
 
 } // namespace
 
@@ -378,6 +402,107 @@ private slots:
         QVERIFY(copias().isEmpty());
     }
 
+    // A clerk's program killed while it loads the export database leaves its seven work files;
+    // the next export, once it holds the export database, removes them, and leaves files of
+    // other names alone.
+    void killedExportLeavesNothing()
+    {
+        const QString ajeno = programa_ + QStringLiteral("/Datos/ex_FoliarT.copy");
+        QVERIFY(writeFile(ajeno, "de otro programa\n"));
+        auto bloqueo = testdb::connection(io_);
+        db::Transaction retiene(*bloqueo);
+        bloqueo->exec(QStringLiteral("lock table ex_folios in access exclusive mode"));
+        QProcess hijo;
+        hijo.setProcessChannelMode(QProcess::ForwardedChannels);
+        hijo.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--exporta"), programa_, tornak_.database, io_.database});
+        QVERIFY(hijo.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(testdb::value(io_, QStringLiteral("select count(*) from pg_stat_activity "
+                                                                   "where datname = current_database() "
+                                                                   "and wait_event_type = 'Lock'"))
+                                     != QLatin1String("0"),
+                                 20000);
+        QCOMPARE(copias().size(), 8);
+        hijo.kill();   // SIGKILL: none of its clean-up runs
+        QVERIFY(hijo.waitForFinished(10000));
+        QCOMPARE(hijo.exitStatus(), QProcess::CrashExit);
+        retiene.rollback();
+        // Its session ends once the server answers it; until then it holds the export database.
+        QTRY_COMPARE_WITH_TIMEOUT(testdb::value(io_, QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' "
+                                                                    "and database = (select oid from pg_database "
+                                                                    "where datname = current_database())")),
+                                  QStringLiteral("0"), 20000);
+        QCOMPARE(copias().size(), 8);
+
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        QVERIFY(LlenaExportar(entorno(), QStringLiteral("Consolidado")));
+        QVERIFY(fake.messages.isEmpty());
+        QCOMPARE(copias(), QStringList{QStringLiteral("ex_FoliarT.copy")});
+        QVERIFY(QFile::remove(ajeno));
+    }
+
+    // The archive is written while the clerk's sessions end (the server restarts while the
+    // archive-name dialog is open), or the audit log refuses the row: the clerk reads what was done.
+    void auditRowAfterTheArchive_data()
+    {
+        QTest::addColumn<bool>("reinicio");
+        QTest::addColumn<QString>("rechazo");   // what the audit log says to every row; empty: nothing
+        QTest::newRow("server restarted during the dialog") << true << QString();
+        QTest::newRow("audit log refusing the row") << false << "bitácora llena";
+        QTest::newRow("both") << true << "bitácora llena";
+    }
+
+    void auditRowAfterTheArchive()
+    {
+        QFETCH(bool, reinicio);
+        QFETCH(QString, rechazo);
+        const QString archivo = tmp_.filePath(QStringLiteral("reinicio.exp"));
+        QFile::remove(archivo);
+        const auto filasBitacora = [&] {
+            return testdb::value(tornak_, QStringLiteral("select count(*) from usuario_bitacora")).toInt();
+        };
+        const int antes = filasBitacora();
+        if (!rechazo.isEmpty())
+            testdb::exec(tornak_, QStringLiteral("create function no_anotar() returns trigger language plpgsql as "
+                                                 "$$begin raise exception '%1'; end$$;"
+                                                 "create trigger no_anotar before insert on usuario_bitacora "
+                                                 "for each row execute function no_anotar()")
+                                      .arg(rechazo));
+        const auto quita = qScopeGuard([&] {
+            if (!rechazo.isEmpty())
+                testdb::exec(tornak_, QStringLiteral("drop trigger no_anotar on usuario_bitacora; drop function no_anotar()"));
+        });
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        fake.choose = [&](sys::FileRequest &) {
+            if (reinicio)
+                testdb::exec(tornak_, QStringLiteral("select pg_terminate_backend(pid, 10000) from pg_stat_activity "
+                                                     "where datname in ('%1', '%2') and pid <> pg_backend_pid()")
+                                          .arg(tornak_.database, io_.database));
+            return archivo;
+        };
+        QVERIFY(db::guard([&] { AccExportar(entorno(), QStringLiteral("Consolidado")); }));
+        QCOMPARE(testzip::members(archivo), QStringList{QStringLiteral("Exportar.backup")});
+        QVERIFY(!QFile::exists(programa_ + QStringLiteral("/Datos/Exportar/Exportar.backup")));
+        if (rechazo.isEmpty()) {
+            QCOMPARE(fake.messages, QStringList{QStringLiteral("Proceso terminado.")});
+            QCOMPARE(filasBitacora(), antes + 1);
+            QCOMPARE(testdb::value(tornak_, QStringLiteral("select accion || '|' || detalles from usuario_bitacora "
+                                                           "order by id desc limit 1")),
+                     QStringLiteral("ExportarParaConsol|") + archivo);
+        } else {
+            QCOMPARE(fake.messages.size(), 1);
+            const QString mensaje = fake.messages.at(0);
+            QVERIFY2(mensaje.startsWith(QStringLiteral("El archivo %1 quedó escrito, pero no se pudo anotar la operación "
+                                                       "en la bitácora.\n")
+                                            .arg(archivo))
+                         && mensaje.contains(rechazo),
+                     qPrintable(mensaje));
+            QCOMPARE(filasBitacora(), antes);
+        }
+    }
+
     // contacures and npersacures move to the end only when they are not there already.
     void columnsMovedOnlyWhenNeeded()
     {
@@ -405,5 +530,16 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstExportar)
+int main(int argc, char *argv[])
+{
+    if (argc == 5 && qstrcmp(argv[1], "--exporta") == 0) {
+        QCoreApplication app(argc, argv);
+        return exportaEnHijo(argv);
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TstExportar test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_exportar.moc"

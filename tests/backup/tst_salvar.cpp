@@ -8,16 +8,21 @@
 #include "testdb.h"
 #include "ziptestfiles.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QStorageInfo>
 #include <QFile>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
+
+#include <csignal>
+#include <sys/types.h>
 
 using namespace backup;
 
@@ -61,13 +66,33 @@ bool unpack(const QString &archive, const QString &folder)
     return sys::zipEngine().unzipExec(job, {}) == 1;
 }
 
+// The test program doubles as a clerk's program that is killed half-way: run with
+// "--restaura PROGRAMA BASE ARCHIVO" it restores the archive over the database.
+int restauraEnHijo(char *argv[])
+{
+    testdb::Params p = testdb::server();
+    p.database = QString::fromLocal8Bit(argv[3]);
+    db::Connection conec;
+    testdb::configure(conec, p);
+    Entorno e;
+    e.conec = &conec;
+    e.idOficina = QStringLiteral("3");
+    e.carpeta = QString::fromLocal8Bit(argv[2]);
+    testdb::FakePrompts fake;
+    sys::ScopedPrompts guard(fake);
+    fake.answers << true;
+    fake.files << QString::fromLocal8Bit(argv[4]);
+    AccRestaurar(e, {});
+    return 0;
+}
+
 } // namespace
 
 class TstSalvar : public QObject
 {
     Q_OBJECT
 
-    testdb::Params db_;
+    testdb::Params db_, io_;
     QTemporaryDir tmp_;
     QString programa_;
     QString inicial_;   // working folder of the test
@@ -100,6 +125,10 @@ class TstSalvar : public QObject
                                                  "('usuario'::regclass, 'usuario_bitacora'::regclass, 'bitacora'::regclass)"));
     }
     bool disparadorBitacora() const { return disparadores() == kDisparadores; }
+    QStringList tablas() const
+    {
+        return testdb::column(db_, QStringLiteral("select tablename from pg_tables where schemaname = 'public' order by 1"));
+    }
     QStringList enSalvas() const
     {
         return QDir(programa_ + QStringLiteral("/Datos/Salvas")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -120,6 +149,7 @@ private slots:
     {
         QVERIFY(tmp_.isValid());
         db_ = testdb::freshDemo(QStringLiteral("tst_salvar"));
+        io_ = testdb::freshExportar(QStringLiteral("tst_salvar_io"));
         testdb::configure(conec_, db_);
         programa_ = tmp_.filePath(QStringLiteral("programa"));
         QVERIFY(QDir().mkpath(programa_));
@@ -334,7 +364,6 @@ private slots:
         const QString archivo = tmp_.filePath(QStringLiteral("fallo.slv"));
         QFile::remove(archivo);
         QStringList esperados;
-        bool dumpQueda = false;
 
         if (caso == QLatin1String("dump tool failing")) {
             const QString herramienta = programa_ + QStringLiteral("/pg_dump");
@@ -368,7 +397,6 @@ private slots:
             AccSalvar(entorno());
             esperados << fallback(10101)
                       << QStringLiteral("No se pudo escribir el archivo %1. No se ha realizado la salva.").arg(sinCarpeta);
-            dumpQueda = true;
         } else if (caso == QLatin1String("archive without member")) {
             QVERIFY(writeFile(tmp_.filePath(QStringLiteral("otro.txt")), "nada"));
             QVERIFY(pack(archivo, tmp_.filePath(QStringLiteral("otro.txt"))));
@@ -406,7 +434,7 @@ private slots:
         QCOMPARE(filas(QStringLiteral("Salva")), salvas + (caso == QLatin1String("stale dump with a broken archive") ? 1 : 0));
         QCOMPARE(filas(QStringLiteral("Restaura")), restauras);
         QVERIFY(!QFile::exists(archivo) || caso != QLatin1String("dump tool failing"));
-        QCOMPARE(QFile::exists(dump()), dumpQueda);
+        QCOMPARE(enSalvas().filter(QStringLiteral("Tornak")), QStringList());
         QCOMPARE(QDir::currentPath(), inicial_);
         QVERIFY(conec_.isOpen());
     }
@@ -420,7 +448,15 @@ private slots:
         QTest::addColumn<QString>("motivo");   // why it is refused; empty: restored
         QTest::newRow("bomb, 1 GiB in 1 MB, 512 MB free")
             << "bomb" << qint64(512) * 1024 * 1024
-            << "No hay espacio en el disco para extraer Tornak.backup: hacen falta 1024,0 MB y quedan 512,0 MB libres.";
+            << "No hay espacio en el disco para extraer Tornak.backup: hacen falta 1024,0 MB y 51,2 MB de margen, y "
+               "quedan 512,0 MB libres.";
+        QTest::newRow("two members named Tornak.backup")
+            << "twins" << qint64(-1)
+            << "El archivo comprimido tiene más de un miembro que se extrae como Tornak.backup: no se extrae nada.";
+        QTest::newRow("the export database's dump as Tornak.backup")
+            << "Exportar" << qint64(-1)
+            << "El archivo no tiene una salva de los datos de la oficina: al volcado le faltan las tablas oficina, "
+               "mesano, ruta, contrato, recibo.";
         QTest::newRow("size understated, 1 GiB behind 1000 bytes")
             << "understated" << qint64(-1)
             << "Tornak.backup es mayor de lo que declara el archivo comprimido (1000 bytes): no se extrae.";
@@ -438,7 +474,26 @@ private slots:
         const QString archivo = tmp_.filePath(QStringLiteral("ajeno.slv"));
         QFile::remove(archivo);
         const QString salvado = estado();
-        if (clase == QLatin1String("bomb") || clase == QLatin1String("understated")) {
+        if (clase == QLatin1String("twins")) {
+            // Our own dump, and another file of its name after it.
+            const QString nuestro = salva(QStringLiteral("nuestro.slv"));
+            QVERIFY(!nuestro.isEmpty());
+            const QString carpeta = tmp_.filePath(QStringLiteral("gemelos"));
+            QVERIFY(QDir().mkpath(carpeta));
+            QVERIFY(unpack(nuestro, carpeta));
+            QVERIFY(testzip::twoMembers(archivo, "Tornak.backup", readFile(carpeta + QStringLiteral("/Tornak.backup")),
+                                        "Tornak.backup", "otro fichero"));
+            QVERIFY(QDir(carpeta).removeRecursively());
+        } else if (clase == QLatin1String("Exportar")) {
+            // What a monthly export packs, under the name of the office's dump.
+            const QString fuente = tmp_.filePath(QStringLiteral("exportar"));
+            QVERIFY(QDir().mkpath(fuente));
+            db::Connection io;
+            testdb::configure(io, io_);
+            QVERIFY(HazDump(entorno(), io, fuente + QStringLiteral("/Tornak.backup")));
+            QVERIFY(pack(archivo, fuente + QStringLiteral("/Tornak.backup")));
+            QVERIFY(QDir(fuente).removeRecursively());
+        } else if (clase == QLatin1String("bomb") || clase == QLatin1String("understated")) {
             QVERIFY(testzip::zeros(archivo, "Tornak.backup", qint64(1) << 30));
             if (clase == QLatin1String("understated"))
                 QVERIFY(writeFile(archivo, testzip::understated(readFile(archivo), 1000)));
@@ -463,6 +518,7 @@ private slots:
         testdb::exec(db_, QStringLiteral("update contrato set nombre = 'ANTES DE RESTAURAR' "
                                          "where contrato = (select min(contrato) from contrato)"));
         const QString cambiado = estado();
+        const QStringList tablasAntes = tablas();
         const int restauras = filas(QStringLiteral("Restaura"));
 
         testdb::FakePrompts fake;
@@ -479,14 +535,85 @@ private slots:
             QCOMPARE(filas(QStringLiteral("Restaura")), restauras + 1);
             QCOMPARE(enSalvas(), QStringList{QStringLiteral("restaura.txt")});
         } else {
-            QCOMPARE(fake.messages, (QStringList{fallback(10501), QStringLiteral("No existe el fichero de datos "
-                                                                                  "correspondiente para restaurar\n")
-                                                                       + motivo}));
+            if (clase == QLatin1String("Exportar"))
+                QCOMPARE(fake.messages, QStringList{QStringLiteral("No se pudo restaurar la base de datos. No se ha "
+                                                                   "cambiado ningún dato.\n")
+                                                    + motivo});
+            else
+                QCOMPARE(fake.messages, (QStringList{fallback(10501), QStringLiteral("No existe el fichero de datos "
+                                                                                      "correspondiente para restaurar\n")
+                                                                           + motivo}));
             QCOMPARE(estado(), cambiado);
+            QCOMPARE(tablas(), tablasAntes);
             QCOMPARE(filas(QStringLiteral("Restaura")), restauras);
             QCOMPARE(enSalvas(), QStringList());
         }
         QCOMPARE(disparadores(), kDisparadores);
+        QCOMPARE(QDir::currentPath(), inicial_);
+    }
+
+    // The program is killed while the restore tool runs: the whole dump and its list stay, until
+    // the next backup or restore removes them first thing, whatever becomes of it.
+    void killedRestoreLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("salvaDespues");   // the next operation: a backup, else a failed restore
+        QTest::newRow("next a backup") << true;
+        QTest::newRow("next a restore of a broken archive") << false;
+    }
+
+    void killedRestoreLeavesNothing()
+    {
+        QFETCH(bool, salvaDespues);
+        const QString archivo = salva(QStringLiteral("matada.slv"));
+        QVERIFY(!archivo.isEmpty());
+        const QString antes = estado();
+        // The restore tool stands still once it is running, and says so.
+        const QString marca = tmp_.filePath(QStringLiteral("restaurando"));
+        QFile::remove(marca);
+        const QString herramienta = programa_ + QStringLiteral("/pg_restore");
+        QVERIFY(writeFile(herramienta, QStringLiteral("#!/bin/sh\n[ \"$1\" = -l ] && exec "
+                                                      "/usr/lib/postgresql/15/bin/pg_restore \"$@\"\n"
+                                                      "echo $$ > '%1.tmp' && mv '%1.tmp' '%1'\nexec sleep 120\n")
+                                           .arg(marca)
+                                           .toUtf8()));
+        QFile::setPermissions(herramienta, QFile::permissions(herramienta) | QFileDevice::ExeOwner);
+        QProcess hijo;
+        hijo.setProcessChannelMode(QProcess::ForwardedChannels);
+        hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--restaura"), programa_, db_.database, archivo});
+        QVERIFY(hijo.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marca), 30000);
+        QCOMPARE(enSalvas().filter(QStringLiteral("Tornak")),
+                 (QStringList{QStringLiteral("Tornak.backup"), QStringLiteral("Tornak.lista")}));
+        hijo.kill();   // SIGKILL: none of its clean-up runs
+        QVERIFY(hijo.waitForFinished(10000));
+        QCOMPARE(hijo.exitStatus(), QProcess::CrashExit);
+        const qint64 herramientaViva = readFile(marca).trimmed().toLongLong();
+        QVERIFY(herramientaViva > 0);
+        ::kill(pid_t(herramientaViva), SIGKILL);
+        QFile::remove(herramienta);
+        QFile::remove(marca);
+        QCOMPARE(enSalvas().filter(QStringLiteral("Tornak")),
+                 (QStringList{QStringLiteral("Tornak.backup"), QStringLiteral("Tornak.lista")}));
+        QCOMPARE(estado(), antes);
+
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        if (salvaDespues) {
+            fake.files << archivo;
+            fake.answers << true;   // replaces the archive
+            AccSalvar(entorno());
+            QCOMPARE(fake.messages, QStringList{QStringLiteral("Proceso terminado.")});
+        } else {
+            const QString roto = tmp_.filePath(QStringLiteral("roto.slv"));
+            QVERIFY(writeFile(roto, QByteArray(3000, 'z')));
+            fake.answers << true;
+            fake.files << roto;
+            AccRestaurar(entorno(), {});
+            QCOMPARE(fake.messages.size(), 3);
+            QCOMPARE(fake.messages.last(), QStringLiteral("No existe el fichero de datos correspondiente para restaurar"));
+        }
+        QCOMPARE(enSalvas().filter(QStringLiteral("Tornak")), QStringList());
+        QCOMPARE(estado(), antes);
         QCOMPARE(QDir::currentPath(), inicial_);
     }
 
@@ -537,7 +664,9 @@ private slots:
         for (const auto &m : marcas)
             lee += QStringLiteral("dd if=\"$dump\" bs=1 skip=%1 count=%2 2>/dev/null\n").arg(m.first).arg(m.second.size());
         const QString herramienta = programa_ + QStringLiteral("/pg_restore");
-        QVERIFY(writeFile(herramienta, QStringLiteral("#!/bin/sh\n[ \"$1\" = -l ] && exit 0\n"
+        QVERIFY(writeFile(herramienta, QStringLiteral("#!/bin/sh\n"
+                                                      "[ \"$1\" = -l ] && for t in oficina mesano ruta contrato recibo; do\n"
+                                                      "  echo \"1; 1259 1 TABLE public $t Vestu\"; done && exit 0\n"
                                                       "for dump; do :; done\n{\n%1} > '%2'\n")
                                            .arg(lee, informe)
                                            .toUtf8()));
@@ -623,5 +752,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstSalvar)
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], "--restaura") == 0)
+        return restauraEnHijo(argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TstSalvar test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_salvar.moc"

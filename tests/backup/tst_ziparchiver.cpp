@@ -496,14 +496,16 @@ private slots:
         const QString archive = path(QStringLiteral("load.zip"));
         QVERIFY(writeFile(archive, handArchive({{"a", "b"}})));
         MissingEngine engine(failure);
-        sys::setZipEngine(&engine);
         testdb::FakePrompts fake;
         sys::ScopedPrompts guard(fake);
         TZipArchiver z;
         z.setZipFilename(archive);
         z.FSpecArgs << QStringLiteral("a");
-        unzip ? z.Extract() : z.Add();
-        sys::setZipEngine(nullptr);
+        {
+            const sys::ScopedZipEngine enForce(engine);
+            unzip ? z.Extract() : z.Add();
+        }
+        QVERIFY(dynamic_cast<sys::LibzipEngine *>(&sys::zipEngine()));
         QCOMPARE(fake.messages, QStringList{fallback(failure)});
         QCOMPARE(z.SuccessCnt(), 0);
         QCOMPARE(z.FSpecArgs, QStringList{QStringLiteral("a")});

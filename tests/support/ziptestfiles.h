@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -84,6 +86,46 @@ inline bool zeros(const QString &archive, const char *member, qint64 size)
         return false;
     }
     return zip_close(z) == 0;
+}
+
+// An archive of two stored members. Two of the same name (which libzip does not write) are
+// written under names of the same length, then renamed in their headers.
+inline bool twoMembers(const QString &archive, const QByteArray &firstName, const QByteArray &first,
+                       const QByteArray &secondName, const QByteArray &second)
+{
+    const bool same = firstName == secondName;
+    QByteArray placeholder = secondName;
+    if (same)
+        placeholder[placeholder.size() - 1] = '~';
+    int err = 0;
+    zip_t *z = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z)
+        return false;
+    const QList<QPair<QByteArray, QByteArray>> members{{firstName, first}, {placeholder, second}};
+    for (const auto &m : members) {
+        zip_source_t *src = zip_source_buffer(z, m.second.constData(), zip_uint64_t(m.second.size()), 0);
+        const zip_int64_t index = src ? zip_file_add(z, m.first.constData(), src, 0) : -1;
+        if (index < 0 || zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0) {
+            zip_source_free(src);
+            zip_discard(z);
+            return false;
+        }
+    }
+    if (zip_close(z) != 0) {
+        zip_discard(z);
+        return false;
+    }
+    if (!same)
+        return true;
+    QFile f(archive);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = f.readAll();
+    f.close();
+    if (bytes.count(placeholder) != 2)
+        return false;
+    bytes.replace(placeholder, secondName);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 // Positions of the records of an archive of one member without data descriptor.

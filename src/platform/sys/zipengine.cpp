@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QStorageInfo>
 
 #include <zip.h>
@@ -321,7 +322,12 @@ qint64 freeSpace(const QString &folder)
 
 ScopedFreeSpace::ScopedFreeSpace(qint64 bytes) : ScopedValue(fixedFreeSpace, bytes) {}
 
-void setZipEngine(ZipEngine *engine) { currentEngine = engine ? engine : &libzipEngine; }
+qint64 extractionMargin(qint64 bytes)
+{
+    return qMax(bytes / 20, kExtractionMinMargin);
+}
+
+ScopedZipEngine::ScopedZipEngine(ZipEngine &engine) : ScopedValue(currentEngine, &engine) {}
 
 QString fromOem850(const QByteArray &bytes)
 {
@@ -515,12 +521,29 @@ int LibzipEngine::unzipExec(const UnzipJob &job, const ZipCallback &cb)
         else
             needed = std::numeric_limits<qint64>::max();
     }
+    if (!job.test) {
+        // Two members that would land in one file (names are matched without regard to case):
+        // which of them is meant cannot be told.
+        QSet<QString> targets;
+        for (const Member &m : members) {
+            if (targets.contains(m.target.toCaseFolded())) {
+                message(QStringLiteral("El archivo comprimido tiene más de un miembro que se extrae como %1: no se "
+                                       "extrae nada.")
+                            .arg(QFileInfo(m.target).fileName()),
+                        ZIP_ER_INCONS);
+                return 0;
+            }
+            targets.insert(m.target.toCaseFolded());
+        }
+    }
     if (!job.test && !members.isEmpty()) {
         const qint64 free = freeSpace(base.absolutePath());
-        if (needed > free) {
-            message(QStringLiteral("No hay espacio en el disco para extraer %1: hacen falta %2 y quedan %3 libres.")
+        const qint64 margin = extractionMargin(needed);
+        if (needed > free || free - needed < margin) {
+            message(QStringLiteral("No hay espacio en el disco para extraer %1: hacen falta %2 y %3 de margen, y "
+                                   "quedan %4 libres.")
                         .arg(members.size() == 1 ? members.at(0).name : QStringLiteral("%1 ficheros").arg(members.size()),
-                             megabytes(needed, true), megabytes(free, false)),
+                             megabytes(needed, true), megabytes(margin, true), megabytes(free, false)),
                     ZIP_ER_WRITE);
             return 0;
         }

@@ -83,9 +83,15 @@ public:
     int unzipExec(const UnzipJob &job, const ZipCallback &callback) override;
 };
 
-// The engine in force (libzip unless replaced; `nullptr` puts libzip back).
+// The engine in force (libzip unless a guard replaced it).
 ZipEngine &zipEngine();
-void setZipEngine(ZipEngine *engine);
+
+// While it lives, `engine` does the packing and unpacking.
+class ScopedZipEngine : ScopedValue<ZipEngine *>
+{
+public:
+    explicit ScopedZipEngine(ZipEngine &engine);
+};
 
 // The text of an OEM (code page 850) name; bytes below 128 stay as they are.
 QString fromOem850(const QByteArray &bytes);
@@ -95,6 +101,10 @@ QString zipErrorText(int code);
 
 // Bytes free for new files in `folder`.
 qint64 freeSpace(const QString &folder);
+
+// The room an extraction of `bytes` leaves free on its disk: 5 % of what it writes, at least 16 MB.
+constexpr qint64 kExtractionMinMargin = qint64(16) * 1024 * 1024;
+qint64 extractionMargin(qint64 bytes);
 
 // While it lives, freeSpace() answers `bytes` for every folder (a disk that is nearly full).
 class ScopedFreeSpace : ScopedValue<qint64>

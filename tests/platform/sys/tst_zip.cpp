@@ -157,11 +157,37 @@ private slots:
             << "Tornak.backup es mayor de lo que declara el archivo comprimido (1000 bytes): no se extrae." << qint64(1000);
         QTest::newRow("bomb of 1 GiB, 512 MB free")
             << "bomb" << qint64(512) * 1024 * 1024
-            << "No hay espacio en el disco para extraer Tornak.backup: hacen falta 1024,0 MB y quedan 512,0 MB libres."
+            << "No hay espacio en el disco para extraer Tornak.backup: hacen falta 1024,0 MB y 51,2 MB de margen, y "
+               "quedan 512,0 MB libres."
             << qint64(0);
         QTest::newRow("bomb of 1 GiB, 1 GiB less one byte free")
             << "bomb" << kGiB - 1
-            << "No hay espacio en el disco para extraer Tornak.backup: hacen falta 1024,0 MB y quedan 1023,9 MB libres."
+            << "No hay espacio en el disco para extraer Tornak.backup: hacen falta 1024,0 MB y 51,2 MB de margen, y "
+               "quedan 1023,9 MB libres."
+            << qint64(0);
+        // It fits, but would leave the disk all but full: 5 % of it stays free.
+        QTest::newRow("bomb of 1 GiB, one byte short of its margin")
+            << "bomb" << kGiB + kGiB / 20 - 1
+            << "No hay espacio en el disco para extraer Tornak.backup: hacen falta 1024,0 MB y 51,2 MB de margen, y "
+               "quedan 1075,1 MB libres."
+            << qint64(0);
+        // A small member keeps 16 MB free: 63 MB on a 64 MB disk do not go.
+        QTest::newRow("63 MB, 64 MB free")
+            << "63 MB" << qint64(64) * 1024 * 1024
+            << "No hay espacio en el disco para extraer Tornak.backup: hacen falta 63,0 MB y 16,0 MB de margen, y "
+               "quedan 64,0 MB libres."
+            << qint64(0);
+        QTest::newRow("two members of one name")
+            << "twins" << qint64(-1)
+            << "El archivo comprimido tiene más de un miembro que se extrae como Tornak.backup: no se extrae nada."
+            << qint64(0);
+        QTest::newRow("two members, names told apart by case only")
+            << "case" << qint64(-1)
+            << "El archivo comprimido tiene más de un miembro que se extrae como Tornak.backup: no se extrae nada."
+            << qint64(0);
+        QTest::newRow("one name in two folders")
+            << "two folders" << qint64(-1)
+            << "El archivo comprimido tiene más de un miembro que se extrae como Tornak.backup: no se extrae nada."
             << qint64(0);
     }
 
@@ -187,6 +213,18 @@ private slots:
             bytes = testzip::understated(readFile(m_bomb), 1000);
         else if (kind == QLatin1String("bomb"))
             bytes = readFile(m_bomb);
+        else if (kind == QLatin1String("63 MB")) {
+            QVERIFY(testzip::zeros(path(QStringLiteral("63.zip")), "Tornak.backup", qint64(63) * 1024 * 1024));
+            bytes = readFile(path(QStringLiteral("63.zip")));
+        } else if (kind == QLatin1String("twins") || kind == QLatin1String("two folders")
+                   || kind == QLatin1String("case")) {
+            const QString twins = path(QStringLiteral("gemelos.zip"));
+            const QByteArray first = kind == QLatin1String("twins") ? "Tornak.backup"
+                                     : kind == QLatin1String("case") ? "TORNAK.BACKUP"
+                                                                     : "viejo/Tornak.backup";
+            QVERIFY(testzip::twoMembers(twins, first, "primero", "Tornak.backup", "segundo"));
+            bytes = readFile(twins);
+        }
         QVERIFY(!bytes.isEmpty());
         const QString archive = path(QStringLiteral("hostil.slv"));
         QVERIFY(writeFile(archive, bytes));
@@ -209,7 +247,7 @@ private slots:
     void bombWithRoomEnoughIsExtracted()
     {
         const QString out = freshFolder(QStringLiteral("sitio"));
-        const sys::ScopedFreeSpace disk(kGiB);
+        const sys::ScopedFreeSpace disk(kGiB + kGiB / 20);
         const Outcome o = unpack(m_bomb, out);
         QCOMPARE(o.errors, QStringList());
         QCOMPARE(o.count, 1);
