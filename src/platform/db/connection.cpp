@@ -155,6 +155,7 @@ void Connection::setUpSession(PGconn *c)
 void Connection::reconnect(PGconn *c)
 {
     // A transaction in progress went with the old connection: what it did is undone.
+    const bool hadTransaction = txOpen_;
     if (txOpen_) {
         txOpen_ = false;
         lostTransaction_ = true;
@@ -163,7 +164,10 @@ void Connection::reconnect(PGconn *c)
     PQreset(c);
     if (PQstatus(c) != CONNECTION_OK)
         throw Error(errors::databaseMessage(QString::fromLatin1(errors::kConnectionLost),
-                                            QStringLiteral("No se pudo restablecer; la operación no se hizo."),
+                                            hadTransaction ? QStringLiteral("No se pudo restablecer; la operación no se "
+                                                                            "hizo: nada de lo que hacía la transacción "
+                                                                            "quedó guardado.")
+                                                           : QStringLiteral("No se pudo restablecer; la operación no se hizo."),
                                             QString::fromUtf8(PQerrorMessage(c))),
                     QString::fromLatin1(errors::kConnectionLost));
     setUpSession(c);
