@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 using namespace monthtest;
 using billing::FolioProcess;
 
@@ -124,22 +126,29 @@ void TstFolioProcess::refusals()
 void TstFolioProcess::failedStep_data()
 {
     QTest::addColumn<QString>("trigger");
+    QTest::addColumn<bool>("lockHeld");
     QTest::addColumn<bool>("badFolder");
     QTest::addColumn<int>("step");
-    QTest::newRow("file") << "" << true << 0;
-    QTest::newRow("copy") << failingTrigger("recibo", "INSERT", "NEW.contrato = 106") << false << 1;
-    QTest::newRow("emptying") << failingTrigger("prefoliar", "DELETE", "true") << false << 2;
-    QTest::newRow("office") << failingTrigger("oficina", "UPDATE", "true") << false << 3;
+    QTest::newRow("office lock") << "" << true << false << 0;
+    QTest::newRow("file") << "" << false << true << 1;
+    QTest::newRow("copy") << failingTrigger("recibo", "INSERT", "NEW.contrato = 106") << false << false << 2;
+    QTest::newRow("emptying") << failingTrigger("prefoliar", "DELETE", "true") << false << false << 3;
+    QTest::newRow("office") << failingTrigger("oficina", "UPDATE", "true") << false << false << 5;
+    QTest::newRow("commit") << failingAtCommit("oficina", "UPDATE") << false << false << 6;
 }
 
 void TstFolioProcess::failedStep()
 {
     QFETCH(QString, trigger);
+    QFETCH(bool, lockHeld);
     QFETCH(bool, badFolder);
     QFETCH(int, step);
     bills(p_, QStringLiteral("101, 102, 106"));
     if (!trigger.isEmpty())
         testdb::exec(p_, trigger);
+    std::optional<OfficeLockHeld> otherClerk;
+    if (lockHeld)
+        otherClerk.emplace(p_, conn_);
     const QString folder = badFolder ? dir_.filePath(QStringLiteral("no/existe")) : dir_.path();
     const QString before = snapshot(p_, tables_);
     RecordingUi ui;
@@ -150,15 +159,17 @@ void TstFolioProcess::failedStep()
                                                         "El usuario de Windows debe tener permiso de escritura en "
                                                         "la carpeta del programa\\.$"));
     const QString path = QDir(folder).filePath(QStringLiteral("recibos-xxxxxxxx.txt"));
-    const QStringList steps{FolioProcess::stepFile(path), FolioProcess::stepCopy(), FolioProcess::stepEmpty(),
-                            FolioProcess::stepDeleteFile(path)};
+    const QStringList steps{FolioProcess::stepCheck(),  FolioProcess::stepFile(path),
+                            FolioProcess::stepCopy(),   FolioProcess::stepEmpty(),
+                            FolioProcess::stepDeleteFile(path), FolioProcess::stepOffice(),
+                            FolioProcess::stepCommit()};
     QString message = ui.messages.first();
     const QRegularExpressionMatch named =
         QRegularExpression(QStringLiteral("recibos-[a-z0-9]{8}\\.txt")).match(message);
     if (named.hasMatch())
         message.replace(named.capturedStart(), named.capturedLength(), QStringLiteral("recibos-xxxxxxxx.txt"));
     QCOMPARE(message, QStringLiteral("Error ") + steps.at(step));
-    if (step == 0)
+    if (step == 1)
         QVERIFY2(file.match(ui.messages.first()).hasMatch(), qPrintable(ui.messages.first()));
     QCOMPARE(snapshot(p_, tables_), before);
     QVERIFY(!conn_.inTransaction());
