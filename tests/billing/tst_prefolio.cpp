@@ -7,7 +7,6 @@
 #include "platform/sys/waitwindow.h"
 
 #include <QLabel>
-#include <QScopeGuard>
 #include <QtTest>
 
 #include <optional>
@@ -209,8 +208,7 @@ void TstPreFolio::failedStepLeavesNothing()
 void TstPreFolio::waitWindowWhileRunning()
 {
     QLabel window(QStringLiteral("Espere un momento por favor..."));
-    sys::setWaitWindow(&window);
-    const auto unregister = qScopeGuard([] { sys::setWaitWindow(nullptr); });
+    const sys::ScopedWaitWindow registered(&window);
     struct ProgramWait : RecordingUi {
         void showWait() override { ProcessUi::showWait(); }
         void hideWait() override { ProcessUi::hideWait(); }
