@@ -29,6 +29,7 @@ private slots:
     void refusals();
     void failedStep_data();
     void failedStep();
+    void connectionLostInTheCopy();
     void action();
     void dialog();
 
@@ -175,6 +176,39 @@ void TstFolioProcess::failedStep()
     QVERIFY(!conn_.inTransaction());
     // No receipts file is left behind.
     QVERIFY(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
+}
+
+// The server ends the session while the receipts stream in: the clerk reads that the folio was not
+// done, nothing of it is kept, and the next attempt goes through on the connection made again.
+void TstFolioProcess::connectionLostInTheCopy()
+{
+    bills(p_, QStringLiteral("101, 102, 106"));
+    testdb::exec(p_, QStringLiteral("CREATE FUNCTION corta() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                    "PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$;"
+                                    "CREATE TRIGGER corta BEFORE INSERT ON recibo FOR EACH ROW "
+                                    "WHEN (NEW.contrato = 102) EXECUTE FUNCTION corta()"));
+    const QString before = snapshot(p_, tables_);
+    RecordingUi ui;
+    QString message, state;
+    try {
+        FolioProcess::run(conn_, ui, "KM000001", "KM000003", dir_.path());
+    } catch (const db::Error &e) {
+        message = e.message();
+        state = e.sqlState();
+    }
+    QCOMPARE(ui.messages, QStringList{QStringLiteral("Error ") + FolioProcess::stepCopy()});
+    QCOMPARE(state, QString::fromLatin1(db::errors::kConnectionLost));
+    QVERIFY2(message.startsWith(QStringLiteral("Se perdió la conexión con el servidor de la base de datos. La operación "
+                                               "no se hizo: nada de lo que hacía la transacción quedó guardado.")),
+             qPrintable(message));
+    QCOMPARE(snapshot(p_, tables_), before);
+    QVERIFY(!conn_.inTransaction());
+    QVERIFY(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
+
+    testdb::exec(p_, QStringLiteral("DROP TRIGGER corta ON recibo"));
+    RecordingUi again;
+    QCOMPARE(FolioProcess::run(conn_, again, "KM000001", "KM000003", dir_.path()), FolioProcess::Result::Done);
+    QCOMPARE(q(QStringLiteral("SELECT count(*) FROM recibo WHERE idmesano = 24")), QStringLiteral("3"));
 }
 
 void TstFolioProcess::action()
