@@ -1,6 +1,7 @@
 // The audit-log viewer: combos, filters with their values bound, first order, sorting by titles,
 // the activation, and the printed rows.
 
+#include "closingpreview.h"
 #include "fakeprompts.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -14,7 +15,6 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QTimer>
 #include <QtTest>
 
 using namespace reports;
@@ -216,14 +216,7 @@ private slots:
         rpt::PreparedReport shown;
         ReportContext ctx;
         ctx.logo = logo;
-        ctx.preview = [&shown](rpt::ReportPrinter *printer) -> QWidget * {
-            shown = printer->pages();
-            auto *w = new QWidget;
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            w->show();
-            QTimer::singleShot(0, w, &QWidget::close);
-            return w;
-        };
+        ctx.preview = testdb::closingPreview([&shown](const rpt::PreparedReport &pages) { shown = pages; });
         TfrmBit visor(&conn_, ctx);
         visor.FormActivate();
         QComboBox *cbs[] = {visor.ComboAno, visor.ComboMes, visor.ComboFecha, visor.ComboHora, visor.ComboUsuario};
