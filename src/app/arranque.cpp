@@ -51,8 +51,7 @@ int Inicia(QApplication &aplicacion, const OpcionesInicio &opciones)
         return 1;
     }
     new Acciones(*principal, *datos);
-    auto *espera = new TfrmEspera(principal.get());
-    sys::setWaitWindow(espera);
+    const sys::ScopedWaitWindow espera(new TfrmEspera(principal.get()));
     auto form1 = std::make_unique<TForm1>();
 
     MuestraAcceso(datos.get(), true);
@@ -61,9 +60,7 @@ int Inicia(QApplication &aplicacion, const OpcionesInicio &opciones)
 
     presentacion.reset();
     principal->show();
-    const int codigo = aplicacion.exec();
-    sys::setWaitWindow(nullptr);
-    return codigo;
+    return aplicacion.exec();
 }
 
 } // namespace app

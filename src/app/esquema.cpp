@@ -112,6 +112,8 @@ QString textoAuditoria(bool conUsuario)
 
 } // namespace
 
+void EjecutaScript(db::Connection &conec, const QString &texto) { conec.exec(texto); }
+
 QString TextoScript2() { return textoAuditoria(true); }
 QString TextoScript3() { return textoAuditoria(false); }
 

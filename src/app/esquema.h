@@ -6,6 +6,10 @@
 
 class TfrmDatos;
 
+namespace db {
+class Connection;
+}
+
 namespace app {
 
 // Tables the reset empties, in the order their rows are deleted (document lines before their
@@ -23,5 +27,7 @@ void InicializaBD(TfrmDatos &datos);
 QString TextoScript();
 QString TextoScript2();
 QString TextoScript3();
+// Runs one of them on the connection: all of its statements or none.
+void EjecutaScript(db::Connection &conec, const QString &texto);
 
 } // namespace app

@@ -3,6 +3,7 @@
 #include "app/esquema.h"
 #include "app/tfrmacercade.h"
 #include "app/tfrmedusuario.h"
+#include "app/usuarios.h"
 #include "app/tfrmpresentacion.h"
 #include "data/datos.h"
 #include "data/office.h"
@@ -469,7 +470,7 @@ void TfrmMain::creaManejadores()
     auto script = [this](QString (*texto)()) {
         return [this, texto] {
             if (datos_)
-                datos_->Conec->exec(texto());
+                EjecutaScript(*datos_->Conec, texto());
         };
     };
     setManejador(AccScript, script(&TextoScript));
@@ -659,18 +660,11 @@ void TfrmMain::AplicaDerechos()
 {
     if (!datos_)
         return;
-    db::Dataset QUser(datos_->Conec,
-                      QStringLiteral("select * from tipo_usuario_opciones where idtipo=:idtipo order by nivel1,nivel2;"));
-    QUser.setParam(QStringLiteral("idtipo"), QString::number(TipoUsuarioActual));
-    QUser.open();
-    for (QUser.first(); !QUser.eof(); QUser.next()) {
-        if (QUser.fieldByName(QStringLiteral("si")).asInteger() != 0)
-            continue;
+    for (const OpcionNegada &o : OpcionesNegadas(*datos_->Conec, QString::number(TipoUsuarioActual))) {
         // Rights never show anything; positions outside the menus are ignored.
-        if (QAction *m = EntradaMenu(QUser.fieldByName(QStringLiteral("nivel1")).asInteger(),
-                                     QUser.fieldByName(QStringLiteral("nivel2")).asInteger()))
+        if (QAction *m = EntradaMenu(o.nivel1, o.nivel2))
             m->setVisible(false);
-        if (QAction *b = Boton(QUser.fieldByName(QStringLiteral("boton")).asInteger()))
+        if (QAction *b = Boton(o.boton))
             b->setVisible(false);
     }
 }

@@ -51,4 +51,15 @@ bool ClaveCaducada(db::Connection &conec, const QVariant &idTipo, const QVariant
     return ClaveCaducada(fechaCambio, dias.isNull() ? QVariant() : QVariant(dias.toInt()), hoy);
 }
 
+QList<OpcionNegada> OpcionesNegadas(db::Connection &conec, const QString &idTipo)
+{
+    const db::Result r = conec.query(QStringLiteral("select nivel1, nivel2, boton from tipo_usuario_opciones "
+                                                    "where idtipo = :idtipo and si = '0' order by nivel1, nivel2"),
+                                     {{QStringLiteral("idtipo"), idTipo}});
+    QList<OpcionNegada> out;
+    for (int i = 0; i < r.rows(); ++i)
+        out.append({int(r.integer(i, 0)), int(r.integer(i, 1)), int(r.integer(i, 2))});
+    return out;
+}
+
 } // namespace app

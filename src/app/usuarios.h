@@ -3,6 +3,7 @@
 // ever used, the save with its history row, and whether a user's password has expired.
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -37,5 +38,14 @@ void GuardaClave(db::Connection &conec, db::Dataset &usuario, const QString &nom
 // Whether the password of a user of type `idTipo`, changed on `fechaCambio`, has expired on `hoy`
 // (the days its type allows, DiasCaducaClave; ClaveCaducada of passwords.h).
 bool ClaveCaducada(db::Connection &conec, const QVariant &idTipo, const QVariant &fechaCambio, const QDate &hoy);
+
+// A place of the main window a user type may not use: the menu entry at (nivel1, nivel2) and the
+// tool-bar button `boton` (0 when none), both by position.
+struct OpcionNegada {
+    int nivel1 = 0, nivel2 = 0, boton = 0;
+};
+
+// The rows of tipo_usuario_opciones of the user type `idTipo` that deny their place, by menu position.
+QList<OpcionNegada> OpcionesNegadas(db::Connection &conec, const QString &idTipo);
 
 } // namespace app

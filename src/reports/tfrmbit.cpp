@@ -49,7 +49,7 @@ void TituloNegrita::mouseMoveEvent(QMouseEvent *e)
     QHeaderView::mouseMoveEvent(e);
 }
 
-TfrmBit::TfrmBit(db::Connection *conec, const ReportContext &contexto, QWidget *parent) : QDialog(parent), conec_(conec)
+TfrmBit::TfrmBit(db::Connection *conec, const ReportContext &contexto, QWidget *parent) : QDialog(parent), conec_(conec), contexto_(contexto)
 {
     setObjectName(QStringLiteral("frmBit"));
     setWindowTitle(QStringLiteral("Bitácora de sucesos"));
@@ -119,7 +119,7 @@ TfrmBit::TfrmBit(db::Connection *conec, const ReportContext &contexto, QWidget *
     v->addLayout(botones);
     resize(1060, 620);
 
-    frmBitPrint = new TfrmBitPrint(*QBitacora, conec, contexto, this);
+    frmBitPrint = std::make_unique<TfrmBitPrint>(*QBitacora, conec);
     buena_ = sentenciaInicial();
 }
 
@@ -195,7 +195,7 @@ void TfrmBit::BSeleccionarClick()
 void TfrmBit::VerReporteClick()
 {
     BSeleccionarClick();
-    frmBitPrint->Muestra(this);
+    frmBitPrint->run(contexto_, this);
 }
 
 void TfrmBit::DBGrid1TitleClick(int columna)

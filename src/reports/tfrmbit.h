@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QHeaderView>
 
+#include <memory>
+
 #include "reports/bitacora.h"
 #include "reports/reportbase.h"
 
@@ -52,7 +54,7 @@ public:
     QPushButton *BSeleccionar = nullptr, *VerReporte = nullptr, *Button1 = nullptr;
     db::DBGrid *DBGrid1 = nullptr;
     db::Dataset *QBitacora = nullptr;   // the viewer's own query
-    TfrmBitPrint *frmBitPrint = nullptr;
+    std::unique_ptr<TfrmBitPrint> frmBitPrint;
 
     // Refills the combos (first entries chosen) and runs the statement last run well.
     void FormActivate();
@@ -71,6 +73,7 @@ protected:
 private:
     void abre(const Sentencia &s);
     db::Connection *conec_;
+    ReportContext contexto_;
     db::DataSource *fuente_ = nullptr;
     Sentencia buena_;            // the last statement that ran well
     bool omitirActivacion_ = false;

@@ -2,28 +2,23 @@
 
 #include "data/office.h"
 #include "platform/db/connection.h"
-#include "platform/db/errors.h"
 
 #include <cmath>
 
 namespace reports {
 
-TfrmBitPrint::TfrmBitPrint(db::Dataset &qBitacora, db::Connection *conec, const ReportContext &contexto,
-                           QWidget *parent)
-    : QWidget(parent, Qt::Window), fuente_(qBitacora, QStringLiteral("QBitacora")), conec_(conec), contexto_(contexto)
+TfrmBitPrint::TfrmBitPrint(db::Dataset &qBitacora, db::Connection *conec) : ReportBase(conec)
 {
-    setObjectName(QStringLiteral("frmBitPrint"));
-    setWindowTitle(QStringLiteral("Ver bitácora de sucesos"));
-    QRepBitacora.page().size = QPageSize(QPageSize::Letter);
-    QRepBitacora.page().orientation = QPageLayout::Landscape;
-    QRepBitacora.page().marginsMm = QMarginsF(10, 10, 10, 10);
-    QRepBitacora.setFont(QFont(QStringLiteral("Arial"), 9));
-    QRepBitacora.setPrintIfEmpty(true);
-    QRepBitacora.setPrintFirstPageHeader(true);
-    QRepBitacora.setMainSource(QStringLiteral("QBitacora"), &fuente_);
+    QRep.page().size = QPageSize(QPageSize::Letter);
+    QRep.page().orientation = QPageLayout::Landscape;
+    QRep.page().marginsMm = QMarginsF(10, 10, 10, 10);
+    QRep.setFont(QFont(QStringLiteral("Arial"), 9));
+    QRep.setPrintIfEmpty(true);
+    QRep.setPrintFirstPageHeader(true);
+    addQuery(QStringLiteral("QBitacora"), &qBitacora, true);
 
     const double ancho = rpt::mm(279.4 - 20);
-    rpt::Band &cabeza = QRepBitacora.band(rpt::BandType::PageHeader);
+    rpt::Band &cabeza = QRep.band(rpt::BandType::PageHeader);
     cabeza.setHeight(rpt::mm(30));
     cabeza.setFrame(false, true);
     QRImage1 = cabeza.addImage(QStringLiteral("QRImage1"), QRectF(0, 0, rpt::mm(22), rpt::mm(16)));
@@ -53,7 +48,7 @@ TfrmBitPrint::TfrmBitPrint(db::Dataset &qBitacora, db::Connection *conec, const 
     const double w[] = {rpt::mm(20), rpt::mm(15), rpt::mm(27), rpt::mm(19), tabla, ancho - x[5]};
     const char *titulos[] = {"Fecha", "Hora", "Usuario", "Acción", "Tabla", "Detalles"};
     const char *campos[] = {"fecha", "hora", "usuario", "accion", "tabla", "detalles"};
-    rpt::Band &detalle = QRepBitacora.band(rpt::BandType::Detail);
+    rpt::Band &detalle = QRep.band(rpt::BandType::Detail);
     detalle.setHeight(rpt::mm(5));
     for (int i = 0; i < 6; ++i) {
         // A column keeps one size: smaller as a whole when a value does not fit.
@@ -75,19 +70,10 @@ TfrmBitPrint::TfrmBitPrint(db::Dataset &qBitacora, db::Connection *conec, const 
     }
 }
 
-bool TfrmBitPrint::prepara()
+void TfrmBitPrint::afterOpen()
 {
-    QRImage1->setImage(contexto_.logo);
     if (conec_)
         Empresa->setText(data::readOffice(*conec_).empresa.trimmed());
-    return QRepBitacora.prepare();
-}
-
-void TfrmBitPrint::Muestra(QWidget *parent)
-{
-    if (!prepara())
-        throw db::Error(QRepBitacora.errorString());
-    rpt::showPreview(QRepBitacora.printer(), contexto_.preview, parent);
 }
 
 } // namespace reports

@@ -2,11 +2,7 @@
 // The printed audit log: the rows of the viewer's last filter, without the contract, on Letter
 // landscape with its own page header.
 
-#include "platform/report/datasetsource.h"
-#include "platform/report/report.h"
 #include "reports/reportbase.h"
-
-#include <QWidget>
 
 namespace db {
 class Connection;
@@ -14,27 +10,18 @@ class Connection;
 
 namespace reports {
 
-class TfrmBitPrint : public QWidget
+// Launched with run() as every report: the context's logo and preview, the office's name read at
+// each run. The viewer's query is printed as it stands, not opened again.
+class TfrmBitPrint : public ReportBase
 {
-    Q_OBJECT
 public:
-    TfrmBitPrint(db::Dataset &qBitacora, db::Connection *conec, const ReportContext &contexto,
-                 QWidget *parent = nullptr);
+    TfrmBitPrint(db::Dataset &qBitacora, db::Connection *conec);
 
-    rpt::Report QRepBitacora;
-    rpt::ImageItem *QRImage1 = nullptr;
     rpt::TextItem *Empresa = nullptr;
 
-    // Logo and office, then lays the pages out; false when they cannot be laid.
-    bool prepara();
-    // prepara(), then the context's preview; returns once it is closed. Pages that cannot be laid
-    // out raise db::Error.
-    void Muestra(QWidget *parent = nullptr);
-
-private:
-    rpt::DatasetSource fuente_;
-    db::Connection *conec_;
-    ReportContext contexto_;
+protected:
+    void openQueries() override {}
+    void afterOpen() override;
 };
 
 } // namespace reports

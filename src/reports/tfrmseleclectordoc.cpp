@@ -35,11 +35,10 @@ void TfrmSelecLectorDoc::llenaDocumentos()
     CBDocumento->clear();
     if (!conexion() || CBLector->currentIndex() < 0 || CBFecha->currentIndex() < 0)
         return;
-    db::Result r = conexion()->query(docs_.sql, {{QStringLiteral("idLector"), IdDeCombo(CBLector, CBLector->currentIndex())},
-                                                 {QStringLiteral("idMesAno"), IdDeCombo(CBFecha, CBFecha->currentIndex())}});
-    const int id = r.column(docs_.campoId.toLower()), texto = r.column(docs_.campoTexto.toLower());
-    for (int i = 0; i < r.rows(); ++i)
-        CBDocumento->addItem(r.text(i, texto), QVariant::fromValue(TInteger(int(r.integer(i, id)))));
+    for (const DocumentoElegible &d : documentosDelLector(*conexion(), docs_.tipo,
+                                                          IdDeCombo(CBLector, CBLector->currentIndex()),
+                                                          IdDeCombo(CBFecha, CBFecha->currentIndex())))
+        CBDocumento->addItem(d.texto, QVariant::fromValue(TInteger(d.id)));
     CBDocumento->setCurrentIndex(CBDocumento->count() ? 0 : -1);
 }
 

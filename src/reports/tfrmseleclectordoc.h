@@ -2,6 +2,7 @@
 // A dialog created at start choosing a reader-collector, a month and one of that reader's closed
 // documents of the month; the document list follows the reader and the month.
 
+#include "reports/selecciones.h"
 #include "reports/tfrmselecdialogo.h"
 
 namespace reports {
@@ -11,8 +12,7 @@ class TfrmSelecLectorDoc : public TfrmSelecDialogo
     Q_OBJECT
 public:
     struct Documentos {
-        QString sql;                  // QDocumento (parameters idLector, idMesAno)
-        QString campoId, campoTexto;  // the entry's id and text
+        DocumentoDeLector tipo;       // QDocumento: the reader's vouchers or delivery acts of the month
         QString parametro;            // the report's parameter the document sets
         QString mensaje;              // no document chosen
     };

@@ -4,28 +4,12 @@
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
 #include "reports/dispatch.h"
+#include "reports/selecciones.h"
 
 #include <QComboBox>
 #include <QShowEvent>
 
 namespace reports {
-
-namespace {
-
-// The statement of the document list of a code.
-QString documentos(const QString &codigo)
-{
-    if (codigo == QLatin1String("Rpt18"))
-        return QStringLiteral("SELECT Vale FROM Recibo_Pago WHERE ((idMesAno=:idMesAno) AND (EnProceso=False));");
-    if (codigo == QLatin1String("Rpt19"))
-        return QStringLiteral("SELECT Vale FROM PagoAdel WHERE ((idMesAno=:idMesAno) AND (EnProceso=False));");
-    if (codigo == QLatin1String("Rpt20"))
-        return QStringLiteral(
-            "SELECT Acta FROM Recibo_Cancelacion WHERE ((idMesAno=:idMesAno) AND (EnProceso=False));");
-    return QString();
-}
-
-} // namespace
 
 TfrmSelecMesAnoDoc::TfrmSelecMesAnoDoc(const ReportContext &contexto, QWidget *parent)
     : TfrmSelecMesAno(contexto, parent)
@@ -38,13 +22,10 @@ TfrmSelecMesAnoDoc::TfrmSelecMesAnoDoc(const ReportContext &contexto, QWidget *p
 void TfrmSelecMesAnoDoc::LlenaDocumentos()
 {
     CB2->clear();
-    const QString sql = documentos(CodigoReporte);
-    if (sql.isEmpty() || CB1->currentIndex() < 0 || !conexion())
+    if (!hayDocumentosDelMes(CodigoReporte) || CB1->currentIndex() < 0 || !conexion())
         return;
-    const db::Result r =
-        conexion()->query(sql, {{QStringLiteral("idMesAno"), IdDeCombo(CB1, CB1->currentIndex())}});
-    for (int i = 0; i < r.rows(); ++i)
-        CB2->addItem(r.text(i, 0), r.text(i, 0));
+    for (const QString &documento : documentosDelMes(*conexion(), CodigoReporte, IdDeCombo(CB1, CB1->currentIndex())))
+        CB2->addItem(documento, documento);
     CB2->setCurrentIndex(-1);
 }
 

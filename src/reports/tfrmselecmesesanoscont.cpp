@@ -3,6 +3,7 @@
 #include "data/datos.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
+#include "reports/selecciones.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -73,10 +74,7 @@ void TfrmSelecMesesAnosCont::edContChange()
         return;
     }
     if (conexion())
-        lbNombre->setText(conexion()
-                              ->value(QStringLiteral("select nombre from contrato where contrato = :contrato"),
-                                      {{QStringLiteral("contrato"), contrato}})
-                              .trimmed());
+        lbNombre->setText(nombreContrato(*conexion(), contrato));
 }
 
 void TfrmSelecMesesAnosCont::BitBtn1Click()

@@ -3,12 +3,15 @@
 // contracts, a broken meter, a retired meter, credits; and a screen that records what it is told.
 
 #include "billing/month/processui.h"
+#include "data/officelock.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "testconn.h"
 #include "testdb.h"
 
 #include <QStringList>
+
+#include <memory>
 
 namespace monthtest {
 
@@ -113,6 +116,33 @@ inline QString failingTrigger(const QString &table, const QString &event, const 
                           "CREATE TRIGGER falla BEFORE %2 ON %1 FOR EACH ROW WHEN (%3) EXECUTE FUNCTION falla();")
         .arg(table, event, when);
 }
+
+// A trigger that lets a statement on `table` through and makes the commit fail.
+inline QString failingAtCommit(const QString &table, const QString &event)
+{
+    return QStringLiteral("CREATE FUNCTION falla() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                          "RAISE EXCEPTION 'fallo provocado'; END $$;"
+                          "CREATE CONSTRAINT TRIGGER falla AFTER %2 ON %1 DEFERRABLE INITIALLY DEFERRED "
+                          "FOR EACH ROW EXECUTE FUNCTION falla();")
+        .arg(table, event);
+}
+
+// Another clerk holding the office lock while `waiting` gives up on it after a moment: a process
+// on `waiting` fails before anything else it does.
+class OfficeLockHeld
+{
+public:
+    OfficeLockHeld(const testdb::Params &p, db::Connection &waiting)
+    {
+        connectTo(other_, p);
+        tx_ = std::make_unique<data::OfficeTransaction>(other_);
+        waiting.exec(QStringLiteral("SET lock_timeout = '100ms'"));
+    }
+
+private:
+    db::Connection other_;
+    std::unique_ptr<data::OfficeTransaction> tx_;
+};
 
 // A fingerprint of the whole content of some tables.
 inline QString snapshot(const testdb::Params &p, const QStringList &tables)

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 using namespace monthtest;
 using billing::FolioProcess;
 
@@ -27,6 +29,7 @@ private slots:
     void refusals();
     void failedStep_data();
     void failedStep();
+    void connectionLostInTheCopy();
     void action();
     void dialog();
 
@@ -124,22 +127,29 @@ void TstFolioProcess::refusals()
 void TstFolioProcess::failedStep_data()
 {
     QTest::addColumn<QString>("trigger");
+    QTest::addColumn<bool>("lockHeld");
     QTest::addColumn<bool>("badFolder");
     QTest::addColumn<int>("step");
-    QTest::newRow("file") << "" << true << 0;
-    QTest::newRow("copy") << failingTrigger("recibo", "INSERT", "NEW.contrato = 106") << false << 1;
-    QTest::newRow("emptying") << failingTrigger("prefoliar", "DELETE", "true") << false << 2;
-    QTest::newRow("office") << failingTrigger("oficina", "UPDATE", "true") << false << 3;
+    QTest::newRow("office lock") << "" << true << false << 0;
+    QTest::newRow("file") << "" << false << true << 1;
+    QTest::newRow("copy") << failingTrigger("recibo", "INSERT", "NEW.contrato = 106") << false << false << 2;
+    QTest::newRow("emptying") << failingTrigger("prefoliar", "DELETE", "true") << false << false << 3;
+    QTest::newRow("office") << failingTrigger("oficina", "UPDATE", "true") << false << false << 5;
+    QTest::newRow("commit") << failingAtCommit("oficina", "UPDATE") << false << false << 6;
 }
 
 void TstFolioProcess::failedStep()
 {
     QFETCH(QString, trigger);
+    QFETCH(bool, lockHeld);
     QFETCH(bool, badFolder);
     QFETCH(int, step);
     bills(p_, QStringLiteral("101, 102, 106"));
     if (!trigger.isEmpty())
         testdb::exec(p_, trigger);
+    std::optional<OfficeLockHeld> otherClerk;
+    if (lockHeld)
+        otherClerk.emplace(p_, conn_);
     const QString folder = badFolder ? dir_.filePath(QStringLiteral("no/existe")) : dir_.path();
     const QString before = snapshot(p_, tables_);
     RecordingUi ui;
@@ -150,20 +160,55 @@ void TstFolioProcess::failedStep()
                                                         "El usuario de Windows debe tener permiso de escritura en "
                                                         "la carpeta del programa\\.$"));
     const QString path = QDir(folder).filePath(QStringLiteral("recibos-xxxxxxxx.txt"));
-    const QStringList steps{FolioProcess::stepFile(path), FolioProcess::stepCopy(), FolioProcess::stepEmpty(),
-                            FolioProcess::stepDeleteFile(path)};
+    const QStringList steps{FolioProcess::stepCheck(),  FolioProcess::stepFile(path),
+                            FolioProcess::stepCopy(),   FolioProcess::stepEmpty(),
+                            FolioProcess::stepDeleteFile(path), FolioProcess::stepOffice(),
+                            FolioProcess::stepCommit()};
     QString message = ui.messages.first();
     const QRegularExpressionMatch named =
         QRegularExpression(QStringLiteral("recibos-[a-z0-9]{8}\\.txt")).match(message);
     if (named.hasMatch())
         message.replace(named.capturedStart(), named.capturedLength(), QStringLiteral("recibos-xxxxxxxx.txt"));
     QCOMPARE(message, QStringLiteral("Error ") + steps.at(step));
-    if (step == 0)
+    if (step == 1)
         QVERIFY2(file.match(ui.messages.first()).hasMatch(), qPrintable(ui.messages.first()));
     QCOMPARE(snapshot(p_, tables_), before);
     QVERIFY(!conn_.inTransaction());
     // No receipts file is left behind.
     QVERIFY(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
+}
+
+// The server ends the session while the receipts stream in: the clerk reads that the folio was not
+// done, nothing of it is kept, and the next attempt goes through on the connection made again.
+void TstFolioProcess::connectionLostInTheCopy()
+{
+    bills(p_, QStringLiteral("101, 102, 106"));
+    testdb::exec(p_, QStringLiteral("CREATE FUNCTION corta() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                    "PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$;"
+                                    "CREATE TRIGGER corta BEFORE INSERT ON recibo FOR EACH ROW "
+                                    "WHEN (NEW.contrato = 102) EXECUTE FUNCTION corta()"));
+    const QString before = snapshot(p_, tables_);
+    RecordingUi ui;
+    QString message, state;
+    try {
+        FolioProcess::run(conn_, ui, "KM000001", "KM000003", dir_.path());
+    } catch (const db::Error &e) {
+        message = e.message();
+        state = e.sqlState();
+    }
+    QCOMPARE(ui.messages, QStringList{QStringLiteral("Error ") + FolioProcess::stepCopy()});
+    QCOMPARE(state, QString::fromLatin1(db::errors::kConnectionLost));
+    QVERIFY2(message.startsWith(QStringLiteral("Se perdió la conexión con el servidor de la base de datos. La operación "
+                                               "no se hizo: nada de lo que hacía la transacción quedó guardado.")),
+             qPrintable(message));
+    QCOMPARE(snapshot(p_, tables_), before);
+    QVERIFY(!conn_.inTransaction());
+    QVERIFY(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
+
+    testdb::exec(p_, QStringLiteral("DROP TRIGGER corta ON recibo"));
+    RecordingUi again;
+    QCOMPARE(FolioProcess::run(conn_, again, "KM000001", "KM000003", dir_.path()), FolioProcess::Result::Done);
+    QCOMPARE(q(QStringLiteral("SELECT count(*) FROM recibo WHERE idmesano = 24")), QStringLiteral("3"));
 }
 
 void TstFolioProcess::action()

@@ -2,6 +2,7 @@
 // its dialog.
 #include "billing/contracts/readinghistory.h"
 #include "billing/contracts/tfrmselecmesesanoscont1.h"
+#include "closingpreview.h"
 #include "contractfixture.h"
 #include "data/datos.h"
 #include "platform/report/printer.h"
@@ -10,7 +11,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 using namespace billing;
 
@@ -97,14 +97,7 @@ private slots:
             h.mesAno = QStringLiteral("Diciembre/2024");
             return h;
         };
-        ctx.preview = [&shown](rpt::ReportPrinter *printer) -> QWidget * {
-            shown = printer->pages();
-            auto *w = new QWidget;
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            w->show();
-            QTimer::singleShot(0, w, &QWidget::close);
-            return w;
-        };
+        ctx.preview = testdb::closingPreview([&shown](const rpt::PreparedReport &pages) { shown = pages; });
         auto images = [&shown] {
             QList<QImage> out;
             for (const rpt::Page &page : shown.pages)

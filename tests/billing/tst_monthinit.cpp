@@ -139,6 +139,10 @@ void TstMonthInit::failedStep_data()
     QTest::newRow("office routes") << office << routes << "Actualizando las Rutas a No Procesadas";
     QTest::newRow("dialog office") << dialog << flags << "Error Actualizando Oficina a No Prefoleada";
     QTest::newRow("office office") << office << flags << "Actualizando Oficina a No Prefoleada";
+    QTest::newRow("dialog commit") << dialog << failingAtCommit("oficina", "UPDATE")
+                                   << "Error Guardando el nuevo Mes de Trabajo.";
+    QTest::newRow("office commit") << office << failingAtCommit("ruta", "UPDATE")
+                                   << "Guardando el nuevo Mes de Trabajo.";
 }
 
 void TstMonthInit::failedStep()

@@ -7,9 +7,9 @@
 #include "platform/sys/waitwindow.h"
 
 #include <QLabel>
-#include <QScopeGuard>
 #include <QtTest>
 
+#include <optional>
 #include <stdexcept>
 
 using namespace monthtest;
@@ -152,27 +152,37 @@ void TstPreFolio::everyBillCovered()
 void TstPreFolio::failedStepLeavesNothing_data()
 {
     QTest::addColumn<QString>("trigger");
+    QTest::addColumn<bool>("lockHeld");
     QTest::addColumn<QString>("step");
-    QTest::newRow("emptying") << failingTrigger("prefoliar", "DELETE", "true") << "";
-    QTest::newRow("flat rate") << failingTrigger("prefoliar", "INSERT", "NEW.contrato = 111")
+    QTest::newRow("office lock") << "" << true << "Revisando el estado de la Oficina";
+    QTest::newRow("emptying") << failingTrigger("prefoliar", "DELETE", "true") << false
+                              << "Eliminando información de la tabla PreFoliar";
+    QTest::newRow("flat rate") << failingTrigger("prefoliar", "INSERT", "NEW.contrato = 111") << false
                                << "Insertando Folios Tarifa Fija";
-    QTest::newRow("metered") << failingTrigger("prefoliar", "INSERT", "NEW.contrato = 108")
+    QTest::newRow("metered") << failingTrigger("prefoliar", "INSERT", "NEW.contrato = 108") << false
                              << "Insertando Folios Metrado";
-    QTest::newRow("credits") << failingTrigger("pagoadel_descuentos", "INSERT", "NEW.contrato = 112")
+    QTest::newRow("credits") << failingTrigger("pagoadel_descuentos", "INSERT", "NEW.contrato = 112") << false
                              << "Haciendo Descuentos Pagos Adelantados";
-    QTest::newRow("statistics") << failingTrigger("ruta_mes", "INSERT", "NEW.idruta = 3")
+    QTest::newRow("statistics") << failingTrigger("ruta_mes", "INSERT", "NEW.idruta = 3") << false
                                 << "Llenando tablas Estadísticas por Rutas";
-    QTest::newRow("office") << failingTrigger("oficina", "UPDATE", "true") << "Llenando tablas Estadísticas por Rutas";
+    QTest::newRow("office") << failingTrigger("oficina", "UPDATE", "true") << false
+                            << "Actualizando Oficina a Prefoliada";
+    QTest::newRow("commit") << failingAtCommit("oficina", "UPDATE") << false << "Guardando el Prefoliado";
 }
 
 void TstPreFolio::failedStepLeavesNothing()
 {
     QFETCH(QString, trigger);
+    QFETCH(bool, lockHeld);
     QFETCH(QString, step);
     // Left over from an earlier month's folio: the first step must empty it and roll back with the rest.
     testdb::exec(p_, QStringLiteral("INSERT INTO prefoliar (idmesano, contrato, importeacu, importealc) "
                                     "VALUES (23, 101, 1, 1)"));
-    testdb::exec(p_, trigger);
+    if (!trigger.isEmpty())
+        testdb::exec(p_, trigger);
+    std::optional<OfficeLockHeld> otherClerk;
+    if (lockHeld)
+        otherClerk.emplace(p_, conn_);
     const QStringList tables{"prefoliar", "pagoadel_credito", "pagoadel_descuentos", "ruta_mes", "oficina",
                              "e_alc", "e_acu_met"};
     const QString before = snapshot(p_, tables);
@@ -182,7 +192,8 @@ void TstPreFolio::failedStepLeavesNothing()
         PreFolio::execute(conn_, ui);
     } catch (const db::Error &e) {
         raised = true;
-        QVERIFY2(e.message().contains(QStringLiteral("fallo provocado")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(lockHeld ? QStringLiteral("candado") : QStringLiteral("fallo provocado")),
+                 qPrintable(e.message()));
     }
     QVERIFY(raised);
     QCOMPARE(ui.messages, QStringList{QStringLiteral("Error ") + step});
@@ -197,8 +208,7 @@ void TstPreFolio::failedStepLeavesNothing()
 void TstPreFolio::waitWindowWhileRunning()
 {
     QLabel window(QStringLiteral("Espere un momento por favor..."));
-    sys::setWaitWindow(&window);
-    const auto unregister = qScopeGuard([] { sys::setWaitWindow(nullptr); });
+    const sys::ScopedWaitWindow registered(&window);
     struct ProgramWait : RecordingUi {
         void showWait() override { ProcessUi::showWait(); }
         void hideWait() override { ProcessUi::hideWait(); }

@@ -1,6 +1,7 @@
 // The audit-log viewer: combos, filters with their values bound, first order, sorting by titles,
 // the activation, and the printed rows.
 
+#include "closingpreview.h"
 #include "fakeprompts.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -13,6 +14,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace reports;
@@ -203,14 +205,45 @@ private slots:
         QCOMPARE(fake_.messages.size(), 1);
     }
 
+    // "Ver reporte" filters again and launches the print as every report is launched: the
+    // context's logo and preview window, the office's name read from the database.
+    void viewedThroughTheContext()
+    {
+        testdb::exec(p_, "insert into oficina (idoficina, empresa) values (1, 'ACUEDUCTO DEL NORTE')");
+        const auto sinOficina = qScopeGuard([this] { testdb::exec(p_, "delete from oficina"); });
+        QImage logo(8, 8, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        rpt::PreparedReport shown;
+        ReportContext ctx;
+        ctx.logo = logo;
+        ctx.preview = testdb::closingPreview([&shown](const rpt::PreparedReport &pages) { shown = pages; });
+        TfrmBit visor(&conn_, ctx);
+        visor.FormActivate();
+        QComboBox *cbs[] = {visor.ComboAno, visor.ComboMes, visor.ComboFecha, visor.ComboHora, visor.ComboUsuario};
+        const QStringList textos{"2024", "03", "Todo", "Todo", "luis"};
+        for (int i = 0; i < 5; ++i)
+            cbs[i]->setEditText(textos.at(i));
+        visor.VerReporte->click();
+        QCOMPARE(shown.pageCount(), 1);
+        const QString texto = rpt::exportLines(shown).join('\n');
+        for (const char *t : {"det-b", "det-g", "ACUEDUCTO DEL NORTE"})
+            QVERIFY2(texto.contains(QString::fromUtf8(t)), qPrintable(texto));
+        QVERIFY(!texto.contains("det-a"));
+        int images = 0;
+        for (const rpt::Element &e : shown.pages.first().elements)
+            images += e.kind == rpt::Element::Image && e.image.pixelColor(0, 0) == QColor(Qt::red);
+        QCOMPARE(images, 1);
+        QVERIFY(fake_.messages.isEmpty());
+    }
+
     // The print: the rows of the last filter without the contract, landscape, its own header.
     void printed()
     {
         elige({"2024", "03", "Todo", "Todo", "ana"});
         bit_->BSeleccionar->click();
-        QVERIFY(bit_->frmBitPrint->prepara());
-        QCOMPARE(bit_->frmBitPrint->QRepBitacora.page().orientation, QPageLayout::Landscape);
-        const QString texto = rpt::exportLines(bit_->frmBitPrint->QRepBitacora.prepared()).join('\n');
+        bit_->frmBitPrint->prepare(ReportContext());
+        QCOMPARE(bit_->frmBitPrint->QRep.page().orientation, QPageLayout::Landscape);
+        const QString texto = rpt::exportLines(bit_->frmBitPrint->QRep.prepared()).join('\n');
         for (const char *t : {"Bitácora de Sucesos", "Empresa de Acueductos y Alcantarillado:", "Fecha:", "Hora",
                               "Usuario", "Acción", "Tabla", "Detalles", "det-a", "det-c", "05/03/2024"})
             QVERIFY2(texto.contains(QString::fromUtf8(t)), t);
@@ -230,10 +263,10 @@ private slots:
         q.setParam("detalle", detalle);
         q.open();
         QVERIFY(q.viewCount() > 20);
-        TfrmBitPrint print(q, &conn_, ReportContext());
-        QVERIFY(print.prepara());
+        TfrmBitPrint print(q, &conn_);
+        print.prepare(ReportContext());
         QStringList tablas;
-        for (const rpt::Page &p : print.QRepBitacora.prepared().pages)
+        for (const rpt::Page &p : print.QRep.prepared().pages)
             for (const rpt::Element &e : p.elements) {
                 if (e.kind != rpt::Element::Text)
                     continue;
@@ -245,7 +278,7 @@ private slots:
             }
         QCOMPARE(tablas, testdb::column(p_, "select table_name from information_schema.tables where table_schema = "
                                             "'public' and table_type = 'BASE TABLE' order by length(table_name) desc, table_name"));
-        const QString texto = rpt::exportLines(print.QRepBitacora.prepared()).join(' ').simplified();
+        const QString texto = rpt::exportLines(print.QRep.prepared()).join(' ').simplified();
         QCOMPARE(texto.count(detalle), tablas.size());
     }
 
@@ -259,8 +292,8 @@ private slots:
         QCOMPARE(bit_->QBitacora->viewCount(), 0);
         bit_->BSeleccionar->click();
         QCOMPARE(bit_->QBitacora->viewCount(), 0);
-        QVERIFY(bit_->frmBitPrint->prepara());
-        QCOMPARE(bit_->frmBitPrint->QRepBitacora.prepared().pageCount(), 1);
+        bit_->frmBitPrint->prepare(ReportContext());
+        QCOMPARE(bit_->frmBitPrint->QRep.prepared().pageCount(), 1);
         QVERIFY(fake_.messages.isEmpty());
     }
 };

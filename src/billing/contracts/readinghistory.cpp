@@ -28,6 +28,15 @@ QFont arial(int size, bool bold = false)
 
 } // namespace
 
+QList<QPair<int, QString>> historyMonths(db::Connection &conn)
+{
+    const db::Result r = conn.query(QStringLiteral("select idmesano, mesano from qmesano order by idmesano"));
+    QList<QPair<int, QString>> out;
+    for (int i = 0; i < r.rows(); ++i)
+        out.append({int(r.integer(i, 0)), r.text(i, 1)});
+    return out;
+}
+
 HistoryTotals historyTotals(const db::Dataset &q)
 {
     rpt::Decimal consumo, importe;

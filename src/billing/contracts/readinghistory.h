@@ -5,6 +5,8 @@
 #include "platform/db/dataset.h"
 #include "reports/reportbase.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace billing {
@@ -14,6 +16,9 @@ struct HistoryTotals {
     QString consumo; // exact decimal sum, plain ("57.5")
     QString importe; // exact decimal sum, "0.00"
 };
+
+// The months the history can run between, oldest first: id and text ("Enero/2025").
+QList<QPair<int, QString>> historyMonths(db::Connection &conn);
 
 // Sums the consumo and importe columns of an open dataset's rows exactly (null counts as 0).
 HistoryTotals historyTotals(const db::Dataset &q);

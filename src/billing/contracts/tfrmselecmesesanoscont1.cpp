@@ -69,10 +69,8 @@ void TfrmSelecMesesAnosCont1::LlenaMeses()
     CB2->clear();
     if (!conec_)
         return;
-    db::Result r = conec_->query(QStringLiteral("select idmesano, mesano from qmesano order by idmesano"));
-    for (int i = 0; i < r.rows(); ++i) {
-        const QVariant id = QVariant::fromValue(TInteger(int(r.integer(i, 0))));
-        const QString text = r.text(i, 1);
+    for (const auto &[idMesAno, text] : historyMonths(*conec_)) {
+        const QVariant id = QVariant::fromValue(TInteger(idMesAno));
         CB1->addItem(text, id);
         CB2->addItem(text, id);
     }

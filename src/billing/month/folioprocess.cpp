@@ -65,6 +65,8 @@ QString FolioProcess::receiptsFile(const QString &folder)
     return QDir(folder).filePath(QStringLiteral("recibos-%1.txt").arg(tag));
 }
 
+QString FolioProcess::stepCheck() { return QStringLiteral("revisando el estado de la Oficina y los recibos."); }
+
 QString FolioProcess::stepFile(const QString &path)
 {
     return QStringLiteral("copiando en fichero temporal ") + path
@@ -74,6 +76,8 @@ QString FolioProcess::stepFile(const QString &path)
 QString FolioProcess::stepCopy() { return QStringLiteral("copiando en la tabla recibos."); }
 QString FolioProcess::stepEmpty() { return QStringLiteral("eliminando información de la tabla prefoliar."); }
 QString FolioProcess::stepDeleteFile(const QString &path) { return QStringLiteral("eliminando fichero ") + path; }
+QString FolioProcess::stepOffice() { return QStringLiteral("actualizando Oficina a Foliada."); }
+QString FolioProcess::stepCommit() { return QStringLiteral("guardando el Foliado."); }
 
 namespace {
 
@@ -222,7 +226,7 @@ FolioProcess::Result FolioProcess::run(db::Connection &conn, ProcessUi &ui, cons
 
     // Private to this run: a second clerk's folio never reads or deletes this one's file.
     const QString path = receiptsFile(folder.isEmpty() ? programFolder() : folder);
-    QString step;
+    QString step = stepCheck();
     Result result = Result::Done;
     bool progress = false;
     try {
@@ -243,7 +247,9 @@ FolioProcess::Result FolioProcess::run(db::Connection &conn, ProcessUi &ui, cons
             progress = true;
             setBulkMemory(conn);
             numberReceipts(conn, ui, range, rows, path, step);
+            step = stepOffice();
             writeMonthState(conn, state.afterFolio());
+            step = stepCommit();
             tx.commit();
         }
     } catch (...) {

@@ -27,11 +27,14 @@ public:
     // The program's folder, where the receipts file is written.
     static QString programFolder();
 
-    // Step texts (the first step, before the file, has none).
+    // Step texts, in order: each names what was under way when a failure stopped the run.
+    static QString stepCheck();                   // "revisando el estado de la Oficina y los recibos."
     static QString stepFile(const QString &path); // "copiando en fichero temporal " + path + ". El usuario ..."
     static QString stepCopy();                    // "copiando en la tabla recibos."
     static QString stepEmpty();                   // "eliminando información de la tabla prefoliar."
     static QString stepDeleteFile(const QString &path); // "eliminando fichero " + path
+    static QString stepOffice();                  // "actualizando Oficina a Foliada."
+    static QString stepCommit();                  // "guardando el Foliado."
 
     // The action: refresh, refuse when already folio'd, run the dialog, then the "Foliar" audit row
     // once the dialog was shown, whatever was done in it. `runDialog` shows it and answers false

@@ -12,7 +12,7 @@ namespace {
 
 // The readings step also clears the unbroken meters and retires the broken ones: those two steps
 // have no statement, and no text, of their own.
-enum Step { History, Readings, BrokenMonths, FlatRate, NewMonth, Routes, Office, StepCount };
+enum Step { History, Readings, BrokenMonths, FlatRate, NewMonth, Routes, Office, Commit, StepCount };
 
 const char *const kDialogTexts[StepCount] = {
     "Insertando en la tabla MetroConsumo.",
@@ -22,6 +22,7 @@ const char *const kDialogTexts[StepCount] = {
     "Incrementando MesAno de Trabajo.",
     "Actualizando Rutas a no Procesadas.",
     "Actualizando Oficina a No Prefoleada",
+    "Guardando el nuevo Mes de Trabajo.",
 };
 
 const char *const kOfficeTexts[StepCount] = {
@@ -32,6 +33,7 @@ const char *const kOfficeTexts[StepCount] = {
     "Incrementando Mes-Año de trabajo.",
     "Actualizando las Rutas a No Procesadas",
     "Actualizando Oficina a No Prefoleada",
+    "Guardando el nuevo Mes de Trabajo.",
 };
 
 QString text(MonthInit::Origin origin, Step s)
@@ -154,6 +156,7 @@ MonthInit::Result MonthInit::run(db::Connection &conn, ProcessUi &ui, Origin ori
         refusal = closeRefusal(conn);
         if (refusal.isEmpty()) {
             closeMonth(conn, origin, step);
+            step = text(origin, Commit);
             tx.commit();
         }
     } catch (...) {

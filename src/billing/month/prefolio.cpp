@@ -160,10 +160,14 @@ void spendCredits(db::Connection &conn, int idMesAno, const QByteArray &credits)
 
 } // namespace
 
+QString PreFolio::stepCheck() { return QStringLiteral("Revisando el estado de la Oficina"); }
+QString PreFolio::stepClear() { return QStringLiteral("Eliminando información de la tabla PreFoliar"); }
 QString PreFolio::stepFlatRate() { return QStringLiteral("Insertando Folios Tarifa Fija"); }
 QString PreFolio::stepMetered() { return QStringLiteral("Insertando Folios Metrado"); }
 QString PreFolio::stepCredits() { return QStringLiteral("Haciendo Descuentos Pagos Adelantados"); }
 QString PreFolio::stepStatistics() { return QStringLiteral("Llenando tablas Estadísticas por Rutas"); }
+QString PreFolio::stepOffice() { return QStringLiteral("Actualizando Oficina a Prefoliada"); }
+QString PreFolio::stepCommit() { return QStringLiteral("Guardando el Prefoliado"); }
 
 namespace {
 
@@ -210,7 +214,7 @@ PreFolio::Result PreFolio::run(db::Connection &conn, ProcessUi &ui)
     // Under the office lock the state is read again: another clerk may have pre-folio'd, or changed
     // what the guards look at, while this one was answering or waiting.
     enum { Ran, AlreadyDone, GuardFailed } outcome = Ran;
-    QString step, refusal;
+    QString step = stepCheck(), refusal;
     try {
         data::OfficeTransaction tx(conn);
         const ProcessUi::Wait wait(ui);
@@ -222,6 +226,7 @@ PreFolio::Result PreFolio::run(db::Connection &conn, ProcessUi &ui)
             outcome = GuardFailed;
         } else {
             const int month = readWorkMonth(conn).id;
+            step = stepClear();
             setBulkMemory(conn);
             conn.exec(QStringLiteral("delete from PreFoliar"));
             // The bills come from the contracts themselves, one per contract: the work table's keys
@@ -239,9 +244,11 @@ PreFolio::Result PreFolio::run(db::Connection &conn, ProcessUi &ui)
             spendCredits(conn, month, bills.credits);
             step = stepStatistics();
             stats.write(conn, month);
+            step = stepOffice();
             const bool billsLeft =
                 conn.value(QStringLiteral("SELECT Max(PreFoliar.idMesAno) AS Maximo FROM PreFoliar")).toInt() > 0;
             writeMonthState(conn, state.afterPreFolio(billsLeft));
+            step = stepCommit();
             tx.commit();
         }
     } catch (...) {

@@ -21,11 +21,15 @@ public:
         AlreadyPreFolioed // another clerk pre-folio'd the office first ("Ya la Oficina fue Prefoliada.")
     };
 
-    // Step texts, in order; the first step (emptying PreFoliar) has none.
+    // Step texts, in order: each names what was under way when a failure stopped the run.
+    static QString stepCheck();      // "Revisando el estado de la Oficina" (the lock, the checks again)
+    static QString stepClear();      // "Eliminando información de la tabla PreFoliar"
     static QString stepFlatRate();   // "Insertando Folios Tarifa Fija"
     static QString stepMetered();    // "Insertando Folios Metrado"
     static QString stepCredits();    // "Haciendo Descuentos Pagos Adelantados"
     static QString stepStatistics(); // "Llenando tablas Estadísticas por Rutas"
+    static QString stepOffice();     // "Actualizando Oficina a Prefoliada"
+    static QString stepCommit();     // "Guardando el Prefoliado"
 
     // The action: refresh, refuse when already pre-folio'd, ask, run, then the "Prefoliar" audit
     // row (also when a guard of run() refused; not when it raised nor when run() found the office

@@ -56,6 +56,13 @@ bool readingFitsMeter(long long reading, int digits)
     return reading < top;
 }
 
+QString importErrorsSql() { return QStringLiteral("select * from metro_lectura_error"); }
+QString importOfficeSql() { return QStringLiteral("select * from oficina"); }
+QString importWorkMonthSql()
+{
+    return QStringLiteral("select mesano from qmesano where idmesano = (select max(idmesano) from mesano)");
+}
+
 QString readingWorkTablesSql()
 {
     return QStringLiteral(

@@ -34,6 +34,11 @@ struct ReadingsImportResult {
 // db/tornak.sql holds it.
 QString readingWorkTablesSql();
 
+// The statements of the import errors' list: the refusals, the office row and the work month's text.
+QString importErrorsSql();
+QString importOfficeSql();
+QString importWorkMonthSql();
+
 // Drops and creates the three work tables (owned by the connection's role).
 void recreateReadingWorkTables(db::Connection &conn);
 

@@ -1,5 +1,7 @@
 #include "billing/readings/tfrmerrorimporta.h"
 
+#include "billing/readings/readingsimport.h"
+
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
@@ -14,12 +16,9 @@ using rpt::mm;
 TfrmErrorImporta::TfrmErrorImporta(db::Connection &conn, QWidget *parent)
     : QObject(parent),
       parentWidget_(parent),
-      errors_(new db::Dataset(&conn, QStringLiteral("select * from metro_lectura_error"), this)),
-      office_(new db::Dataset(&conn, QStringLiteral("select * from oficina"), this)),
-      month_(new db::Dataset(&conn,
-                             QStringLiteral("select mesano from qmesano "
-                                            "where idmesano = (select max(idmesano) from mesano)"),
-                             this))
+      errors_(new db::Dataset(&conn, importErrorsSql(), this)),
+      office_(new db::Dataset(&conn, importOfficeSql(), this)),
+      month_(new db::Dataset(&conn, importWorkMonthSql(), this))
 {
     setObjectName(QStringLiteral("frmErrorImporta"));
     errors_->setReadOnly(true);

@@ -162,6 +162,8 @@ void guardaRuta(db::Dataset &ruta)
     }
 }
 
+QString sentenciaCausas() { return QStringLiteral("select causa from metro_causas"); }
+
 QString sentenciaMetrosSinLectura()
 {
     return QStringLiteral(

@@ -56,4 +56,7 @@ void guardaRuta(db::Dataset &ruta);
 QString sentenciaMetrosSinLectura();
 QString mensajeSinMetrosPorLeer(int idRuta);
 
+// The causes of meter breakage, edited in their grid.
+QString sentenciaCausas();
+
 } // namespace catalogos

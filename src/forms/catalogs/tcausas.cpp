@@ -1,6 +1,7 @@
 #include "forms/catalogs/tcausas.h"
 
 #include "data/datos.h"
+#include "forms/catalogs/catalogos.h"
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 
@@ -19,7 +20,7 @@ TCausas::TCausas(QWidget *parent, db::Connection *conn) : QDialog(parent)
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(new QLabel(QStringLiteral("Añada las posibles causas de rotura de los metro contadores"), this));
 
-    QCausas = new db::Dataset(conn ? conn : frmDatos->Conec, QStringLiteral("select causa from metro_causas"), this);
+    QCausas = new db::Dataset(conn ? conn : frmDatos->Conec, catalogos::sentenciaCausas(), this);
     QCausas->setObjectName(QStringLiteral("QCausas"));
     DSCausas = new db::DataSource(QCausas, this);
 

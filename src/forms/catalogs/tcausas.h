@@ -20,7 +20,7 @@ public:
     // `conn`: the main connection (the data module's when none).
     explicit TCausas(QWidget *parent = nullptr, db::Connection *conn = nullptr);
 
-    db::Dataset *QCausas = nullptr;   // "select causa from metro_causas"
+    db::Dataset *QCausas = nullptr;   // catalogos::sentenciaCausas()
     db::DataSource *DSCausas = nullptr;
     db::DBGrid *DBGridCausas = nullptr;
     db::DBNavigator *DBNavigator1 = nullptr;

@@ -89,21 +89,6 @@ QString lostAndNotDone(const QString &what)
            + QStringLiteral(" La conexión ya se restableció: puede intentarlo de nuevo.");
 }
 
-// Reads what is left of a COPY's results, then raises our own failure (a source or sink that
-// failed) before the server's first error.
-void finishCopy(PGconn *c, const QString &failure)
-{
-    std::optional<Error> error;
-    while (PGresult *x = PQgetResult(c)) {
-        if (PQresultStatus(x) != PGRES_COMMAND_OK && !error)
-            error = serverError(c, x);
-        PQclear(x);
-    }
-    if (!failure.isEmpty())
-        throw Error(failure);
-    if (error)
-        throw *error;
-}
 } // namespace
 
 Connection::Connection(QObject *parent)
@@ -170,6 +155,7 @@ void Connection::setUpSession(PGconn *c)
 void Connection::reconnect(PGconn *c)
 {
     // A transaction in progress went with the old connection: what it did is undone.
+    const bool hadTransaction = txOpen_;
     if (txOpen_) {
         txOpen_ = false;
         lostTransaction_ = true;
@@ -178,7 +164,10 @@ void Connection::reconnect(PGconn *c)
     PQreset(c);
     if (PQstatus(c) != CONNECTION_OK)
         throw Error(errors::databaseMessage(QString::fromLatin1(errors::kConnectionLost),
-                                            QStringLiteral("No se pudo restablecer; la operación no se hizo."),
+                                            hadTransaction ? QStringLiteral("No se pudo restablecer; la operación no se "
+                                                                            "hizo: nada de lo que hacía la transacción "
+                                                                            "quedó guardado.")
+                                                           : QStringLiteral("No se pudo restablecer; la operación no se hizo."),
                                             QString::fromUtf8(PQerrorMessage(c))),
                     QString::fromLatin1(errors::kConnectionLost));
     setUpSession(c);
@@ -247,18 +236,17 @@ Result Connection::run(const QString &sql, bool allowCopy)
     Result r(PQexec(c, text.constData()));
     if (PQstatus(c) != CONNECTION_OK) {
         // The server went away (restarted, or this session was ended): connect again at once.
-        const bool inTransaction = txOpen_;
         const Error lost = serverError(c, r.get());
-        reconnect(c);
-        if (!inTransaction && isRead(sql))
+        if (!txOpen_ && isRead(sql)) {
+            reconnect(c);
             return readAgain(c, text);
-        throw Error(lostAndNotDone(inTransaction ? QStringLiteral("La operación no se hizo: nada de lo que hacía "
-                                                                  "la transacción quedó guardado.")
-                                                 : QStringLiteral("La operación no se hizo."))
-                        + QLatin1Char('\n') + lost.message().section(QLatin1Char('\n'), 1, 1),
-                    QString::fromLatin1(errors::kConnectionLost));
+        }
+        lostNotDone(c, lost);
     }
-    txOpen_ = PQtransactionStatus(c) != PQTRANS_IDLE;
+    // A COPY under way is "active" whether or not a transaction holds it: it keeps what was known.
+    const PGTransactionStatusType status = PQtransactionStatus(c);
+    if (status != PQTRANS_ACTIVE)
+        txOpen_ = status != PQTRANS_IDLE;
     if (succeeded(r, allowCopy))
         return r;
     const ExecStatusType st = PQresultStatus(r.get());
@@ -270,6 +258,38 @@ Result Connection::run(const QString &sql, bool allowCopy)
         throw Error(QStringLiteral("Esta sentencia COPY debe ejecutarse con copyIn o copyOut."));
     }
     throw serverError(c, r.get());
+}
+
+void Connection::lostNotDone(PGconn *c, const Error &lost)
+{
+    const bool inTransaction = txOpen_;
+    reconnect(c);
+    QString message = lostAndNotDone(inTransaction ? QStringLiteral("La operación no se hizo: nada de lo que hacía "
+                                                                    "la transacción quedó guardado.")
+                                                   : QStringLiteral("La operación no se hizo."));
+    // The server's own words on why, when it gave them.
+    const QString why = lost.message().section(QLatin1Char('\n'), 1, 1);
+    if (!why.isEmpty())
+        message += QLatin1Char('\n') + why;
+    throw Error(message, QString::fromLatin1(errors::kConnectionLost));
+}
+
+void Connection::finishCopy(PGconn *c, const QString &failure, bool sendFailed)
+{
+    std::optional<Error> error;
+    while (PGresult *x = PQgetResult(c)) {
+        if (PQresultStatus(x) != PGRES_COMMAND_OK && !error)
+            error = serverError(c, x);
+        PQclear(x);
+    }
+    // The connection went in the middle: what the COPY sent or read is not kept, as for any statement.
+    if (sendFailed || PQstatus(c) != CONNECTION_OK || (error && errors::isConnectionLost(error->sqlState())))
+        lostNotDone(c, error ? *error : serverError(c, nullptr));
+    txOpen_ = PQtransactionStatus(c) != PQTRANS_IDLE;
+    if (!failure.isEmpty())
+        throw Error(failure);
+    if (error)
+        throw *error;
 }
 
 Result Connection::readAgain(PGconn *c, const QByteArray &sql)
@@ -371,19 +391,22 @@ void Connection::copyInFrom(const QString &statement, Source source)
     if (PQresultStatus(r.get()) != PGRES_COPY_IN)
         throw Error(QStringLiteral("La sentencia no es un COPY ... FROM STDIN."));
     QString failure;
+    bool sendFailed = false;
     QByteArray chunk;
     try {
         while (source(chunk)) {
             if (PQputCopyData(c, chunk.constData(), int(chunk.size())) != 1) {
-                failure = serverError(c, nullptr).message();
+                sendFailed = true;
                 break;
             }
         }
     } catch (const Error &e) {
         failure = e.message();
     }
-    PQputCopyEnd(c, failure.isEmpty() ? nullptr : failure.toUtf8().constData());
-    finishCopy(c, failure);
+    // Without the end of the data the server keeps nothing of it.
+    const QByteArray abandoned = sendFailed ? QByteArrayLiteral("envío interrumpido") : failure.toUtf8();
+    PQputCopyEnd(c, abandoned.isEmpty() ? nullptr : abandoned.constData());
+    finishCopy(c, failure, sendFailed);
 }
 
 void Connection::copyIn(const QString &statement, const QString &fileName)

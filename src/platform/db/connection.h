@@ -21,6 +21,7 @@ typedef struct pg_result PGresult;
 namespace db {
 
 class Dataset;
+class Error;
 
 // The rows of a query, read by row and column (0-based). Null values read as empty text and 0.
 class Result
@@ -123,6 +124,12 @@ private:
     void setUpSession(PGconn *c);
     // Connects again after the server went away; a transaction in progress is lost with it.
     void reconnect(PGconn *c);
+    // The statement under way went with the connection (`lost` says how): connects again and
+    // raises that it was not done.
+    [[noreturn]] void lostNotDone(PGconn *c, const Error &lost);
+    // Reads what is left of a COPY's results, then raises: a lost connection as not done, our own
+    // failure (a source or sink that failed), then the server's first error.
+    void finishCopy(PGconn *c, const QString &failure, bool sendFailed = false);
     bool txOpen_ = false;            // a transaction was open after the last statement
     bool lostTransaction_ = false;   // it went with a lost connection: its owner must still end it
     template <typename Sink>

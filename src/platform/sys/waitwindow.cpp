@@ -1,8 +1,6 @@
 #include "platform/sys/waitwindow.h"
 
 #include <QCoreApplication>
-#include <QPointer>
-#include <QWidget>
 
 namespace sys {
 
@@ -14,10 +12,7 @@ QPointer<QWidget> &registered()
 }
 } // namespace
 
-void setWaitWindow(QWidget *window)
-{
-    registered() = window;
-}
+ScopedWaitWindow::ScopedWaitWindow(QWidget *window) : ScopedValue(registered(), window) {}
 
 QWidget *waitWindow()
 {

@@ -1,12 +1,20 @@
 #pragma once
 
-class QWidget;
+#include "platform/sys/scopedvalue.h"
+
+#include <QPointer>
+#include <QWidget>
 
 namespace sys {
 
-// The application registers its wait window here; any layer can then show and hide it
-// without knowing the window's class.
-void setWaitWindow(QWidget *window);
+// The wait window any layer can show and hide without knowing its class: the application (and a
+// test) registers it for as long as this guard lives; the one registered before comes back after.
+class ScopedWaitWindow : ScopedValue<QPointer<QWidget>>
+{
+public:
+    explicit ScopedWaitWindow(QWidget *window);
+};
+
 QWidget *waitWindow();
 
 // Shows the wait window on top and paints it at once (before the long work that follows).

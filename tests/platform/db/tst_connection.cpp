@@ -10,6 +10,9 @@
 
 #include <QtTest>
 
+#include <optional>
+#include <thread>
+
 class TstConnection : public QObject
 {
     Q_OBJECT
@@ -25,13 +28,15 @@ private:
     }
 
     // Ends the connection's server session from another one, as a server restart does.
-    void endSession(db::Connection &c)
+    void endSession(db::Connection &c) { endSession(c.value(QStringLiteral("SELECT pg_backend_pid()"))); }
+
+    // The same for the session `pid`, and waits until it is gone. Callable from another thread.
+    void endSession(const QString &pid)
     {
-        const QString pid = c.value(QStringLiteral("SELECT pg_backend_pid()"));
-        QCOMPARE(testdb::value(p_, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)), QStringLiteral("t"));
+        testdb::value(p_, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
         for (int i = 0; i < 200 && testdb::value(p_, QStringLiteral("SELECT count(*) FROM pg_stat_activity "
                                                                      "WHERE pid = %1").arg(pid)) != "0"; ++i)
-            QTest::qWait(10);
+            QThread::msleep(10);
     }
 
     static db::Error failure(db::Connection &c, const QString &sql)
@@ -162,23 +167,30 @@ private slots:
     }
 
     // Anything else is reported as not done, once; the connection is back for the next statement.
+    // A COPY that ended before does not make the session look as if a transaction were open.
     void writeIsReportedNotDone_data()
     {
         QTest::addColumn<QString>("sql");
-        QTest::newRow("insert") << "INSERT INTO hijo VALUES (2, 1, 1)";
-        QTest::newRow("select that writes") << "SELECT nextval('folio')";
+        QTest::addColumn<bool>("copyBefore");
+        QTest::newRow("insert") << "INSERT INTO hijo VALUES (2, 1, 1)" << false;
+        QTest::newRow("select that writes") << "SELECT nextval('folio')" << false;
+        QTest::newRow("insert after a copy") << "INSERT INTO hijo VALUES (2, 1, 1)" << true;
     }
 
     void writeIsReportedNotDone()
     {
         QFETCH(QString, sql);
+        QFETCH(bool, copyBefore);
         auto c = connect();
+        const QString pid = c->value(QStringLiteral("SELECT pg_backend_pid()"));
+        if (copyBefore)
+            QCOMPARE(c->copyOutData(QStringLiteral("COPY hijo TO STDOUT")), QByteArray("1\t1\t5.00\n"));
         const QString seq = testdb::value(p_, QStringLiteral("SELECT last_value FROM folio"));
-        endSession(*c);
+        endSession(pid);
         const db::Error e = failure(*c, sql);
         QCOMPARE(e.sqlState(), QString::fromLatin1(db::errors::kConnectionLost));
         QVERIFY2(e.message().startsWith(QStringLiteral("Se perdió la conexión con el servidor de la base de datos. "
-                                                       "La operación no se hizo.")),
+                                                       "La operación no se hizo. La conexión")),
                  qPrintable(e.message()));
         QVERIFY2(!e.message().contains(QStringLiteral("terminating"), Qt::CaseInsensitive)
                      && !e.message().contains(QStringLiteral("server closed"), Qt::CaseInsensitive),
@@ -187,6 +199,81 @@ private slots:
         QCOMPARE(testdb::value(p_, QStringLiteral("SELECT last_value FROM folio")), seq);
         c->exec(sql);   // connected again: done now
         QVERIFY(c->value(QStringLiteral("SELECT 1")) == QStringLiteral("1"));
+    }
+
+    // A COPY cut off with its session, whether it sends rows or reads them, is reported as not
+    // done, as any statement is: nothing of it (or of its transaction) stays, and the connection
+    // is back for the next statement.
+    void copyLostIsReportedNotDone_data()
+    {
+        QTest::addColumn<bool>("copyIn");
+        QTest::addColumn<bool>("inTransaction");
+        QTest::addColumn<QString>("notDone");
+        const QString alone = QStringLiteral("La operación no se hizo. La conexión");
+        const QString withTx = QStringLiteral("La operación no se hizo: nada de lo que hacía la transacción quedó "
+                                              "guardado. La conexión");
+        QTest::newRow("from the client") << true << false << alone;
+        QTest::newRow("from the client, in a transaction") << true << true << withTx;
+        QTest::newRow("to the client") << false << false << alone;
+        QTest::newRow("to the client, in a transaction") << false << true << withTx;
+    }
+
+    void copyLostIsReportedNotDone()
+    {
+        QFETCH(bool, copyIn);
+        QFETCH(bool, inTransaction);
+        QFETCH(QString, notDone);
+        
+        auto c = connect();
+        const QString pid = c->value(QStringLiteral("SELECT pg_backend_pid()"));
+        std::optional<db::Transaction> tx;
+        if (inTransaction) {
+            tx.emplace(*c);
+            c->exec(QStringLiteral("INSERT INTO hijo VALUES (2, 1, 1)"));
+        }
+        QString message, state;
+        try {
+            if (copyIn) {
+                // The session ends after the first rows went, before the rest.
+                int calls = 0;
+                c->copyInChunks(QStringLiteral("COPY hijo FROM STDIN"), [&](QByteArray &chunk) {
+                    if (++calls == 2)
+                        endSession(pid);
+                    chunk.clear();
+                    for (int i = 0; i < 1000; ++i)
+                        chunk += QByteArray::number(calls * 1000 + i) + "\t1\t1\n";
+                    return calls <= 3;
+                });
+            } else {
+                // The session ends while the server waits after the first rows were read.
+                std::thread cut([&] {
+                    for (int i = 0; i < 500 && testdb::value(p_, QStringLiteral("SELECT wait_event FROM pg_stat_activity "
+                                                                                 "WHERE pid = %1").arg(pid))
+                                                   != QLatin1String("PgSleep");
+                         ++i)
+                        QThread::msleep(10);
+                    endSession(pid);
+                });
+                const auto join = qScopeGuard([&cut] { cut.join(); });
+                c->copyOutData(QStringLiteral("COPY (SELECT repeat('x', 100) FROM generate_series(1, 1000) "
+                                              "UNION ALL SELECT 'y' FROM pg_sleep(60)) TO STDOUT"));
+            }
+            QFAIL("the copy went through");
+        } catch (const db::Error &e) {
+            message = e.message();
+            state = e.sqlState();
+        }
+        QCOMPARE(state, QString::fromLatin1(db::errors::kConnectionLost));
+        QVERIFY2(message.startsWith(QStringLiteral("Se perdió la conexión con el servidor de la base de datos. ") + notDone),
+                 qPrintable(message));
+        for (const char *raw : {"terminating", "server closed", "no aceptó", "COPY"})
+            QVERIFY2(!message.contains(QLatin1String(raw), Qt::CaseInsensitive), qPrintable(message));
+        tx.reset();
+        QVERIFY(!c->inTransaction());
+        QCOMPARE(count(), QStringLiteral("1"));
+        QVERIFY(c->value(QStringLiteral("SELECT pg_backend_pid()")) != pid);
+        c->exec(QStringLiteral("INSERT INTO hijo VALUES (2, 1, 1)"));
+        QCOMPARE(count(), QStringLiteral("2"));
     }
 
     // A transaction that lost its session is gone: nothing it did stays, and nothing after it runs

@@ -183,17 +183,23 @@ private slots:
     void waitWindowIsShownAndHiddenThroughTheHook()
     {
         sys::showWaitWindow(); // nothing registered: nothing happens
-        auto *window = new QLabel(QStringLiteral("Espere un momento por favor..."));
-        sys::setWaitWindow(window);
-        QCOMPARE(sys::waitWindow(), window);
-        sys::showWaitWindow();
-        QVERIFY(window->isVisible());
-        sys::hideWaitWindow();
-        QVERIFY(!window->isVisible());
-        delete window;
-        QCOMPARE(sys::waitWindow(), nullptr);
-        sys::showWaitWindow();
-        sys::hideWaitWindow();
+        QLabel outer(QStringLiteral("Espere un momento por favor..."));
+        const sys::ScopedWaitWindow registered(&outer);
+        {
+            auto *window = new QLabel(QStringLiteral("Espere un momento por favor..."));
+            const sys::ScopedWaitWindow inner(window);
+            QCOMPARE(sys::waitWindow(), window);
+            sys::showWaitWindow();
+            QVERIFY(window->isVisible());
+            sys::hideWaitWindow();
+            QVERIFY(!window->isVisible());
+            delete window;   // gone while registered: nothing to show
+            QCOMPARE(sys::waitWindow(), nullptr);
+            sys::showWaitWindow();
+            sys::hideWaitWindow();
+        }
+        // The guard gives the window registered before back.
+        QCOMPARE(sys::waitWindow(), &outer);
     }
 
     // What went wrong with a file reads Spanish, whatever language the C library speaks.
