@@ -1,6 +1,7 @@
 // Every query of the report catalogue opens and every report lays out, on an empty database and on
 // the demo office; on the demo office every page reads well: nothing cut where its line has room,
-// nothing outside the printable area, a column in one size, no binary residue in a number.
+// nothing outside the printable area, a column in one size, no binary residue in a number; and each
+// report is laid out in one walk over its rows.
 
 #include "reports/catalog/cobros.h"
 #include "reports/catalog/metros.h"
@@ -123,7 +124,9 @@ private slots:
         db::Connection &conn = *demo_;
         QStringList faults;
         int texts = 0;
+        int passes = 0;
         const QString error = withReport(conn, cls, params, windows(), [&](const rpt::Report &r) {
+            passes = r.layoutPasses();
             QHash<QString, QSet<double>> sizes;   // by shrink group, else by item
             for (int n = 0; n < r.prepared().pageCount(); ++n) {
                 const rpt::Page &page = r.prepared().pages[n];
@@ -152,8 +155,9 @@ private slots:
                             if (right < area.right() - 2)
                                 fault("cut while its line has room", e);
                         }
-                        const rpt::TextItem *item = r.textItem(e.item);
-                        const QString column = item && !item->shrinkGroup().isEmpty() ? item->shrinkGroup() : e.item;
+                        const QString name = r.prepared().itemName(e);
+                        const rpt::TextItem *item = r.textItem(name);
+                        const QString column = item && !item->shrinkGroup().isEmpty() ? item->shrinkGroup() : name;
                         sizes[column] << e.font.pointSizeF();
                         // A number of more than 15 significant digits carries a binary residue.
                         static const QRegularExpression number("^-?([0-9]+)(\\.([0-9]+))?$");
@@ -177,6 +181,8 @@ private slots:
         });
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(texts > 0);
+        // Laid out in one walk over the rows, fitted columns and shrinking texts included.
+        QCOMPARE(passes, 1);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 12).join('\n')));
     }
 

@@ -79,6 +79,8 @@ public:
     // field) returns false and errorString() says why; the previous pages stay.
     bool prepare();
     QString errorString() const { return error_; }
+    // How many times the last prepare() walked the rows.
+    int layoutPasses() const { return passes_; }
     const PreparedReport &prepared() const;
     ReportPrinter *printer() { return printer_.get(); }
 
@@ -106,6 +108,7 @@ private:
     std::vector<ColumnRow> rows_;
     QString error_;
     bool preparedOnce_ = false;
+    int passes_ = 0;
     std::unique_ptr<ReportPrinter> printer_;
     std::unique_ptr<QPrinter> chosen_;
 };
