@@ -423,22 +423,32 @@ private:
         const size_t n = row.columns.size();
         std::vector<QRectF> box(n);
         std::vector<bool> found(n, false);
+        std::vector<Qt::Alignment> align(n);
+        std::vector<double> letter(n, 0);   // widest character "0" of the column's fonts
         forEachText([&](const TextItem *t) {
             for (size_t i = 0; i < n; ++i)
-                if (!found[i] && t->shrinkGroup() == row.columns[i].group) {
-                    box[i] = t->geometry();
-                    found[i] = true;
+                if (t->shrinkGroup() == row.columns[i].group) {
+                    if (!found[i]) {
+                        box[i] = t->geometry();
+                        align[i] = t->alignment() & Qt::AlignHorizontal_Mask;
+                        found[i] = true;
+                    }
+                    letter[i] = qMax(letter[i], fonts_.get(t->font().value_or(in_.font))->fm.horizontalAdvance(
+                                                    QLatin1Char('0')));
                 }
         });
         if (n == 0 || std::find(found.begin(), found.end(), false) != found.end())
             return;
+        // Columns apart by at least a character of either one's font, so that they read as columns.
+        std::vector<double> gaps(n, 0);
+        for (size_t i = 1; i < n; ++i)
+            gaps[i] = qMax(box[i].left() - box[i - 1].right(), qMax(letter[i - 1], letter[i]));
         // What each column's texts need; the other columns take that much or their own width.
         std::vector<double> needs(n), widths(n);
         double room = in_.paper.width() - in_.margins.left() - in_.margins.right() - box[0].left();
         double laid = 0, need = 0, spare = 0;
         for (size_t i = 0; i < n; ++i) {
-            if (i > 0)
-                room -= box[i].left() - box[i - 1].right();
+            room -= gaps[i];
             needs[i] = naturals_.value(row.columns[i].group, 0) + 1;
             if (row.columns[i].grow) {
                 laid += box[i].width();
@@ -467,11 +477,20 @@ private:
         std::vector<QRectF> placed(n);
         double x = box[0].left();
         for (size_t i = 0; i < n; ++i) {
-            if (i > 0)
-                x += box[i].left() - box[i - 1].right();
+            x += gaps[i];
             placed[i] = QRectF(x, 0, widths[i], 0);
             x += widths[i];
         }
+        // The texts of column i, as wide as its widest one, where its alignment puts them.
+        auto texts = [&](size_t i) {
+            const double w = qMin(widths[i], needs[i]);
+            const QRectF &p = placed[i];
+            if (align[i] & Qt::AlignRight)
+                return std::make_pair(p.right() - w, p.right());
+            if (align[i] & Qt::AlignHCenter)
+                return std::make_pair(p.center().x() - w / 2, p.center().x() + w / 2);
+            return std::make_pair(p.left(), p.left() + w);
+        };
         forEachText([&](const TextItem *t) {
             const QString g = t->shrinkGroup();
             if (g.isEmpty())
@@ -485,8 +504,19 @@ private:
                 }
             for (const ColumnRow::Span &sp : row.spans)
                 if (g == sp.group && sp.first >= 0 && sp.last < int(n) && sp.first <= sp.last) {
-                    r.moveLeft(placed[size_t(sp.first)].left());
-                    r.setWidth(placed[size_t(sp.last)].right() - placed[size_t(sp.first)].left());
+                    // Over its columns' texts, centred on them; as wide as its own text when that
+                    // is wider, within its columns.
+                    const double left = placed[size_t(sp.first)].left(), right = placed[size_t(sp.last)].right();
+                    const double from = texts(size_t(sp.first)).first, to = texts(size_t(sp.last)).second;
+                    const auto own = naturals_.constFind(g);
+                    if (t->wordWrap() || own == naturals_.constEnd() || from >= to) {
+                        r.moveLeft(left);
+                        r.setWidth(right - left);
+                    } else {
+                        const double w = qMin(right - left, qMax(to - from, *own + 1));
+                        r.moveLeft(qBound(left, (from + to - w) / 2, right - w));
+                        r.setWidth(w);
+                    }
                     fitted_.insert(t, r);
                 }
         });

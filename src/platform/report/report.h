@@ -69,6 +69,7 @@ public:
     Group &group(int i) { return *groups_[size_t(i)]; }
     // Columns fitted to the line at each layout (see ColumnRow).
     void addColumnRow(const ColumnRow &row) { rows_.push_back(row); }
+    const std::vector<ColumnRow> &columnRows() const { return rows_; }
 
     // Items by name, across all bands (case-insensitive); nullptr when absent or of another kind.
     Item *item(const QString &name) const;

@@ -297,11 +297,13 @@ private slots:
         t.src.addRow({7, "Eva", "Calle 5", 3});
         QVERIFY2(t.r.prepare(), qPrintable(t.r.errorString()));
 
-        // Order and gaps kept; the table reaches the end of the line.
+        // Order kept, the gaps as laid out or a character "0" when that is wider; the table reaches
+        // the end of the line.
         const QRectF c = t.box("contrato"), n = t.box("nombre"), d = t.box("direccion"), i = t.box("importe");
         QCOMPARE(c.left(), 0.0);
-        QVERIFY(qAbs(n.left() - c.right() - 6) < 0.01 && qAbs(d.left() - n.right() - 6) < 0.01);
-        QVERIFY(qAbs(i.left() - d.right() - 6) < 0.01);
+        const double gap = qMax(6.0, textAdvance(t.r.font(), "0"));
+        QVERIFY(qAbs(n.left() - c.right() - gap) < 0.01 && qAbs(d.left() - n.right() - gap) < 0.01);
+        QVERIFY(qAbs(i.left() - d.right() - gap) < 0.01);
         QVERIFY(qAbs(i.right() - t.line()) < 0.5);
         // Nothing is cut, nothing reaches out of its column; the growing columns share one ratio.
         for (const QString &col : {"contrato", "nombre", "direccion", "importe"})
