@@ -681,22 +681,23 @@ private:
     {
         if (wrapsLost_)
             return false;
-        for (const WrapNote &n : wraps_) {
+        std::vector<QStringList> wrapped(wraps_.size());   // none: laid out in its own box
+        for (size_t k = 0; k < wraps_.size(); ++k) {
+            const WrapNote &n = wraps_[k];
             const ItemInfo &inf = info_[size_t(n.item)];
             const QRectF r = rectOf(inf.text);
             if (r == inf.text->geometry())
                 continue;
-            const QStringList lines = wrapText(n.text, r.width(), inf.font->fm);
-            if (lines.size() != n.count)
+            wrapped[k] = wrapText(n.text, r.width(), inf.font->fm);
+            if (wrapped[k].size() != n.count)
                 return false;
         }
-        for (const WrapNote &n : wraps_) {
+        for (size_t k = 0; k < wraps_.size(); ++k) {
+            const WrapNote &n = wraps_[k];
+            const QStringList &lines = wrapped[k];
             const ItemInfo &inf = info_[size_t(n.item)];
             const QRectF r = rectOf(inf.text);
-            if (r == inf.text->geometry())
-                continue;
             const FontInfo *fi = inf.font;
-            const QStringList lines = wrapText(n.text, r.width(), fi->fm);
             QVector<Element> &els = out_->pages[n.page].elements;
             for (int i = 0; i < lines.size(); ++i) {
                 Element &e = els[n.first + i];
