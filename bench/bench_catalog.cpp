@@ -1,9 +1,11 @@
-// Speed of the report catalogue on a large office (bench/gen_office.sql): for R1.4, R-5.2 of the
-// largest route, R-9.2 and the useful-life list, the time to open the report's queries beside the
-// floor of the same SQL read by a plain query in the same run, and the layout time per page.
-// Settings: TORNAK_BENCH_HOST / TORNAK_BENCH_PORT / TORNAK_BENCH_DB. The reports only read.
+// Speed of the report catalogue on a large office (bench/gen_office.sql): for R1.4, R-1.1 and
+// of the largest route, R-9.2 and the useful-life list, the time to open the report's queries beside
+// the floor of the same SQL read by a plain query in the same run, the layout time per page and the
+// pages' memory (the process's resident size before and after the layout); and the peak resident
+// size of the run. Settings: TORNAK_BENCH_HOST / TORNAK_BENCH_PORT / TORNAK_BENCH_DB. The reports
+// only read. Without a display it runs offscreen.
 
-#include "platform/db/connection.h"
+#include "benchconn.h"
 #include "platform/db/errors.h"
 #include "reports/catalog/cobros.h"
 #include "reports/catalog/metros.h"
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <cstdio>
 #include <functional>
@@ -25,6 +28,18 @@ double timed(const std::function<void()> &fn)
     t.start();
     fn();
     return t.nsecsElapsed() / 1e6;
+}
+
+// A figure of /proc/self/status in MiB ("VmRSS", "VmHWM"); 0 where there is none.
+double statusMiB(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
 }
 
 // The same statement with the query's parameters, read whole by a plain query.
@@ -42,23 +57,25 @@ void report(const char *name, db::Dataset &main, const std::function<void()> &op
     const double queries = timed(open);
     const double floor = floorOf(conn, main);
     int pages = 0;
+    const double before = statusMiB("VmRSS:");
     const double lay = timed([&] { pages = layout(); });
-    std::printf("%-28s rows %7d  queries %9.1f ms  floor %9.1f ms  layout %9.1f ms  pages %5d  %7.2f ms/page\n", name,
-                main.recordCount(), queries, floor, lay, pages, pages ? lay / pages : 0.0);
+    std::printf("%-28s rows %7d  queries %9.1f ms  floor %9.1f ms  layout %9.1f ms  pages %5d  %7.2f ms/page"
+                "  pages' memory %7.1f MiB\n",
+                name, main.recordCount(), queries, floor, lay, pages, pages ? lay / pages : 0.0,
+                statusMiB("VmRSS:") - before);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     try {
         db::Connection conn;
-        conn.setHost(qEnvironmentVariable("TORNAK_BENCH_HOST", QStringLiteral("localhost")));
-        conn.setPort(qEnvironmentVariableIntValue("TORNAK_BENCH_PORT"));
-        conn.setDatabaseName(qEnvironmentVariable("TORNAK_BENCH_DB", QStringLiteral("Tornak")));
-        conn.setUser(QStringLiteral("Vestu"));
-        conn.setPassword(QStringLiteral("tq618#+="));
+        configureBench(conn);
         reports::ReportHeader h;
         h.empresa = conn.value(QStringLiteral("select empresa from oficina"));
         h.mesAno = conn.value(QStringLiteral("select mesano from qmesano order by idmesano desc limit 1"));
@@ -71,6 +88,14 @@ int main(int argc, char **argv)
             w.setHeader(h);
             report("R1.4", *w.query(QStringLiteral("Q")), [&] { w.query(QStringLiteral("Q"))->open(); },
                    [&] { w.QRep.prepare(); return w.QRep.prepared().pageCount(); }, conn);
+        }
+        {
+            reports::TfrmRpt2Tm r(&conn);
+            r.setHeader(h);
+            r.setParam(QStringLiteral("IdMesAno"), conn.value(QStringLiteral("select max(idmesano) from recibo")));
+            r.setParam(QStringLiteral("IdRuta"), route);
+            report("R-1.1 largest route", r.Q, [&] { r.openQueries(); },
+                   [&] { r.QRep.prepare(); return r.QRep.prepared().pageCount(); }, conn);
         }
         {
             reports::TfrmRpt16 r(&conn);
@@ -97,5 +122,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
+    std::printf("peak resident size %.1f MiB\n", statusMiB("VmHWM:"));
     return 0;
 }

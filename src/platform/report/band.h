@@ -57,7 +57,10 @@ private:
 // first to last. At each layout the growing columns share the width the line leaves them after
 // the other columns and the gaps, by the width of their widest texts: each gets what it needs and a
 // share of what is left in proportion to its width as laid out, or, when the line is too short for
-// all of them, a part in proportion to its need. The others keep their widths.
+// all of them, a part in proportion to its need. The others keep their widths. Two columns keep at
+// least the width of a character "0" of their fonts between them. A span stands centred over the
+// texts of its columns (the widest of each, where its alignment puts it); a word-wrapped one takes
+// its columns' whole width.
 struct ColumnRow {
     struct Column {
         QString group;

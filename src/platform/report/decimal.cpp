@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace rpt {
 
 namespace {
@@ -119,7 +121,7 @@ bool Decimal::parse(QStringView text, Decimal *out)
 
 bool Decimal::fromDouble(double v, Decimal *out)
 {
-    if (v != v || v == 1.0 / 0.0 || v == -1.0 / 0.0)
+    if (!std::isfinite(v))
         return false;
     return parse(QString::number(v, 'g', QLocale::FloatingPointShortest), out);
 }

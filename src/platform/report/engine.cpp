@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <memory>
@@ -45,6 +46,9 @@ struct CompiledItem {
     std::unique_ptr<Expression> expr;
     const FontInfo *font = nullptr;
     QString shrinkKey;   // the items that share one size: the item's shrink group, else the item
+    int index = -1;      // text items: the item's number in PreparedReport::items
+    bool fittable = false;   // of a group of a column row: its place is known once the rows are laid out
+    bool deferred = false;   // a single line: its size, box and cut are set at the end (Engine::finish)
 };
 
 struct CompiledBand {
@@ -88,9 +92,9 @@ QString cutToWidth(const QString &s, double width, const QFontMetricsF &fm, doub
 }
 
 // A text wider than its box: the longest start that fits, ending in "…" so that the cut shows.
-QString elideToWidth(const QString &s, double width, const QFontMetricsF &fm, double *advance)
+// `w` is the width of `s`.
+QString elideToWidth(const QString &s, double width, const QFontMetricsF &fm, double w, double *advance)
 {
-    const double w = fm.horizontalAdvance(s);
     if (w <= width + 0.5) {
         *advance = w;
         return s;
@@ -141,32 +145,59 @@ QStringList wrapText(const QString &s, double width, const QFontMetricsF &fm)
 
 class Engine {
 public:
-    Engine(const EngineInput &in, PreparedReport *out) : in_(in), out_(out) {}
-
-    // Passes over the rows: with column rows, one that measures the widest text of each column
-    // before the columns are fitted to the line; one that finds the size each shrinking item (or
-    // group of items) needs for its widest text; and the last that lays the pages out with them.
-    bool run(QString *error)
+    Engine(const EngineInput &in, PreparedReport *out) : in_(in), out_(out)
     {
-        fitted_.clear();
-        naturals_.clear();
-        measuring_ = true;
-        if (in_.columnRows && !in_.columnRows->empty()) {
-            if (!pass(error))
-                return false;
-            for (const ColumnRow &row : *in_.columnRows)
-                fitColumns(row);
-        }
-        sizes_.clear();
-        if (!pass(error))
-            return false;
-        if (!shrinking_)
-            return true;
-        measuring_ = false;
-        return pass(error);
+        forEachText([&](const TextItem *t) {
+            itemIndex_.insert(t, int(out_->items.size()));
+            out_->items << t->name();
+        });
+        info_.resize(size_t(out_->items.size()));
+        if (in_.columnRows)
+            for (const ColumnRow &row : *in_.columnRows) {
+                for (const ColumnRow::Column &c : row.columns)
+                    fittable_.insert(c.group);
+                for (const ColumnRow::Span &s : row.spans)
+                    fittable_.insert(s.group);
+            }
     }
 
+    // One walk over the rows. The texts whose size or place depends on all of them (a shrinking
+    // text takes the size its group's widest text needs; a fitted column's place comes from the
+    // widest text of each column) are laid out in their own size and box and set at the end, when
+    // those widths are known: band heights and page breaks do not depend on them. A word-wrapped
+    // text of a fitted column that breaks into another number of lines at its column's width would
+    // change the heights: then the rows are walked once more with the columns in place.
+    bool run(QString *error)
+    {
+        passes_ = 1;
+        if (!pass(error))
+            return false;
+        if (in_.columnRows)
+            for (const ColumnRow &row : *in_.columnRows)
+                fitColumns(row);
+        placed_ = true;
+        if (!rewrap()) {
+            ++passes_;
+            shifts_.clear();
+            wraps_.clear();
+            if (!pass(error))
+                return false;
+            rewrap();
+        }
+        finish();
+        return true;
+    }
+
+    int passes() const { return passes_; }
+
 private:
+    // A word-wrapped text of a fitted column as laid out: its lines are elements first..first+count-1.
+    struct WrapNote {
+        int page = 0, first = 0, count = 0, item = -1;
+        QString text;
+        double shift = 0, top = 0;   // detail column and band top it was put at
+    };
+
     bool pass(QString *error)
     {
         if (!compileAll(error))
@@ -261,12 +292,15 @@ private:
             if (it->kind() == Item::Kind::Text) {
                 ci.text = static_cast<const TextItem *>(it.get());
                 ci.font = fonts_.get(ci.text->font().value_or(in_.font));
-                if (ci.text->shrinkToFit()) {
-                    shrinking_ = true;
+                ci.index = itemIndex_.value(ci.text, -1);
+                ci.fittable = !ci.text->shrinkGroup().isEmpty() && fittable_.contains(ci.text->shrinkGroup());
+                if (ci.text->shrinkToFit())
                     ci.shrinkKey = ci.text->shrinkGroup().isEmpty()
                                        ? QStringLiteral("#%1").arg(quintptr(it.get()))
                                        : ci.text->shrinkGroup();
-                }
+                ci.deferred = !ci.text->wordWrap();
+                if (ci.index >= 0)
+                    info_[size_t(ci.index)] = {ci.text, ci.font, ci.shrinkKey, ci.deferred};
                 if (ci.text->source() == TextItem::Source::Expression) {
                     ci.expr = std::make_unique<Expression>();
                     QString err;
@@ -389,22 +423,32 @@ private:
         const size_t n = row.columns.size();
         std::vector<QRectF> box(n);
         std::vector<bool> found(n, false);
+        std::vector<Qt::Alignment> align(n);
+        std::vector<double> letter(n, 0);   // widest character "0" of the column's fonts
         forEachText([&](const TextItem *t) {
             for (size_t i = 0; i < n; ++i)
-                if (!found[i] && t->shrinkGroup() == row.columns[i].group) {
-                    box[i] = t->geometry();
-                    found[i] = true;
+                if (t->shrinkGroup() == row.columns[i].group) {
+                    if (!found[i]) {
+                        box[i] = t->geometry();
+                        align[i] = t->alignment() & Qt::AlignHorizontal_Mask;
+                        found[i] = true;
+                    }
+                    letter[i] = qMax(letter[i], fonts_.get(t->font().value_or(in_.font))->fm.horizontalAdvance(
+                                                    QLatin1Char('0')));
                 }
         });
         if (n == 0 || std::find(found.begin(), found.end(), false) != found.end())
             return;
+        // Columns apart by at least a character of either one's font, so that they read as columns.
+        std::vector<double> gaps(n, 0);
+        for (size_t i = 1; i < n; ++i)
+            gaps[i] = qMax(box[i].left() - box[i - 1].right(), qMax(letter[i - 1], letter[i]));
         // What each column's texts need; the other columns take that much or their own width.
         std::vector<double> needs(n), widths(n);
         double room = in_.paper.width() - in_.margins.left() - in_.margins.right() - box[0].left();
         double laid = 0, need = 0, spare = 0;
         for (size_t i = 0; i < n; ++i) {
-            if (i > 0)
-                room -= box[i].left() - box[i - 1].right();
+            room -= gaps[i];
             needs[i] = naturals_.value(row.columns[i].group, 0) + 1;
             if (row.columns[i].grow) {
                 laid += box[i].width();
@@ -433,11 +477,20 @@ private:
         std::vector<QRectF> placed(n);
         double x = box[0].left();
         for (size_t i = 0; i < n; ++i) {
-            if (i > 0)
-                x += box[i].left() - box[i - 1].right();
+            x += gaps[i];
             placed[i] = QRectF(x, 0, widths[i], 0);
             x += widths[i];
         }
+        // The texts of column i, as wide as its widest one, where its alignment puts them.
+        auto texts = [&](size_t i) {
+            const double w = qMin(widths[i], needs[i]);
+            const QRectF &p = placed[i];
+            if (align[i] & Qt::AlignRight)
+                return std::make_pair(p.right() - w, p.right());
+            if (align[i] & Qt::AlignHCenter)
+                return std::make_pair(p.center().x() - w / 2, p.center().x() + w / 2);
+            return std::make_pair(p.left(), p.left() + w);
+        };
         forEachText([&](const TextItem *t) {
             const QString g = t->shrinkGroup();
             if (g.isEmpty())
@@ -451,15 +504,28 @@ private:
                 }
             for (const ColumnRow::Span &sp : row.spans)
                 if (g == sp.group && sp.first >= 0 && sp.last < int(n) && sp.first <= sp.last) {
-                    r.moveLeft(placed[size_t(sp.first)].left());
-                    r.setWidth(placed[size_t(sp.last)].right() - placed[size_t(sp.first)].left());
+                    // Over its columns' texts, centred on them; as wide as its own text when that
+                    // is wider, within its columns.
+                    const double left = placed[size_t(sp.first)].left(), right = placed[size_t(sp.last)].right();
+                    const double from = texts(size_t(sp.first)).first, to = texts(size_t(sp.last)).second;
+                    const auto own = naturals_.constFind(g);
+                    if (t->wordWrap() || own == naturals_.constEnd() || from >= to) {
+                        r.moveLeft(left);
+                        r.setWidth(right - left);
+                    } else {
+                        const double w = qMin(right - left, qMax(to - from, *own + 1));
+                        r.moveLeft(qBound(left, (from + to - w) / 2, right - w));
+                        r.setWidth(w);
+                    }
                     fitted_.insert(t, r);
                 }
         });
     }
 
-    // Lays a band out with its top at y = 0; returns its height.
-    double layout(const CompiledBand &cb, QVector<Element> *els)
+    // Lays a band out with its top at y = 0; returns its height. A deferred text is put down as its
+    // whole line in its own font, with its box to be set at the end (see finish()); a wrapped text
+    // of a fitted column is noted in `wraps` while the columns are not yet in place.
+    double layout(const CompiledBand &cb, QVector<Element> *els, std::vector<WrapNote> *wraps)
     {
         double h = cb.band->height();
         const double width = in_.paper.width() - in_.margins.left() - in_.margins.right();
@@ -476,12 +542,14 @@ private:
                     continue;
                 Element e;
                 e.kind = Element::Text;
-                e.item = it->name();
+                e.item = ci.index;
                 e.font = fi->font;
                 e.color = ci.text->color();
                 e.align = int(ci.text->alignment() & Qt::AlignHorizontal_Mask);
                 if (ci.text->wordWrap()) {
                     const QStringList lines = wrapText(s, r.width(), fi->fm);
+                    if (ci.fittable && !placed_)
+                        wraps->push_back({0, int(els->size()), int(lines.size()), ci.index, s, 0, 0});
                     for (int i = 0; i < lines.size(); ++i) {
                         e.text = lines[i];
                         e.advance = fi->fm.horizontalAdvance(e.text);
@@ -494,41 +562,18 @@ private:
                 } else {
                     QString line = s;
                     line.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
-                    if (measuring_ && !ci.text->shrinkGroup().isEmpty()) {
+                    const double advance = fi->fm.horizontalAdvance(line);
+                    if (ci.fittable && !placed_) {
                         double &widest = naturals_[ci.text->shrinkGroup()];
-                        widest = qMax(widest, fi->fm.horizontalAdvance(line));
+                        widest = qMax(widest, advance);
                     }
-                    if (ci.text->shrinkToFit())
-                        fi = sized(ci, fi, line, r.width());
-                    e.font = fi->font;
-                    double x = r.x(), w = r.width();
-                    if (whole) {
-                        // A number keeps every digit: it reaches out of its box on the side away
-                        // from its alignment.
-                        e.text = line;
-                        e.advance = fi->fm.horizontalAdvance(line);
-                        if (e.advance > w) {
-                            if (e.align & Qt::AlignRight)
-                                x = r.right() - e.advance;
-                            else if (e.align & Qt::AlignHCenter)
-                                x = r.center().x() - e.advance / 2;
-                            w = e.advance;
-                        }
-                    } else {
-                        e.text = elideToWidth(line, w, fi->fm, &e.advance);
-                        if (e.text != line)
-                            e.whole = line;
-                    }
-                    double y = r.y();
-                    const Qt::Alignment va = ci.text->alignment() & Qt::AlignVertical_Mask;
-                    if (va & Qt::AlignVCenter)
-                        y += (r.height() - fi->height) / 2;
-                    else if (va & Qt::AlignBottom)
-                        y += r.height() - fi->height;
-                    else
-                        y += ci.font->ascent - fi->ascent;   // a smaller size on the line of its own
-                    e.rect = QRectF(x, y, w, fi->height);
-                    e.baseline = y + fi->ascent;
+                    // Its whole line in its own size for now; its rect's top and height are its place
+                    // in the band (put() moves x = 0, y = 0 to the band's top; see finish()).
+                    e.text = line;
+                    e.advance = advance;
+                    if (whole)
+                        e.align |= kWhole;
+                    e.rect = QRectF(0, 0, 0, lineTop(ci, fi, r) + fi->height);
                     els->append(e);
                 }
             } else if (it->kind() == Item::Kind::Image) {
@@ -583,49 +628,194 @@ private:
         return h;
     }
 
-    // The size of a shrinking item: while measuring, the size its text needs is noted for its group;
-    // laying out, the group's size (smaller still for a text the first pass did not see).
-    const FontInfo *sized(const CompiledItem &ci, const FontInfo *fi, const QString &s, double width)
+    // The top of a single line of `fi` in box `r` of an item whose own font is `own`.
+    static double lineTop(Qt::Alignment align, const FontInfo *own, const FontInfo *fi, const QRectF &r)
     {
-        if (measuring_) {
-            const double need = shrunk(fi, s, width)->font.pointSizeF();
-            auto it = sizes_.find(ci.shrinkKey);
-            if (it == sizes_.end())
-                sizes_.insert(ci.shrinkKey, need);
-            else if (need < *it)
-                *it = need;
-            return fi;
-        }
-        const auto it = sizes_.constFind(ci.shrinkKey);
-        if (it != sizes_.constEnd() && *it < fi->font.pointSizeF()) {
-            QFont f = fi->font;
-            f.setPointSizeF(*it);
-            fi = fonts_.get(f);
-        }
-        return shrunk(fi, s, width);
+        const Qt::Alignment va = align & Qt::AlignVertical_Mask;
+        double y = r.y();
+        if (va & Qt::AlignVCenter)
+            y += (r.height() - fi->height) / 2;
+        else if (va & Qt::AlignBottom)
+            y += r.height() - fi->height;
+        else
+            y += own->ascent - fi->ascent;   // a smaller size on the line of its own
+        return y;
+    }
+    static double lineTop(const CompiledItem &ci, const FontInfo *fi, const QRectF &r)
+    {
+        return lineTop(ci.text->alignment(), ci.font, fi, r);
     }
 
-    // The font of `fi` made smaller, half a point at a time down to 6 points, until `s` fits.
-    const FontInfo *shrunk(const FontInfo *fi, const QString &s, double width)
+    // A number or date keeps every digit: it reaches out of its box on the side away from its
+    // alignment.
+    static void wholeLine(double advance, int align, const QRectF &r, double *x, double *w, double *out)
+    {
+        *out = advance;
+        if (advance > *w) {
+            if (align & Qt::AlignRight)
+                *x = r.right() - advance;
+            else if (align & Qt::AlignHCenter)
+                *x = r.center().x() - advance / 2;
+            *w = advance;
+        }
+    }
+
+    // The font of `fi` made smaller, half a point at a time down to 6 points, until `s` fits;
+    // `advance` is the width of `s` in `fi`.
+    const FontInfo *shrunk(const FontInfo *fi, const QString &s, double width, double advance)
     {
         QFont f = fi->font;
         double size = f.pointSizeF();
-        while (fi->fm.horizontalAdvance(s) > width + 0.5 && size > 6) {
+        while (advance > width + 0.5 && size > 6) {
             size = qMax(6.0, size - 0.5);
             f.setPointSizeF(size);
             fi = fonts_.get(f);
+            advance = fi->fm.horizontalAdvance(s);
         }
         return fi;
     }
 
-    void put(const QVector<Element> &els, double top)
+    // Sets the wrapped texts of fitted columns at their columns' widths. False when one of them
+    // breaks into another number of lines there (the bands' heights would change).
+    bool rewrap()
+    {
+        if (wrapsLost_)
+            return false;
+        std::vector<QStringList> wrapped(wraps_.size());   // none: laid out in its own box
+        for (size_t k = 0; k < wraps_.size(); ++k) {
+            const WrapNote &n = wraps_[k];
+            const ItemInfo &inf = info_[size_t(n.item)];
+            const QRectF r = rectOf(inf.text);
+            if (r == inf.text->geometry())
+                continue;
+            wrapped[k] = wrapText(n.text, r.width(), inf.font->fm);
+            if (wrapped[k].size() != n.count)
+                return false;
+        }
+        for (size_t k = 0; k < wraps_.size(); ++k) {
+            const WrapNote &n = wraps_[k];
+            const QStringList &lines = wrapped[k];
+            const ItemInfo &inf = info_[size_t(n.item)];
+            const QRectF r = rectOf(inf.text);
+            const FontInfo *fi = inf.font;
+            QVector<Element> &els = out_->pages[n.page].elements;
+            for (int i = 0; i < lines.size(); ++i) {
+                Element &e = els[n.first + i];
+                e.text = lines[i];
+                e.advance = fi->fm.horizontalAdvance(e.text);
+                e.rect = QRectF(r.x(), r.y() + i * fi->height, r.width(), fi->height);
+                e.baseline = e.rect.top() + fi->ascent;
+                e.rect.translate(n.shift, 0);
+                e.rect.translate(in_.margins.left(), n.top);
+                e.baseline += n.top;
+            }
+        }
+        wraps_.clear();
+        return true;
+    }
+
+    // Sets the deferred texts: each shrinking item (or group of items) takes the size its widest
+    // text needs in its box, then every deferred text its font, box and cut.
+    void finish()
+    {
+        std::vector<QRectF> boxes(info_.size());
+        for (size_t i = 0; i < info_.size(); ++i)
+            if (info_[i].text)
+                boxes[i] = rectOf(info_[i].text);
+        QHash<QString, double> need;
+        for (const Page &page : out_->pages)
+            for (const Element &e : page.elements) {
+                if (e.kind != Element::Text || e.item < 0 || !info_[size_t(e.item)].deferred)
+                    continue;
+                const ItemInfo &inf = info_[size_t(e.item)];
+                if (inf.shrinkKey.isEmpty())
+                    continue;
+                const double width = boxes[size_t(e.item)].width();
+                const double size = e.advance <= width + 0.5
+                                        ? inf.font->font.pointSizeF()
+                                        : shrunk(inf.font, e.text, width, e.advance)->font.pointSizeF();
+                auto it = need.find(inf.shrinkKey);
+                if (it == need.end())
+                    need.insert(inf.shrinkKey, size);
+                else if (size < *it)
+                    *it = size;
+            }
+        const double dx = in_.margins.left();
+        for (int p = 0; p < out_->pages.size(); ++p) {
+            Page &page = out_->pages[p];
+            for (int i = 0; i < page.elements.size(); ++i) {
+                Element &e = page.elements[i];
+                if (e.kind != Element::Text || e.item < 0 || !info_[size_t(e.item)].deferred)
+                    continue;
+                const ItemInfo &inf = info_[size_t(e.item)];
+                const QRectF &r = boxes[size_t(e.item)];
+                const bool whole = e.align & kWhole;
+                e.align &= ~kWhole;
+                const double top = e.rect.y();
+                const FontInfo *fi = inf.font;
+                double advance = e.advance;
+                if (!inf.shrinkKey.isEmpty()) {
+                    const auto it = need.constFind(inf.shrinkKey);
+                    if (it != need.constEnd() && *it < fi->font.pointSizeF()) {
+                        QFont f = fi->font;
+                        f.setPointSizeF(*it);
+                        fi = fonts_.get(f);
+                        advance = fi->fm.horizontalAdvance(e.text);
+                    }
+                    const FontInfo *smaller = shrunk(fi, e.text, r.width(), advance);
+                    if (smaller != fi) {
+                        fi = smaller;
+                        advance = fi->fm.horizontalAdvance(e.text);
+                    }
+                }
+                e.font = fi->font;
+                double x = r.x(), w = r.width();
+                if (whole) {
+                    wholeLine(advance, e.align, r, &x, &w, &e.advance);
+                } else {
+                    const QString line = e.text;
+                    e.text = elideToWidth(line, w, fi->fm, advance, &e.advance);
+                    if (e.text != line)
+                        page.whole.insert(i, line);
+                }
+                const double y = lineTop(inf.text->alignment(), inf.font, fi, r);
+                e.rect = QRectF(x, y, w, fi->height);
+                e.baseline = y + fi->ascent;
+                const auto shift = shifts_.constFind(qint64(p) << 32 | quint32(i));
+                if (shift != shifts_.constEnd())
+                    e.rect.translate(*shift, 0);
+                e.rect.translate(dx, top);
+                e.baseline += top;
+            }
+        }
+        shifts_.clear();
+    }
+
+    // Puts a band's elements on the current page with its top at `top`, moved right by `shift`
+    // (a detail column).
+    void put(const QVector<Element> &els, const std::vector<WrapNote> &wraps, double top, double shift = 0)
     {
         Page &page = out_->pages.last();
+        const int at = int(out_->pages.size()) - 1;
+        const int base = int(page.elements.size());
         const double dx = in_.margins.left();
         for (Element e : els) {
+            if (e.kind == Element::Text && e.item >= 0 && info_[size_t(e.item)].deferred) {
+                if (shift != 0)
+                    shifts_.insert(qint64(at) << 32 | quint32(page.elements.size()), shift);
+            } else {
+                e.rect.translate(shift, 0);
+            }
             e.rect.translate(dx, top);
             e.baseline += top;
             page.elements.append(std::move(e));
+        }
+        for (WrapNote n : wraps) {
+            n.page = at;
+            n.first += base;
+            n.shift = shift;
+            n.top = top;
+            wraps_.push_back(std::move(n));
         }
     }
 
@@ -639,15 +829,15 @@ private:
         }
         const double colWidth = (in_.paper.width() - in_.margins.left() - in_.margins.right()) / n;
         QVector<Element> els;
-        double h = layout(detail_, &els);
+        std::vector<WrapNote> wraps;
+        double h = layout(detail_, &els, &wraps);
         if (column_ == 0 && y_ + h > bottom_ + 0.01 && bodyOnPage_) {
             breakPage();
             els.clear();
-            h = layout(detail_, &els);
+            wraps.clear();
+            h = layout(detail_, &els, &wraps);
         }
-        for (Element &e : els)
-            e.rect.translate(column_ * colWidth, 0);
-        put(els, y_);
+        put(els, wraps, y_, column_ * colWidth);
         rowHeight_ = qMax(rowHeight_, h);
         bodyOnPage_ = true;
         if (++column_ == n)
@@ -667,11 +857,13 @@ private:
     {
         endColumns();
         QVector<Element> els;
-        double h = layout(cb, &els);
+        std::vector<WrapNote> wraps;
+        double h = layout(cb, &els, &wraps);
         if (y_ + h > bottom_ + 0.01 && bodyOnPage_) {
             breakPage();
             els.clear();
-            h = layout(cb, &els);   // the page number may have changed
+            wraps.clear();
+            h = layout(cb, &els, &wraps);   // the page number may have changed
         }
         if (y_ + h > bottom_ + 0.01) {
             // Taller than a whole page: what lies below the printable area is dropped.
@@ -679,12 +871,26 @@ private:
             for (const Element &e : els)
                 if (y_ + e.rect.bottom() <= bottom_ + 0.01)
                     kept.append(e);
+            if (kept.size() != els.size() && !wraps.empty()) {
+                wrapsLost_ = true;   // laid out again with the columns in place
+                wraps.clear();
+            }
             els = kept;
             h = bottom_ - y_;
         }
-        put(els, y_);
+        put(els, wraps, y_);
         y_ += h;
         bodyOnPage_ = bodyOnPage_ || body;
+    }
+
+    // A band of the page's frame (header, footer, column header) at `top`; returns its height.
+    double frameBand(const CompiledBand &cb, double top, bool fromBottom = false)
+    {
+        QVector<Element> els;
+        std::vector<WrapNote> wraps;
+        const double h = layout(cb, &els, &wraps);
+        put(els, wraps, fromBottom ? top - h : top);
+        return h;
     }
 
     void startPage()
@@ -696,21 +902,14 @@ private:
         ctx_.pageNumber = int(out_->pages.size());
         y_ = in_.margins.top();
         bodyOnPage_ = false;
-        if (!pageHeader_.isEmpty() && (ctx_.pageNumber > 1 || in_.firstPageHeader)) {
-            QVector<Element> els;
-            const double h = layout(pageHeader_, &els);
-            put(els, y_);
-            y_ += h;
-        }
+        if (!pageHeader_.isEmpty() && (ctx_.pageNumber > 1 || in_.firstPageHeader))
+            y_ += frameBand(pageHeader_, y_);
     }
 
     void finishPage(bool footer)
     {
-        if (footer && !pageFooter_.isEmpty()) {
-            QVector<Element> els;
-            const double h = layout(pageFooter_, &els);
-            put(els, in_.paper.height() - in_.margins.bottom() - h);
-        }
+        if (footer && !pageFooter_.isEmpty())
+            frameBand(pageFooter_, in_.paper.height() - in_.margins.bottom(), true);
         pageHeader_.reset();
         pageFooter_.reset();
     }
@@ -721,13 +920,19 @@ private:
         rowHeight_ = 0;
         finishPage(true);
         startPage();
-        if (!columnHeader_.isEmpty()) {
-            QVector<Element> els;
-            const double h = layout(columnHeader_, &els);
-            put(els, y_);
-            y_ += h;
-        }
+        if (!columnHeader_.isEmpty())
+            y_ += frameBand(columnHeader_, y_);
     }
+
+    // What the end of the layout needs of each text item, by its number.
+    struct ItemInfo {
+        const TextItem *text = nullptr;
+        const FontInfo *font = nullptr;
+        QString shrinkKey;
+        bool deferred = false;
+    };
+    // Marks a deferred number or date (never cut) in its element's alignment until finish().
+    static constexpr int kWhole = 0x40000000;
 
     const EngineInput &in_;
     PreparedReport *out_;
@@ -736,11 +941,16 @@ private:
     std::vector<CompiledGroup> groups_;
     CompiledBand pageHeader_, title_, columnHeader_, detail_, summary_, pageFooter_;
     std::vector<CompiledBand *> aggregating_;
-    bool shrinking_ = false;          // some item shrinks to fit
-    bool measuring_ = false;          // a pass before the last: notes widths and sizes
-    QHash<QString, double> sizes_;    // point size of each shrink key
-    QHash<QString, double> naturals_; // widest text of each shrink group at its items' own sizes
+    QHash<const Item *, int> itemIndex_;   // number of each text item
+    std::vector<ItemInfo> info_;
+    QSet<QString> fittable_;               // shrink groups of the column rows
+    QHash<QString, double> naturals_;      // widest text of each of them at its items' own sizes
     QHash<const Item *, QRectF> fitted_;   // places of the items of fitted columns
+    bool placed_ = false;                  // the fitted columns are in place
+    std::vector<WrapNote> wraps_;
+    bool wrapsLost_ = false;               // a wrapped text was dropped with a band taller than a page
+    QHash<qint64, double> shifts_;         // detail column of deferred texts, by page and element
+    int passes_ = 0;
     double y_ = 0, bottom_ = 0;
     bool bodyOnPage_ = false;
     int column_ = 0;            // next detail column on the current line
@@ -749,7 +959,7 @@ private:
 
 } // namespace
 
-bool layoutReport(const EngineInput &in, PreparedReport *out, QString *error)
+bool layoutReport(const EngineInput &in, PreparedReport *out, QString *error, int *passes)
 {
     PreparedReport result;
     Engine engine(in, &result);
@@ -760,6 +970,8 @@ bool layoutReport(const EngineInput &in, PreparedReport *out, QString *error)
     } catch (const DecimalOverflow &e) {
         err = QString::fromUtf8(e.what());
     }
+    if (passes)
+        *passes = engine.passes();
     if (!ok) {
         if (error)
             *error = err;

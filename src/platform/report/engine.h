@@ -29,6 +29,7 @@ struct EngineInput {
     const std::vector<ColumnRow> *columnRows = nullptr;
 };
 
-bool layoutReport(const EngineInput &in, PreparedReport *out, QString *error);
+// `passes`: how many times the rows were walked.
+bool layoutReport(const EngineInput &in, PreparedReport *out, QString *error, int *passes = nullptr);
 
 } // namespace rpt::detail

@@ -148,10 +148,12 @@ bool PreparedReport::save(const QString &path, QString *error) const
         for (const Page &pg : pages) {
             out << pg.size << pg.margins.left() << pg.margins.top() << pg.margins.right() << pg.margins.bottom()
                 << qint32(pg.elements.size());
-            for (const Element &e : pg.elements) {
+            for (int i = 0; i < pg.elements.size(); ++i) {
+                const Element &e = pg.elements[i];
                 out << quint8(e.kind) << e.rect << e.text << e.font << e.color << qint32(e.align) << e.baseline
                     << e.advance << e.penWidth
-                    << qint32(e.kind == Element::Image ? imageIndex.value(e.image.cacheKey()) : -1) << e.whole;
+                    << qint32(e.kind == Element::Image ? imageIndex.value(e.image.cacheKey()) : -1)
+                    << pg.whole.value(i);
             }
         }
     }
@@ -236,12 +238,17 @@ bool PreparedReport::load(const QString &path, QString *error)
             return fail(damaged);
         pg.margins = QMarginsF(l, t, rt, b);
         pg.elements.resize(n);
-        for (Element &e : pg.elements) {
+        for (int i = 0; i < n; ++i) {
+            Element &e = pg.elements[i];
             quint8 kind;
             qint32 align, img;
             s >> kind >> e.rect >> e.text >> e.font >> e.color >> align >> e.baseline >> e.advance >> e.penWidth >> img;
-            if (version >= 2)
-                s >> e.whole;
+            if (version >= 2) {
+                QString whole;
+                s >> whole;
+                if (!whole.isEmpty())
+                    pg.whole.insert(i, whole);
+            }
             if (s.status() != QDataStream::Ok || kind > Element::Image || img >= nImages)
                 return fail(damaged);
             e.kind = Element::Kind(kind);

@@ -4,11 +4,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class QPainter;
@@ -19,10 +21,9 @@ namespace rpt {
 struct Element {
     enum Kind : quint8 { Text, Line, Rect, Image };
     Kind kind = Text;
+    qint32 item = -1;   // Text: the item that printed it, in PreparedReport::items (not kept in files)
     QRectF rect;        // Text: one printed line; Line: from top-left to bottom-right
     QString text;
-    QString whole;      // Text cut to its box: the whole value, which the text export prints
-    QString item;       // name of the item that printed it (not kept in prepared-report files)
     QFont font;
     QColor color = Qt::black;
     int align = Qt::AlignLeft;   // horizontal alignment of the text inside rect
@@ -36,6 +37,10 @@ struct Page {
     QSizeF size;           // paper size in layout units, as oriented
     QMarginsF margins;
     QVector<Element> elements;
+    // The texts cut to their box, by element: the whole value, which the text export prints.
+    QHash<int, QString> whole;
+
+    QString wholeText(int element) const { return whole.value(element, elements[element].text); }
 };
 
 class PreparedReport {
@@ -43,9 +48,12 @@ public:
     QString title;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QVector<Page> pages;
+    QStringList items;   // names of the text items, by Element::item (not kept in files)
 
     int pageCount() const { return int(pages.size()); }
     bool isEmpty() const { return pages.isEmpty(); }
+    // Name of the item that printed `e`; empty when not known (a loaded report).
+    QString itemName(const Element &e) const { return items.value(e.item); }
 
     // Draws page `index` (0-based) at the painter's origin, `scale` device pixels per layout unit.
     void render(int index, QPainter *painter, double scale) const;

@@ -133,7 +133,7 @@ bool Report::prepare()
     printer_->setStatus(ReportPrinter::Status::Busy);
     PreparedReport result;
     QString err;
-    if (!detail::layoutReport(in, &result, &err)) {
+    if (!detail::layoutReport(in, &result, &err, &passes_)) {
         error_ = err;
         printer_->setStatus(before);
         return false;

@@ -69,6 +69,7 @@ public:
     Group &group(int i) { return *groups_[size_t(i)]; }
     // Columns fitted to the line at each layout (see ColumnRow).
     void addColumnRow(const ColumnRow &row) { rows_.push_back(row); }
+    const std::vector<ColumnRow> &columnRows() const { return rows_; }
 
     // Items by name, across all bands (case-insensitive); nullptr when absent or of another kind.
     Item *item(const QString &name) const;
@@ -79,6 +80,8 @@ public:
     // field) returns false and errorString() says why; the previous pages stay.
     bool prepare();
     QString errorString() const { return error_; }
+    // How many times the last prepare() walked the rows.
+    int layoutPasses() const { return passes_; }
     const PreparedReport &prepared() const;
     ReportPrinter *printer() { return printer_.get(); }
 
@@ -106,6 +109,7 @@ private:
     std::vector<ColumnRow> rows_;
     QString error_;
     bool preparedOnce_ = false;
+    int passes_ = 0;
     std::unique_ptr<ReportPrinter> printer_;
     std::unique_ptr<QPrinter> chosen_;
 };

@@ -19,7 +19,8 @@ struct Run {
 void pageLines(const Page &page, const TextExportOptions &o, QStringList *out)
 {
     std::vector<Run> runs;
-    for (const Element &e : page.elements) {
+    for (int n = 0; n < page.elements.size(); ++n) {
+        const Element &e = page.elements[n];
         if (e.kind != Element::Text || e.text.trimmed().isEmpty())
             continue;
         double x = e.rect.left();
@@ -27,7 +28,7 @@ void pageLines(const Page &page, const TextExportOptions &o, QStringList *out)
             x = e.rect.right() - e.advance;
         else if (e.align & Qt::AlignHCenter)
             x = e.rect.left() + (e.rect.width() - e.advance) / 2;
-        runs.push_back({e.baseline, qMax(0.0, x - page.margins.left()), e.whole.isEmpty() ? e.text : e.whole});
+        runs.push_back({e.baseline, qMax(0.0, x - page.margins.left()), page.wholeText(n)});
     }
     std::stable_sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.baseline < b.baseline; });
     size_t i = 0;

@@ -46,8 +46,9 @@ QVector<Element> printedBy(const Report &r, const QString &group)
     for (const Page &p : r.prepared().pages)
         for (const Element &e : p.elements)
             if (e.kind == Element::Text) {
-                const TextItem *t = r.textItem(e.item);
-                if (t && (t->shrinkGroup() == group || e.item == group))
+                const QString name = r.prepared().itemName(e);
+                const TextItem *t = r.textItem(name);
+                if (t && (t->shrinkGroup() == group || name == group))
                     out << e;
             }
     return out;
@@ -61,11 +62,24 @@ QSet<double> sizesOf(const QVector<Element> &els)
     return sizes;
 }
 
-// A table of four columns: contract and amount keep their widths, name and address grow.
+// A table source that counts the walks over its rows.
+class CountingSource : public TableSource {
+public:
+    using TableSource::TableSource;
+    void first() override
+    {
+        ++walks;
+        TableSource::first();
+    }
+    int walks = 0;
+};
+
+// A table of four columns: contract and amount keep their widths, name and address grow; with a
+// title over name and address in the title band when `span` is given, word-wrapped.
 struct FittedTable {
-    TableSource src{{"contrato", "nombre", "direccion", "importe"}};
+    CountingSource src{{"contrato", "nombre", "direccion", "importe"}};
     Report r;
-    FittedTable()
+    explicit FittedTable(const QString &span = {})
     {
         r.setMainSource("Q", &src);
         Band &h = r.band(BandType::ColumnHeader);
@@ -85,6 +99,12 @@ struct FittedTable {
                 t->setShrinkGroup(group);
             }
             row.columns.push_back({group, c.grow});
+        }
+        if (!span.isEmpty()) {
+            TextItem *t = r.band(BandType::Title).addLabel("span", span, QRectF(66, 0, 226, 16));
+            t->setWordWrap(true);
+            t->setShrinkGroup("span");
+            row.spans.push_back({"span", 1, 2});
         }
         r.addColumnRow(row);
     }
@@ -195,7 +215,7 @@ private slots:
         QCOMPARE(sizesOf(column).size(), 1);
         QVERIFY(column.first().font.pointSizeF() < 10);
         for (const Element &e : column)
-            QVERIFY2(e.whole.isEmpty() && e.advance <= 150.5, qPrintable(e.text));
+            QVERIFY2(!e.text.endsWith(QChar(0x2026)) && e.advance <= 150.5, qPrintable(e.text));
         QCOMPARE(sizesOf(printedBy(r, "importe")), QSet<double>{10});
         const QVector<Element> notes = printedBy(r, "nota");
         QCOMPARE(sizesOf(notes).size(), 1);
@@ -204,6 +224,50 @@ private slots:
         const QVector<Element> amounts = printedBy(r, "importe");
         for (int i = 0; i < 3; ++i)
             QVERIFY(qAbs(column[i + 1].baseline - amounts[i].baseline) < 0.01);
+    }
+
+    // The rows are walked once: the sizes and places that depend on the widest texts of the columns
+    // are set once the pages are laid out. Only a wrapped text over fitted columns that breaks into
+    // another number of lines at their width changes the bands' heights, and has the rows walked
+    // again with the columns in place.
+    void rowsWalkedOnce_data()
+    {
+        QTest::addColumn<QString>("span");
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<int>("walks");
+        QTest::addColumn<int>("spanLines");
+        const QString longName = QString("MARÍA DE LOS ÁNGELES FERNÁNDEZ RODRÍGUEZ ").repeated(2);
+        QTest::newRow("room to spare") << QString() << "Ana Flat" << 1 << 0;
+        QTest::newRow("short of room") << QString() << longName << 1 << 0;
+        QTest::newRow("title over the columns") << "Cliente" << "Ana Flat" << 1 << 1;
+        QTest::newRow("title on two lines, short of room") << "Nombre y dirección\ndel cliente" << longName << 1 << 2;
+        QTest::newRow("title on one line once fitted") << "Nombre y dirección del cliente del servicio de acueducto"
+                                                       << "Ana Flat" << 2 << 1;
+    }
+
+    void rowsWalkedOnce()
+    {
+        QFETCH(QString, span);
+        QFETCH(QString, nombre);
+        QFETCH(int, walks);
+        QFETCH(int, spanLines);
+        FittedTable t(span);
+        for (int i = 0; i < 300; ++i)
+            t.src.addRow({1000 + i, i == 150 ? nombre : QString("Eva %1").arg(i), "Calle 5", 3.25});
+        QVERIFY2(t.r.prepare(), qPrintable(t.r.errorString()));
+        QCOMPARE(t.src.walks, walks);
+        QCOMPARE(t.r.layoutPasses(), walks);
+        QVERIFY(t.r.prepared().pageCount() > 1);
+        // The title's lines span the fitted columns, above their titles.
+        const QVector<Element> lines = printedBy(t.r, "span");
+        QCOMPARE(lines.size(), spanLines);
+        const QRectF n = t.box("nombre"), d = t.box("direccion");
+        for (const Element &e : lines) {
+            const QRectF b = e.rect.translated(-t.r.prepared().pages.first().margins.left(), 0);
+            QVERIFY(qAbs(b.left() - n.left()) < 0.01 && qAbs(b.right() - d.right()) < 0.01);
+            QVERIFY(e.advance <= b.width() + 0.5);
+            QVERIFY(e.rect.bottom() <= printedBy(t.r, "t_nombre").first().rect.top() + 0.01);
+        }
     }
 
     // The growing columns take what the line leaves them by their texts' widths; the others keep
@@ -233,16 +297,18 @@ private slots:
         t.src.addRow({7, "Eva", "Calle 5", 3});
         QVERIFY2(t.r.prepare(), qPrintable(t.r.errorString()));
 
-        // Order and gaps kept; the table reaches the end of the line.
+        // Order kept, the gaps as laid out or a character "0" when that is wider; the table reaches
+        // the end of the line.
         const QRectF c = t.box("contrato"), n = t.box("nombre"), d = t.box("direccion"), i = t.box("importe");
         QCOMPARE(c.left(), 0.0);
-        QVERIFY(qAbs(n.left() - c.right() - 6) < 0.01 && qAbs(d.left() - n.right() - 6) < 0.01);
-        QVERIFY(qAbs(i.left() - d.right() - 6) < 0.01);
+        const double gap = qMax(6.0, textAdvance(t.r.font(), "0"));
+        QVERIFY(qAbs(n.left() - c.right() - gap) < 0.01 && qAbs(d.left() - n.right() - gap) < 0.01);
+        QVERIFY(qAbs(i.left() - d.right() - gap) < 0.01);
         QVERIFY(qAbs(i.right() - t.line()) < 0.5);
         // Nothing is cut, nothing reaches out of its column; the growing columns share one ratio.
         for (const QString &col : {"contrato", "nombre", "direccion", "importe"})
             for (const Element &e : printedBy(t.r, col)) {
-                QVERIFY2(e.whole.isEmpty(), qPrintable(e.text));
+                QVERIFY2(!e.text.endsWith(QChar(0x2026)), qPrintable(e.text));
                 QVERIFY2(e.advance <= e.rect.width() + 0.5, qPrintable(col + ": " + e.text));
             }
         const double sizeN = printedBy(t.r, "nombre").first().font.pointSizeF();

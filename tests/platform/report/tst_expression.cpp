@@ -281,7 +281,23 @@ private slots:
         QVERIFY(Decimal::fromDouble(value, &d));
         QCOMPARE(d.toString(), expected);
         QCOMPARE(d.toDouble(), value);
-        QVERIFY(!Decimal::fromDouble(std::numeric_limits<double>::quiet_NaN(), &d));
+    }
+
+    // A value that is no number is refused and leaves the decimal as it was.
+    void decimalFromNonFinite_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity();
+    }
+    void decimalFromNonFinite()
+    {
+        QFETCH(double, value);
+        Decimal d;
+        QVERIFY(Decimal::parse(u"12.50", &d));
+        QVERIFY(!Decimal::fromDouble(value, &d));
+        QCOMPARE(d.toString(), QString("12.5"));
     }
 
     // A floating leftover far below the cent next to a large amount: the common scale is lowered
