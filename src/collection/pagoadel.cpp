@@ -59,4 +59,15 @@ bool contratoExiste(db::Connection &conn, int contrato)
                .rows() > 0;
 }
 
+DatosContrato contratoAbierto(db::Connection &conn, const QString &texto)
+{
+    const db::Result r = conn.query(
+        QStringLiteral("SELECT Contrato.Nombre, Contrato.Direccion FROM Contrato "
+                       "WHERE Contrato.Contrato::text = :Contrato AND NOT Contrato.Cerrado"),
+        {{QStringLiteral("Contrato"), texto}});
+    if (r.rows() == 0)
+        return {};
+    return {r.text(0, 0), r.text(0, 1)};
+}
+
 } // namespace collection

@@ -19,4 +19,11 @@ Cierre culminaPagoAdel(db::Connection &conn, int id);
 // Whether contract `contrato` exists (open or closed).
 bool contratoExiste(db::Connection &conn, int contrato);
 
+// Name and address of the open contract whose number reads `texto`; both empty when there is none.
+struct DatosContrato
+{
+    QString nombre, direccion;
+};
+DatosContrato contratoAbierto(db::Connection &conn, const QString &texto);
+
 } // namespace collection

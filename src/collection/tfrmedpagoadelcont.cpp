@@ -54,14 +54,9 @@ void TfrmEdPagoAdelCont::DBEdit1Change()
     const QString texto = Contrato->text().trimmed();
     if (texto.isEmpty())
         return;
-    const db::Result r = datos_.Conec->query(
-        QStringLiteral("SELECT Contrato.Nombre, Contrato.Direccion FROM Contrato "
-                       "WHERE Contrato.Contrato::text = :Contrato AND NOT Contrato.Cerrado"),
-        {{QStringLiteral("Contrato"), texto}});
-    if (r.rows() > 0) {
-        Nombre->setText(r.text(0, 0));
-        Direccion->setText(r.text(0, 1));
-    }
+    const DatosContrato c = contratoAbierto(*datos_.Conec, texto);
+    Nombre->setText(c.nombre);
+    Direccion->setText(c.direccion);
 }
 
 void TfrmEdPagoAdelCont::FormShow()
