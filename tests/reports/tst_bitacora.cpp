@@ -271,7 +271,7 @@ private slots:
                 if (e.kind != rpt::Element::Text)
                     continue;
                 QVERIFY2(!e.text.endsWith(QChar(0x2026)), qPrintable(e.text));
-                if (print.QRepBitacora.prepared().itemName(e) == "tabla") {
+                if (print.QRep.prepared().itemName(e) == "tabla") {
                     tablas << e.text;
                     QCOMPARE(e.font.pointSizeF(), 9.0);
                 }
