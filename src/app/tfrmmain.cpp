@@ -727,6 +727,7 @@ void TfrmMain::closeEvent(QCloseEvent *e)
 {
     FormClose();
     e->accept();
+    emit cerrada();
 }
 
 } // namespace app
