@@ -59,6 +59,9 @@ int Inicia(QApplication &aplicacion, const OpcionesInicio &opciones)
         return 0;
 
     presentacion.reset();
+    // Closing the main window ends the program, whatever windows are still open: the report previews
+    // waiting in loops of their own end with it and are freed.
+    QObject::connect(principal.get(), &TfrmMain::cerrada, &aplicacion, [] { QCoreApplication::exit(0); });
     principal->show();
     return aplicacion.exec();
 }

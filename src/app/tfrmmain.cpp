@@ -721,6 +721,7 @@ void TfrmMain::closeEvent(QCloseEvent *e)
 {
     FormClose();
     e->accept();
+    emit cerrada();
 }
 
 } // namespace app

@@ -119,6 +119,10 @@ public:
     QLabel *Image3 = nullptr;
     QPlainTextEdit *Memo1 = nullptr;
 
+signals:
+    // The window closed, its stop sequence run: the program ends.
+    void cerrada();
+
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;

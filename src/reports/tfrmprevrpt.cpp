@@ -589,6 +589,10 @@ QWidget *previewWindow(rpt::ReportPrinter *printer)
     // A preview asked for from a modal dialog must be that dialog's window, or it gets no input.
     auto *w = new TfrmPrevRpt(printer, QApplication::activeModalWidget());
     w->showMaximized();
+    // It takes the keyboard from the window it was asked from (a menu leaves the main window
+    // active), so that its first Esc closes it.
+    w->raise();
+    w->activateWindow();
     return w;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/db/dbwidgets.h"
 #include "platform/db/errors.h"
 #include "platform/sys/singleinstance.h"
+#include "reports/tfrmprevrpt.h"
 #include "testdb.h"
 
 #include <QAction>
@@ -19,11 +20,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -66,6 +70,98 @@ class TstAcceso : public QObject
         emit dlg->cbUsuario->activated(i);
         dlg->Clave->setText(clave);
     }
+
+    // Exit code of a run that went on after its test was done with it: the test ended it.
+    static constexpr int kSiguio = 99;
+
+    // Starts the program over `o` and logs in as the administrator; `alEntrar` runs just before the
+    // login is accepted (the run's data module exists then) and `enMarcha` once the main window runs
+    // with no modal window over it. Returns the exit code of the start; a run still going 20 s later
+    // is ended, its previews closed, with kSiguio.
+    int corre(const app::OpcionesInicio &o, const std::function<void()> &alEntrar,
+              const std::function<void(app::TfrmMain *)> &enMarcha)
+    {
+        QTimer limite;
+        limite.setSingleShot(true);
+        connect(&limite, &QTimer::timeout, [] {
+            for (QWidget *w : vistasPrevias())
+                w->close();
+            QCoreApplication::exit(kSiguio);
+        });
+        std::function<void()> acceso = [&] {
+            auto *dlg = qobject_cast<app::TfrmAcceso *>(QApplication::activeModalWidget());
+            if (!dlg) {
+                QTimer::singleShot(10, acceso);
+                return;
+            }
+            QVERIFY(frmDatos && frmDatos != d_);
+            alEntrar();
+            elige(dlg, "Administrador", "Acueducto2025");
+            dlg->btnAceptar->click();
+        };
+        std::function<void()> principal = [&] {
+            app::TfrmMain *m = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *v = qobject_cast<app::TfrmMain *>(w); v && v->isVisible())
+                    m = v;
+            if (!m || QApplication::activeModalWidget()) {
+                QTimer::singleShot(10, principal);
+                return;
+            }
+            limite.start(20000);
+            enMarcha(m);
+        };
+        QTimer::singleShot(0, acceso);
+        QTimer::singleShot(0, principal);
+        const int codigo = app::Inicia(*qApp, o);
+        frmDatos = d_;
+        return codigo;
+    }
+
+    static QList<reports::TfrmPrevRpt *> vistasPrevias()
+    {
+        QList<reports::TfrmPrevRpt *> vistas;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *v = qobject_cast<reports::TfrmPrevRpt *>(w))
+                vistas << v;
+        return vistas;
+    }
+
+    static QList<reports::TfrmPrevRpt *> vistasVisibles()
+    {
+        QList<reports::TfrmPrevRpt *> vistas;
+        for (reports::TfrmPrevRpt *v : vistasPrevias())
+            if (v->isVisible())
+                vistas << v;
+        return vistas;
+    }
+
+    // Opens the reports of the entries from `n` on, as the menu does: each once the previews of the
+    // ones before it show, and waiting for its own preview; `orden` takes the previews in the order
+    // they open. Then calls `despues`.
+    static void abreVistas(app::TfrmMain *principal, const QStringList &entradas, int n,
+                           QList<QPointer<reports::TfrmPrevRpt>> *orden, const std::function<void()> &despues)
+    {
+        // The menu is used on the active main window.
+        const QList<reports::TfrmPrevRpt *> visibles = vistasVisibles();
+        if (visibles.size() < n || (n == 0 && !principal->isActiveWindow())) {
+            QTimer::singleShot(10, principal, [=] { abreVistas(principal, entradas, n, orden, despues); });
+            return;
+        }
+        for (reports::TfrmPrevRpt *v : visibles)
+            if (!orden->contains(v))
+                orden->append(v);
+        if (n == entradas.size()) {
+            despues();
+            return;
+        }
+        QTimer::singleShot(10, principal, [=] { abreVistas(principal, entradas, n + 1, orden, despues); });
+        principal->findChild<QAction *>(entradas[n])->trigger();
+    }
+
+    // Reports without a selection dialog.
+    const QStringList sinDialogo{QStringLiteral("AccRecibosMet"), QStringLiteral("AccRptConsOfic"),
+                                 QStringLiteral("AccRpt21")};
 
 private slots:
     void initTestCase()
@@ -441,32 +537,15 @@ private slots:
         QStringList vivas;   // windows of this run still there when its data module goes
         QStringList abiertas;   // captions of the windows opened before quitting
         bool datosDestruidos = false;
-        // The login once it shows, then the main window once the message loop runs.
-        std::function<void()> acceso = [&] {
-            auto *dlg = qobject_cast<app::TfrmAcceso *>(QApplication::activeModalWidget());
-            if (!dlg) {
-                QTimer::singleShot(10, acceso);
-                return;
-            }
-            QVERIFY(frmDatos && frmDatos != d_);
+        auto alEntrar = [&] {
             connect(frmDatos, &QObject::destroyed, [&] {
                 datosDestruidos = true;
                 for (QWidget *w : QApplication::topLevelWidgets())
                     if (!antes.contains(w))
                         vivas << QString::fromLatin1(w->metaObject()->className());
             });
-            elige(dlg, "Administrador", "Acueducto2025");
-            dlg->btnAceptar->click();
         };
-        std::function<void()> enMarcha = [&] {
-            app::TfrmMain *principal = nullptr;
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *m = qobject_cast<app::TfrmMain *>(w); m && m->isVisible())
-                    principal = m;
-            if (!principal || QApplication::activeModalWidget()) {
-                QTimer::singleShot(10, enMarcha);
-                return;
-            }
+        auto enMarcha = [&](app::TfrmMain *principal) {
             // The windows that the main window keeps, each closed as soon as it shows; then quit.
             for (const char *entrada : {"AccRuta", "AccLector", "AccEntrega", "AccPago", "AccCancelacion",
                                         "AccPagoCajero", "AccPagoCaja", "AccImportarLecturas", "AccBitacora",
@@ -481,14 +560,89 @@ private slots:
             }
             principal->AccSalir->trigger();
         };
-        QTimer::singleShot(0, acceso);
-        QTimer::singleShot(0, enMarcha);
-        QCOMPARE(app::Inicia(*qApp, o), 0);
-        frmDatos = d_;
+        QCOMPARE(corre(o, alEntrar, enMarcha), 0);
         QCOMPARE(abiertas.size(), 11);
         QCOMPARE(abiertas.constLast(), QStringLiteral("Pagos Adelantados"));
         QVERIFY(datosDestruidos);
         QCOMPARE(vivas, QStringList());
+        QVERIFY(rec_->errors.isEmpty());
+    }
+
+    // Three reports opened from the menus, each while the previews before it still wait open, then
+    // "Salir" or the close box: the program ends with no preview left, "Salir" written once and the
+    // lock free for the next start.
+    void salirConVistasPreviasAbiertas_data()
+    {
+        QTest::addColumn<bool>("cuadroDeCierre");
+        QTest::newRow("Archivo > Salir") << false;
+        QTest::newRow("cuadro de cierre") << true;
+    }
+    void salirConVistasPreviasAbiertas()
+    {
+        QFETCH(bool, cuadroDeCierre);
+        QTemporaryDir lock;
+        const app::OpcionesInicio o = inicio(p_.database, lock);
+        const QString salidas = QStringLiteral("select count(*) from usuario_bitacora where accion = 'Salir'");
+        const int antes = testdb::value(p_, salidas).toInt();
+        QList<QPointer<reports::TfrmPrevRpt>> abiertas;   // the previews open when quitting
+        auto enMarcha = [&](app::TfrmMain *principal) {
+            abreVistas(principal, sinDialogo, 0, &abiertas, [&, principal] {
+                if (cuadroDeCierre)
+                    principal->windowHandle()->close();
+                else
+                    principal->AccSalir->trigger();
+            });
+        };
+        const int codigo = corre(o, [] {}, enMarcha);
+        const QList<reports::TfrmPrevRpt *> quedan = vistasPrevias();
+        qDeleteAll(quedan);
+        QCOMPARE(abiertas.size(), 3);
+        QVERIFY2(codigo != kSiguio, "the program went on after its main window closed");
+        QCOMPARE(codigo, 0);
+        QCOMPARE(quedan.size(), 0);
+        QCOMPARE(testdb::value(p_, salidas).toInt(), antes + 1);
+        QVERIFY2(rec_->errors.isEmpty(), qPrintable(rec_->errors.join(QLatin1Char('\n'))));
+        sys::SingleInstance otra(QStringLiteral("Tornak"), lock.path());
+        QVERIFY(otra.acquire());
+    }
+
+    // A preview opened from the menus, alone or over others, takes the keyboard: the first Esc typed
+    // closes it, and only it.
+    void laPrimeraEscCierraLaVistaPrevia_data()
+    {
+        QTest::addColumn<int>("vistas");
+        QTest::newRow("una") << 1;
+        QTest::newRow("sobre otras dos") << 3;
+    }
+    void laPrimeraEscCierraLaVistaPrevia()
+    {
+        QFETCH(int, vistas);
+        QTemporaryDir lock;
+        const app::OpcionesInicio o = inicio(p_.database, lock);
+        QList<QPointer<reports::TfrmPrevRpt>> abiertas;
+        bool enLaUltima = false;   // the keyboard was on the preview opened last
+        QList<reports::TfrmPrevRpt *> otras, quedaron;   // the previews before it; those open after the Esc
+        auto enMarcha = [&](app::TfrmMain *principal) {
+            abreVistas(principal, sinDialogo.mid(0, vistas), 0, &abiertas, [&, principal] {
+                for (const auto &v : abiertas)
+                    otras << v.data();
+                const QWindow *ultima = otras.isEmpty() ? nullptr : otras.takeLast()->windowHandle();
+                // A clerk types a moment after the window shows.
+                enLaUltima = QTest::qWaitFor([&] { return ultima && QGuiApplication::focusWindow() == ultima; }, 1000);
+                QWindow *teclado = QGuiApplication::focusWindow();
+                if (teclado)
+                    QTest::keyClick(teclado, Qt::Key_Escape);
+                quedaron = vistasVisibles();
+                principal->AccSalir->trigger();
+            });
+        };
+        QCOMPARE(corre(o, [] {}, enMarcha), 0);
+        qDeleteAll(vistasPrevias());
+        QCOMPARE(abiertas.size(), vistas);
+        QVERIFY2(enLaUltima, "the keyboard is not on the preview opened last");
+        std::sort(otras.begin(), otras.end());
+        std::sort(quedaron.begin(), quedaron.end());
+        QCOMPARE(quedaron, otras);
         QVERIFY(rec_->errors.isEmpty());
     }
 };

@@ -122,12 +122,19 @@ PreviewFactory scopedPreview()
 
 void waitUntilClosed(QWidget *w)
 {
-    QEventLoop loop;
-    CloseWatcher watcher(w, &loop);
-    if (!w->isVisible())
-        w->show();
-    if (w->isVisible())
-        loop.exec();
+    QPointer<QWidget> window(w);
+    {
+        // The program's exit ends this loop as well, and one begun after it does not run.
+        QEventLoop loop;
+        CloseWatcher watcher(w, &loop);
+        if (!w->isVisible())
+            w->show();
+        if (w->isVisible())
+            loop.exec();
+    }
+    // The window shows what its caller frees next: one still there (closed but not yet freed, or
+    // open at the program's exit) goes now.
+    delete window.data();
 }
 
 void showPreview(ReportPrinter *printer, const PreviewFactory &window, QWidget *parent)

@@ -77,10 +77,12 @@ public:
 PreviewFactory scopedPreview();
 
 // Shows the pages in the window `window` makes (none: the built-in viewer) and returns once it is
-// closed.
+// closed or the program exits.
 void showPreview(ReportPrinter *printer, const PreviewFactory &window, QWidget *parent = nullptr);
 
-// Shows a non-modal window and returns once it is closed or destroyed; other windows stay usable.
+// Shows a non-modal window and returns once it is closed or destroyed, or the program exits (the
+// waits nested in one another all end then); other windows stay usable. The window is freed before
+// this returns.
 void waitUntilClosed(QWidget *window);
 
 } // namespace rpt
