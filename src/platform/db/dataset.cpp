@@ -144,6 +144,7 @@ void Dataset::open()
     moveTo(view_->empty() ? -1 : 0, true, view_->empty());
     if (afterOpen)
         afterOpen(*this);
+    rowsRead();
     emit stateChanged();
     notifyRows();
     scrolled();
@@ -221,6 +222,7 @@ void Dataset::close()
     cur_ = -1;
     eof_ = bof_ = true;
     lastBound_.reset();
+    rowsRead();
     emit stateChanged();
     notifyRows();
     notifyDetails();
@@ -269,7 +271,9 @@ void Dataset::refresh()
         enableControls();
         throw;
     }
+    rowsRead();
     rowsDirty_ = currentDirty_ = detailsDirty_ = true;
+    pendingRows_ = RowsChange();
     enableControls();
     scrolled();
     if (filterFailed)
@@ -660,21 +664,36 @@ void Dataset::enableControls()
     const bool rows = rowsDirty_, current = currentDirty_, details = detailsDirty_;
     rowsDirty_ = currentDirty_ = detailsDirty_ = false;
     if (rows)
-        emit rowsChanged();
+        emitRows(pendingRows_);
     if (current || rows)
         emit currentChanged();
     if (details)
         notifyDetails();
 }
 
-void Dataset::notifyRows()
+void Dataset::notifyRows(RowsChange::Kind kind, int viewRow)
 {
     calcCache_.clear();
-    if (disabled_)
+    RowsChange change;
+    change.kind = kind;
+    change.viewRow = viewRow;
+    if (disabled_) {
+        // Two changes while disabled are told as one of any kind.
+        pendingRows_ = rowsDirty_ ? RowsChange() : change;
         rowsDirty_ = true;
-    else
-        emit rowsChanged();
+    } else {
+        emitRows(change);
+    }
 }
+
+void Dataset::emitRows(RowsChange change)
+{
+    change.seq = lastRows_.seq + 1;
+    lastRows_ = change;
+    emit rowsChanged();
+}
+
+void Dataset::rowsRead() { ++rowSet_; }
 
 void Dataset::notifyCurrent()
 {
@@ -718,6 +737,21 @@ void Dataset::moveToViewRow(int viewRow) { view_->moveTo(viewRow); }
 Dataset::Bookmark Dataset::viewBookmark(int viewRow) const { return view_->bookmark(viewRow); }
 QString Dataset::viewText(int viewRow, const Field &f) const { return view_->text(viewRow, f); }
 QString Dataset::viewEditText(int viewRow, const Field &f) const { return view_->editText(viewRow, f); }
+
+bool Dataset::viewStoredText(int viewRow, const Field &f, QByteArrayView &text) const
+{
+    if (state_ != Browse || f.ds_ != this || f.kind_ != FieldKind::Data || f.col_ < 0 || viewRow < 0 ||
+        viewRow >= view_->size())
+        return false;
+    const Row &r = rows_[size_t(view_->row(viewRow))];
+    if (!r.vals.isEmpty() || r.src < 0)
+        return false;
+    PGresult *res = res_.get();
+    text = PQgetisnull(res, r.src, f.col_)
+               ? QByteArrayView()
+               : QByteArrayView(PQgetvalue(res, r.src, f.col_), PQgetlength(res, r.src, f.col_));
+    return true;
+}
 
 void Dataset::addRecordUpdater(QObject *owner, std::function<void()> fn) { updaters_.emplace_back(owner, std::move(fn)); }
 
@@ -766,7 +800,7 @@ void Dataset::startInsert(bool appendAtEnd)
         throw;
     }
     emit stateChanged();
-    notifyRows();
+    notifyRows(RowsChange::Inserted, insertAt_);
     notifyCurrent();
     notifyDetails();
 }
@@ -807,7 +841,7 @@ void Dataset::cancel()
     assigned_.clear();
     emit stateChanged();
     if (wasInsert)
-        notifyRows();
+        notifyRows(RowsChange::Removed, insertAt_);
     notifyCurrent();
     notifyDetails();
 }
@@ -840,7 +874,7 @@ void Dataset::post()
     buf_.clear();
     assigned_.clear();
     emit stateChanged();
-    notifyRows();
+    notifyRows(RowsChange::Written, cur_);
     notifyCurrent();
     notifyDetails();
     if (afterPost)
@@ -866,11 +900,12 @@ void Dataset::deleteRecord()
     const int row = view_->row(cur_);
     writer_->postDeleted(row, lockType_ == BatchOptimistic);
     rows_[size_t(row)].deleted = true;
+    const int at = cur_;
     view_->erase(cur_);
     if (cur_ >= view_->size())
         cur_ = view_->size() - 1;
     bof_ = eof_ = view_->empty();
-    notifyRows();
+    notifyRows(RowsChange::Removed, at);
     if (afterDelete)
         afterDelete(*this);
     scrolled();

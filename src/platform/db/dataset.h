@@ -149,6 +149,23 @@ public:
     Bookmark viewBookmark(int viewRow) const;           // -1 for the record being inserted
     QString viewText(int viewRow, const Field &f) const; // display text (get-text hooks see that row)
     QString viewEditText(int viewRow, const Field &f) const; // text proposed for editing that row
+    // The text the server sent for a data field on a visible row (UTF-8, empty for null), while the
+    // row is as it was read and the dataset browses: false otherwise. It is the row's display text
+    // when the field shows its stored text (Field::showsStoredText).
+    bool viewStoredText(int viewRow, const Field &f, QByteArrayView &text) const;
+
+    // What the last rowsChanged() was: one visible row added, taken away or written (-1: every row's
+    // values), the same rows in another order, or anything else (read again, filtered, several changes
+    // while controls were disabled). seq counts the signals, so a view that missed one knows it.
+    struct RowsChange {
+        enum Kind { Any, Inserted, Removed, Written, Reordered } kind = Any;
+        int viewRow = -1;
+        int seq = 0;
+    };
+    RowsChange lastRowsChange() const { return lastRows_; }
+    // Changes whenever the rows are read (open, close, refresh) or a filter picks others; not on
+    // edits, posts, deletes or a new order.
+    int rowSetVersion() const { return rowSet_; }
 
     // Controls holding typed text register here; post() asks them to write it into the fields first.
     void addRecordUpdater(QObject *owner, std::function<void()> fn);
@@ -185,7 +202,10 @@ private:
     void recalcBuffer();
     void moveTo(int viewIdx, bool bofFlag, bool eofFlag);
     void scrolled();
-    void notifyRows();
+    void notifyRows(RowsChange::Kind kind = RowsChange::Any, int viewRow = -1);
+    void emitRows(RowsChange change);
+    // The rows were read or filtered anew.
+    void rowsRead();
     void notifyCurrent();
     void notifyDetails();
     void masterMoved();
@@ -222,6 +242,8 @@ private:
 
     int disabled_ = 0;
     bool rowsDirty_ = false, currentDirty_ = false, detailsDirty_ = false;
+    RowsChange pendingRows_, lastRows_;
+    int rowSet_ = 0;
 
     std::unique_ptr<DatasetWriter> writer_;   // write-back, pending batch changes
     bool readOnly_ = false;

@@ -305,7 +305,7 @@ void DatasetWriter::send()
             for (const auto &[row, r] : returned)
                 if (row < int(ds_.rows_.size()))
                     takeReturned(row, r);
-        ds_.notifyRows();
+        ds_.notifyRows(Dataset::RowsChange::Written);
     };
     if (!tx.joined())
         finish(true);

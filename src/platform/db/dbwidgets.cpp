@@ -2,6 +2,7 @@
 
 #include "platform/db/editmask.h"
 #include "platform/db/errors.h"
+#include "platform/sys/scopedvalue.h"
 
 #include <QFocusEvent>
 #include <QFontMetricsF>
@@ -12,6 +13,8 @@
 #include <QStyle>
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace db {
 
@@ -419,32 +422,110 @@ void DBCheckBox::changeEvent(QEvent *e)
 
 DatasetModel::DatasetModel(DataSource *src, QObject *parent) : QAbstractTableModel(parent), src_(src)
 {
-    connect(src, &DataSource::rowsChanged, this, &DatasetModel::reset);
-    connect(src, &DataSource::stateChanged, this, &DatasetModel::reset);
+    connect(src, &DataSource::rowsChanged, this, &DatasetModel::followRows);
+    connect(src, &DataSource::stateChanged, this, &DatasetModel::followState);
     connect(src, &DataSource::datasetChanged, this, &DatasetModel::reset);
     connect(src, &DataSource::fieldChanged, this, [this] {
         Dataset *ds = src_ ? src_->dataset() : nullptr;
         if (!ds)
             return;
         const int r = ds->currentViewRow();
-        if (r >= 0)
+        if (r >= 0 && r < count_)
             emit dataChanged(index(r, 0), index(r, columnCount() - 1));
     });
+    count_ = liveCount();
+    seenSeq_ = src->dataset() ? src->dataset()->lastRowsChange().seq : -1;
+    shown_ = source();
+}
+
+int DatasetModel::liveCount() const
+{
+    return src_ && src_->dataset() && src_->isEnabled() ? src_->dataset()->viewCount() : 0;
+}
+
+DatasetModel::Source DatasetModel::source() const
+{
+    Source s;
+    s.ds = src_ ? src_->dataset() : nullptr;
+    s.rowSet = s.ds ? s.ds->rowSetVersion() : -1;
+    for (const Column &c : effective())
+        s.fields << c.field;
+    if (!src_ || !src_->isEnabled())
+        s.rowSet = -1;
+    return s;
 }
 
 void DatasetModel::reset()
 {
     beginResetModel();
+    endReset();
+}
+
+void DatasetModel::endReset()
+{
     eff_.clear();
+    count_ = liveCount();
+    Dataset *ds = src_ ? src_->dataset() : nullptr;
+    seenSeq_ = ds ? ds->lastRowsChange().seq : -1;
     endResetModel();
+    const Source now = source();
+    if (!(now == shown_)) {
+        shown_ = now;
+        emit rowsRead();
+    }
+}
+
+void DatasetModel::followRows()
+{
+    Dataset *ds = src_ ? src_->dataset() : nullptr;
+    if (!ds || !src_->isEnabled()) {
+        reset();
+        return;
+    }
+    const Dataset::RowsChange c = ds->lastRowsChange();
+    const int n = ds->viewCount();
+    // One change after the one followed, that adds up: row by row; anything else resets.
+    const bool next = c.seq == seenSeq_ + 1 && ds->rowSetVersion() == shown_.rowSet;
+    const int r = c.viewRow;
+    if (next && c.kind == Dataset::RowsChange::Inserted && n == count_ + 1 && r >= 0 && r <= count_) {
+        const sys::ScopedValue<bool> moving(movingRows_, true);
+        beginInsertRows(QModelIndex(), r, r);
+        count_ = n;
+        seenSeq_ = c.seq;
+        endInsertRows();
+    } else if (next && c.kind == Dataset::RowsChange::Removed && n == count_ - 1 && r >= 0 && r < count_) {
+        const sys::ScopedValue<bool> moving(movingRows_, true);
+        beginRemoveRows(QModelIndex(), r, r);
+        count_ = n;
+        seenSeq_ = c.seq;
+        endRemoveRows();
+    } else if (next && c.kind == Dataset::RowsChange::Written && n == count_ && r < count_) {
+        seenSeq_ = c.seq;
+        if (n > 0)
+            emit dataChanged(index(std::max(r, 0), 0), index(r < 0 ? n - 1 : r, columnCount() - 1));
+        if (r >= 0)
+            emit rowWritten(r);
+    } else {
+        reset();
+    }
+}
+
+void DatasetModel::followState()
+{
+    // A record put into edit, or left, shows other values on its row; rows come and go by rowsChanged.
+    Dataset *ds = src_ ? src_->dataset() : nullptr;
+    if (!ds || liveCount() != count_)
+        return;
+    const int r = ds->currentViewRow();
+    if (r >= 0 && r < count_)
+        emit dataChanged(index(r, 0), index(r, columnCount() - 1));
 }
 
 void DatasetModel::setColumns(const QList<Column> &cols)
 {
     beginResetModel();
     cols_ = cols;
-    eff_.clear();
-    endResetModel();
+    endReset();
 }
 
 QList<DatasetModel::Column> DatasetModel::effective() const
@@ -471,12 +552,7 @@ Field *DatasetModel::fieldAt(int column) const
     return src_->dataset()->findField(cols[column].field);
 }
 
-int DatasetModel::rowCount(const QModelIndex &parent) const
-{
-    if (parent.isValid() || !src_ || !src_->dataset() || !src_->isEnabled())
-        return 0;
-    return src_->dataset()->viewCount();
-}
+int DatasetModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : count_; }
 
 int DatasetModel::columnCount(const QModelIndex &parent) const
 {
@@ -570,12 +646,8 @@ void DBGrid::setDataSource(DataSource *src)
     model_ = new DatasetModel(src, this);
     model_->setEditable(editing_);
     setModel(model_);
-    auto widths = [this] {
-        for (int c = 0; c < model_->columnCount(); ++c)
-            setColumnWidth(c, fittedWidth(c));
-        syncCurrent();
-    };
-    connect(model_, &QAbstractItemModel::modelReset, this, widths);
+    connect(model_, &DatasetModel::rowsRead, this, &DBGrid::measureColumns);
+    connect(model_, &DatasetModel::rowWritten, this, &DBGrid::widenFor);
     // A title in another font (bold) may need more room.
     connect(model_, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
         if (o == Qt::Horizontal)
@@ -583,8 +655,180 @@ void DBGrid::setDataSource(DataSource *src)
                 setColumnWidth(c, fittedWidth(c));
     });
     connect(model_, &QAbstractItemModel::modelReset, this, &DBGrid::restoreSelection);
+    connect(model_, &QAbstractItemModel::modelReset, this, &DBGrid::syncCurrent);
     connect(src, &DataSource::currentChanged, this, &DBGrid::syncCurrent);
-    widths();
+    measureColumns();
+    syncCurrent();
+}
+
+namespace {
+
+// Sums of character advances in one font, each character's advance asked of the font once.
+class Advances
+{
+public:
+    explicit Advances(const QFont &font) : fm_(font), low_(kLow, -1) {}
+
+    qreal of(const QString &t)
+    {
+        qreal sum = 0;
+        for (const QChar ch : t)
+            sum += of(ch);
+        return sum;
+    }
+
+    // The same sum over UTF-8 text, without making a string of it.
+    qreal ofUtf8(QByteArrayView t)
+    {
+        qreal sum = 0;
+        const auto *p = reinterpret_cast<const unsigned char *>(t.data());
+        const auto *end = p + t.size();
+        while (p < end) {
+            const unsigned b = *p;
+            if (b < 0x80) {
+                sum += of(QChar(char16_t(b)));
+                ++p;
+                continue;
+            }
+            const int n = b >= 0xF8 ? -1 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+            if (n < 0 || end - p <= n)
+                return of(QString::fromUtf8(t));
+            char32_t cp = b & (0x3F >> n);
+            for (int i = 1; i <= n; ++i) {
+                if ((p[i] & 0xC0) != 0x80)
+                    return of(QString::fromUtf8(t));
+                cp = (cp << 6) | (p[i] & 0x3F);
+            }
+            if (cp < 0x80 || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
+                (cp >= 0xD800 && cp < 0xE000))
+                return of(QString::fromUtf8(t));
+            if (cp >= 0x10000) {
+                sum += of(QChar::highSurrogate(cp));
+                sum += of(QChar::lowSurrogate(cp));
+            } else {
+                sum += of(QChar(char16_t(cp)));
+            }
+            p += n + 1;
+        }
+        return sum;
+    }
+
+private:
+    qreal of(QChar ch)
+    {
+        const char16_t u = ch.unicode();
+        if (u < kLow) {
+            qreal &a = low_[u];
+            if (a < 0)
+                a = fm_.horizontalAdvance(ch);
+            return a;
+        }
+        auto it = high_.constFind(ch);
+        if (it == high_.constEnd())
+            it = high_.insert(ch, fm_.horizontalAdvance(ch));
+        return *it;
+    }
+
+    static constexpr int kLow = 0x800;
+    QFontMetricsF fm_;
+    std::vector<qreal> low_;
+    QHash<QChar, qreal> high_;
+};
+
+} // namespace
+
+int DBGrid::rowWidth(int column, int row, qreal advances) const
+{
+    // The drawn width, or the cell's margins around the sum of advances when that is more (the sum is
+    // not less than the drawn text but for a rare kerning pair).
+    const QFontMetricsF fm(font());
+    const QModelIndex i = model_->index(row, column);
+    const int drawn = sizeHintForIndex(i).width();
+    const qreal margins = drawn - fm.horizontalAdvance(model_->data(i, Qt::DisplayRole).toString());
+    return std::max(drawn, int(std::ceil(advances + margins))) + (showGrid() ? 1 : 0);
+}
+
+void DBGrid::measureColumns()
+{
+    const int n = model_->columnCount();
+    fits_ = QVector<Fit>(n);
+    Dataset *ds = src_ ? src_->dataset() : nullptr;
+    const QList<DatasetModel::Column> &given = model_->columns();
+    struct Measured {
+        int column;
+        const Field *field;
+        bool stored;
+        int row = -1;
+    };
+    std::vector<Measured> cols;
+    for (int c = 0; c < n && ds; ++c)
+        if (c >= given.size() || given[c].width <= 0)
+            if (const Field *f = model_->fieldAt(c))
+                cols.push_back({c, f, f->showsStoredText()});
+    if (!cols.empty()) {
+        ++fullMeasures_;
+        // The row whose text is widest, by the sum of its characters' advances. A longer text than
+        // the cap is cut anyway: a column whose value reaches it is done.
+        const qreal cap = kMaxColumnChars * fontMetrics().averageCharWidth();
+        Advances advances(font());
+        const int rows = model_->rowCount();
+        int open = int(cols.size());
+        for (int r = 0; r < rows && open > 0; ++r)
+            for (Measured &m : cols) {
+                Fit &fit = fits_[m.column];
+                if (fit.widest >= cap)
+                    continue;
+                qreal tw;
+                try {
+                    QByteArrayView stored;
+                    tw = m.stored && ds->viewStoredText(r, *m.field, stored) ? advances.ofUtf8(stored)
+                                                                             : advances.of(ds->viewText(r, *m.field));
+                } catch (...) {
+                    continue;
+                }
+                if (tw > fit.widest) {
+                    fit.widest = tw;
+                    m.row = r;
+                    if (tw >= cap)
+                        --open;
+                }
+            }
+        for (const Measured &m : cols)
+            if (m.row >= 0)
+                fits_[m.column].width = rowWidth(m.column, m.row, fits_[m.column].widest);
+    }
+    for (int c = 0; c < n; ++c)
+        setColumnWidth(c, fittedWidth(c));
+}
+
+void DBGrid::widenFor(int row)
+{
+    Dataset *ds = src_ ? src_->dataset() : nullptr;
+    if (!ds || row < 0 || row >= model_->rowCount())
+        return;
+    const QList<DatasetModel::Column> &given = model_->columns();
+    std::optional<Advances> advances;
+    for (int c = 0; c < model_->columnCount() && c < fits_.size(); ++c) {
+        const Field *f = model_->fieldAt(c);
+        if (!f || (c < given.size() && given[c].width > 0))
+            continue;
+        if (!advances)
+            advances.emplace(font());
+        qreal tw;
+        try {
+            tw = advances->of(ds->viewText(row, *f));
+        } catch (...) {
+            continue;
+        }
+        Fit &fit = fits_[c];
+        if (tw <= fit.widest)
+            continue;
+        fit.widest = tw;
+        fit.width = rowWidth(c, row, tw);
+        const int w = fittedWidth(c);
+        if (w > columnWidth(c))
+            setColumnWidth(c, w);
+    }
 }
 
 int DBGrid::fittedWidth(int column) const
@@ -592,48 +836,10 @@ int DBGrid::fittedWidth(int column) const
     const QList<DatasetModel::Column> &cols = model_->columns();
     if (column < cols.size() && cols[column].width > 0)
         return cols[column].width;
-    int w = horizontalHeader()->sectionSizeHint(column);
-    Field *f = model_->fieldAt(column);
-    Dataset *ds = src_ ? src_->dataset() : nullptr;
-    if (!f || !ds)
-        return w;
-    // The row whose text is widest, by the sum of its characters' advances (quick, and not less than
-    // the drawn text but for a rare kerning pair); then that row as the grid draws it.
-    const QFontMetricsF fm(font());
-    QHash<QChar, qreal> advances;
-    auto sumOfAdvances = [&](const QString &t) {
-        qreal sum = 0;
-        for (const QChar ch : t) {
-            auto it = advances.constFind(ch);
-            if (it == advances.constEnd())
-                it = advances.insert(ch, fm.horizontalAdvance(ch));
-            sum += *it;
-        }
-        return sum;
-    };
-    const int rows = model_->rowCount();
-    qreal widest = -1;
-    int row = -1;
-    for (int r = 0; r < rows; ++r) {
-        try {
-            const qreal tw = sumOfAdvances(ds->viewText(r, *f));
-            if (tw > widest) {
-                widest = tw;
-                row = r;
-            }
-        } catch (...) {
-        }
-    }
-    if (row >= 0) {
-        const QModelIndex i = model_->index(row, column);
-        const int drawn = sizeHintForIndex(i).width();
-        // The drawn width, or the cell's margins around the sum when that is more.
-        const qreal margins = drawn - fm.horizontalAdvance(model_->data(i, Qt::DisplayRole).toString());
-        w = std::max(w, std::max(drawn, int(std::ceil(widest + margins))) + (showGrid() ? 1 : 0));
-    }
-    // A long free text does not make the column wider than this; its title always fits.
-    return std::min(w, std::max(horizontalHeader()->sectionSizeHint(column),
-                                kMaxColumnChars * fontMetrics().averageCharWidth()));
+    const int title = horizontalHeader()->sectionSizeHint(column);
+    const int values = column < fits_.size() ? fits_[column].width : 0;
+    // A long free text does not make the column wider than the cap; its title always fits.
+    return std::min(std::max(title, values), std::max(title, kMaxColumnChars * fontMetrics().averageCharWidth()));
 }
 
 void DBGrid::addColumn(const QString &field, const QString &title, int width)
@@ -720,7 +926,8 @@ void DBGrid::restoreSelection()
 void DBGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
     QTableView::selectionChanged(selected, deselected);
-    if (!src_ || !src_->dataset())
+    // While a row comes or goes the selection moves with it: the rows chosen stay the same.
+    if (!src_ || !src_->dataset() || model_->isMovingRows())
         return;
     Dataset *ds = src_->dataset();
     QSet<int> still;

@@ -145,6 +145,24 @@ QString Field::format(const QVariant &v) const
     return formatValue(v, type_, displayFormat_);
 }
 
+bool Field::showsStoredText() const
+{
+    if (kind_ != FieldKind::Data || getText_)
+        return false;
+    switch (type_) {
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Numeric:
+        return displayFormat_.isEmpty();
+    case FieldType::String:
+    case FieldType::Memo:
+    case FieldType::Other:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString Field::displayText() const
 {
     if (getText_)

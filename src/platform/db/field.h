@@ -74,6 +74,9 @@ public:
     QString displayText() const;                         // get-text hook, else display format
     QString editText() const;                            // text proposed for editing
     QString format(const QVariant &v) const;             // a value in this field's display format
+    // The display text of a stored value is the text the server sends for it (no get-text hook, no
+    // format that rewrites it): views may measure that text without converting it.
+    bool showsStoredText() const;
 
     // Converted to the field's type; raises if it cannot, or when the field is read-only.
     void setValue(const QVariant &v);

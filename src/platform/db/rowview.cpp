@@ -179,7 +179,7 @@ void RowView::showReordered(Bookmark bm)
     const int at = indexOf(rowOf(bm));
     if (at >= 0)
         ds_.moveTo(at, false, false);
-    ds_.notifyRows();
+    ds_.notifyRows(Dataset::RowsChange::Reordered);
     ds_.notifyCurrent();
 }
 
@@ -267,6 +267,7 @@ void RowView::showAt(Bookmark bm)
 {
     const int at = indexOf(rowOf(bm));
     ds_.moveTo(at >= 0 ? at : (rows_.empty() ? -1 : 0), at < 0, rows_.empty());
+    ds_.rowsRead();
     ds_.notifyRows();
     ds_.scrolled();
 }
