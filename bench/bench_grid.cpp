@@ -1,12 +1,13 @@
 // Speed of the browse window's grid on a large office (bench/gen_office.sql): the contracts list at
-// 20 000 and 98 000 rows and a list of 10 000 delivery acts; for each, the time from showing the window
-// to its first paint, Ctrl+End, an edit of one row saved, and a title click that sorts by the name.
-// Runs without a display (offscreen). Settings: TORNAK_BENCH_HOST / TORNAK_BENCH_PORT / TORNAK_BENCH_DB.
+// 20 000 and 98 000 rows and the list of 10 000 delivery acts, with the data module's datasets; for
+// each, the time from showing the window to its first paint, Ctrl+End, an edit of one row saved, and
+// a title click that sorts (by the name, by the amount).
+// Runs without a display (offscreen). An argument runs only the lists whose name holds it. Settings: TORNAK_BENCH_HOST / TORNAK_BENCH_PORT / TORNAK_BENCH_DB.
 // It writes each edited row back with the value it had, and adds delivery acts when the office has
 // fewer than 10 000 in process.
 
-#include "benchconn.h"
 #include "collection/tfrmbasemostrar1.h"
+#include "data/datos.h"
 #include "forms/tfrmbasemostrar.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
@@ -81,14 +82,20 @@ void browse(const char *name, forms::TfrmBaseMostrar &w, db::Dataset &ds, const 
     w.hide();
 }
 
-void contracts(db::Connection &conn, const char *name, const QString &sql)
+// The contracts of the data module's list (its fields as the program shows them), not of one route.
+QString only;   // the lists to run: those whose name holds it
+
+void contracts(TfrmDatos &datos, const char *name, const QString &sql)
 {
-    db::Dataset ds(&conn, sql);
-    ds.define(QStringLiteral("idRuta")).setVisible(false);
-    ds.define(QStringLiteral("Nombre")).setDisplayLabel(QStringLiteral("Jefe de Núcleo"));
-    ds.define(QStringLiteral("Direccion")).setDisplayLabel(QStringLiteral("Dirección"));
+    if (!QString::fromUtf8(name).contains(only))
+        return;
+    db::Dataset &ds = *datos.Cont;
+    ds.close();
+    ds.setMaster(nullptr);
+    ds.setSql(sql);
     forms::TfrmBaseMostrar w;
     browse(name, w, ds, QStringLiteral("nombre"), QStringLiteral("nombre"));
+    ds.close();
 }
 
 } // namespace
@@ -98,26 +105,32 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1)
+        only = QString::fromLocal8Bit(argv[1]);
     try {
-        db::Connection conn;
-        configureBench(conn);
+        // The data module connects as the program does, to the bench's server.
+        if (!qEnvironmentVariableIsEmpty("TORNAK_BENCH_PORT"))
+            qputenv("PGPORT", qgetenv("TORNAK_BENCH_PORT"));
+        TfrmDatos datos(qEnvironmentVariable("TORNAK_BENCH_HOST", QStringLiteral("localhost")), nullptr,
+                        qEnvironmentVariable("TORNAK_BENCH_DB", QStringLiteral("Tornak")));
         {
             // The first window pays the style's and the fonts' loading.
             forms::TfrmBaseMostrar w;
             w.show();
             painted(w);
         }
-        contracts(conn, "contracts 20 000", QStringLiteral("select * from contrato order by contrato limit 20000"));
-        contracts(conn, "contracts 98 000", QStringLiteral("select * from contrato where not cerrado"));
+        contracts(datos, "contracts 20 000", QStringLiteral("select * from contrato order by contrato limit 20000"));
+        contracts(datos, "contracts 98 000", QStringLiteral("select * from contrato where not cerrado"));
 
-        conn.exec(QStringLiteral(
+        if (!QStringLiteral("delivery acts").contains(only))
+            return 0;
+        datos.Conec->exec(QStringLiteral(
             "INSERT INTO recibo_entrega (idactaentrega, idlector, fecha, cantidad, importe, enproceso) "
             "SELECT m + g, 1 + g % 7, date '2024-01-01' + g % 365, g % 300, (g % 90000) / 100.0, true "
             "FROM generate_series(1, 10000 - (SELECT count(*) FROM recibo_entrega WHERE enproceso)::int) g, "
             "(SELECT coalesce(max(idactaentrega), 0) AS m FROM recibo_entrega) x"));
-        db::Dataset acts(&conn, QStringLiteral("Select * from Recibo_Entrega where EnProceso = True"));
         collection::TfrmBaseMostrar1 w;
-        browse("delivery acts", w, acts, QStringLiteral("cantidad"), QStringLiteral("importe"));
+        browse("delivery acts", w, *datos.Entrega, QStringLiteral("cantidad"), QStringLiteral("importe"));
     } catch (const db::Error &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

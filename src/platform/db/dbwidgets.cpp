@@ -14,6 +14,8 @@
 
 #include <cmath>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -757,19 +759,23 @@ void DBGrid::measureColumns()
     struct Measured {
         int column;
         const Field *field;
-        bool stored;
+        bool stored;   // the display text is the stored text
+        bool pure;     // the display text follows from the stored text alone
         int row = -1;
+        // Sums of advances by stored text, for a column of few distinct values (dates, flags).
+        std::unordered_map<std::string_view, qreal> byStored;
     };
     std::vector<Measured> cols;
     for (int c = 0; c < n && ds; ++c)
         if (c >= given.size() || given[c].width <= 0)
             if (const Field *f = model_->fieldAt(c))
-                cols.push_back({c, f, f->showsStoredText()});
+                cols.push_back({c, f, f->showsStoredText(), f->kind() == FieldKind::Data && !f->hasGetText(), -1, {}});
     if (!cols.empty()) {
         ++fullMeasures_;
         // The row whose text is widest, by the sum of its characters' advances. A longer text than
         // the cap is cut anyway: a column whose value reaches it is done.
         const qreal cap = kMaxColumnChars * fontMetrics().averageCharWidth();
+        constexpr size_t kDistinctTexts = 4096;
         Advances advances(font());
         const int rows = model_->rowCount();
         int open = int(cols.size());
@@ -781,8 +787,22 @@ void DBGrid::measureColumns()
                 qreal tw;
                 try {
                     QByteArrayView stored;
-                    tw = m.stored && ds->viewStoredText(r, *m.field, stored) ? advances.ofUtf8(stored)
-                                                                             : advances.of(ds->viewText(r, *m.field));
+                    if (!m.pure || !ds->viewStoredText(r, *m.field, stored)) {
+                        tw = advances.of(ds->viewText(r, *m.field));
+                    } else if (m.stored || stored.isNull()) {
+                        tw = advances.ofUtf8(stored);
+                    } else {
+                        // The stored texts live as long as the rows read: this pass does not outlive them.
+                        const std::string_view key(stored.data(), size_t(stored.size()));
+                        const auto it = m.byStored.find(key);
+                        if (it != m.byStored.end()) {
+                            tw = it->second;
+                        } else {
+                            tw = advances.of(ds->viewText(r, *m.field));
+                            if (m.byStored.size() < kDistinctTexts)
+                                m.byStored.emplace(key, tw);
+                        }
+                    }
                 } catch (...) {
                     continue;
                 }
