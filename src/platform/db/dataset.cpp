@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 
 namespace db {
 
@@ -20,6 +21,39 @@ namespace {
 QString notEditing() { return QStringLiteral("El conjunto de datos no está en modo de edición o inserción."); }
 
 } // namespace
+
+// Calculated values by the values their calculation read: a node asks for one field of the row and
+// goes on by its value; a node that asks for none holds the values calculated.
+struct Dataset::CalcMemoKey {
+    // Values of one type and text are one key; whole numbers and texts are hashed without a copy.
+    size_t operator()(const QVariant &v) const
+    {
+        if (v.isNull())
+            return 0;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return qHash(v.toLongLong());
+        case QMetaType::QString:
+            return qHash(*static_cast<const QString *>(v.constData()));
+        default:
+            return qHash(v.toString());
+        }
+    }
+    bool operator()(const QVariant &a, const QVariant &b) const
+    {
+        if (a.isNull() || b.isNull())
+            return a.isNull() && b.isNull();
+        return a.typeId() == b.typeId() && a == b;
+    }
+};
+
+struct Dataset::CalcMemo {
+    const Field *reads = nullptr;
+    bool done = false;
+    QVector<QVariant> values;
+    std::unordered_map<QVariant, std::unique_ptr<CalcMemo>, CalcMemoKey, CalcMemoKey> next;
+};
 
 Dataset::Dataset(Connection *conn, const QString &sql, QObject *parent)
     : QObject(parent), conn_(conn), sql_(sql), view_(std::make_unique<RowView>(*this)),
@@ -200,7 +234,7 @@ void Dataset::readResult(const Result &res)
     for (int i = 0; i < nRows; ++i)
         rows_[size_t(i)].src = i;
     writer_->clearPending();
-    calcCache_.clear();
+    forgetCalculated();
 }
 
 void Dataset::close()
@@ -213,7 +247,7 @@ void Dataset::close()
     rows_.clear();
     view_->clear();
     writer_->clearPending();
-    calcCache_.clear();
+    forgetCalculated();
     buf_.clear();
     assigned_.clear();
     for (Field *f : fields_)
@@ -373,19 +407,72 @@ QVariant Dataset::rowValue(int row, const Field &f) const
 
 QVariant Dataset::calcValue(int row, const Field &f) const
 {
-    auto it = calcCache_.find(row);
-    if (it == calcCache_.end()) {
-        QVector<QVariant> vals(int(fields_.size()));
-        if (onCalcFields) {
-            auto *self = const_cast<Dataset *>(this);
-            const sys::ScopedValue<State> calcState(self->state_, CalcFields);
-            const sys::ScopedValue<int> calcRow(self->calcRow_, row);
-            const sys::ScopedValue<QVector<QVariant> *> calcBuf(self->calcBuf_, &vals);
-            onCalcFields(*self);
-        }
-        it = calcCache_.emplace(row, std::move(vals)).first;
+    if (size_t(row) >= calcCache_.size())
+        calcCache_.resize(std::max(rows_.size(), size_t(row) + 1));
+    QVector<QVariant> &vals = calcCache_[size_t(row)];
+    if (vals.isEmpty())
+        vals = calcRow(row);
+    return vals.value(f.index_);
+}
+
+QVector<QVariant> Dataset::calcRow(int row) const
+{
+    QVector<QVariant> vals(int(fields_.size()));
+    if (!onCalcFields)
+        return vals;
+    // The calculation reads the row only through its fields' values: rows whose fields read hold the
+    // same values get the same results, calculated once (a few readers' names over thousands of rows).
+    const CalcMemo *node = calcMemo_.get();
+    while (node && !node->done && node->reads) {
+        const auto next = node->next.find(rowValue(row, *node->reads));
+        node = next == node->next.end() ? nullptr : next->second.get();
     }
-    return it->second.value(f.index_);
+    if (node && node->done)
+        return node->values;
+
+    auto *self = const_cast<Dataset *>(this);
+    std::vector<std::pair<const Field *, QVariant>> reads;
+    {
+        const sys::ScopedValue<State> calcState(self->state_, CalcFields);
+        const sys::ScopedValue<int> calcRow(self->calcRow_, row);
+        const sys::ScopedValue<QVector<QVariant> *> calcBuf(self->calcBuf_, &vals);
+        const sys::ScopedValue<std::vector<std::pair<const Field *, QVariant>> *> recorded(self->calcReads_, &reads);
+        onCalcFields(*self);
+    }
+    if (calcMemoSize_ >= kCalcMemoSize)
+        return vals;
+    // The path of the values read, from the first field the calculation asked for.
+    if (!calcMemo_)
+        calcMemo_ = std::make_unique<CalcMemo>();
+    CalcMemo *at = calcMemo_.get();
+    for (const auto &[field, value] : reads) {
+        if (at->done || (at->reads && at->reads != field))
+            return vals;   // another path for the same values: not a calculation of the row alone
+        at->reads = field;
+        auto &child = at->next[value];
+        if (!child)
+            child = std::make_unique<CalcMemo>();
+        at = child.get();
+    }
+    if (at->reads || at->done)
+        return vals;
+    at->done = true;
+    at->values = vals;
+    ++calcMemoSize_;
+    return vals;
+}
+
+void Dataset::forgetCalculated()
+{
+    calcCache_.clear();
+    calcMemo_.reset();
+    calcMemoSize_ = 0;
+}
+
+void Dataset::forgetCalculated(int row)
+{
+    if (size_t(row) < calcCache_.size())
+        calcCache_[size_t(row)].clear();
 }
 
 QVariant Dataset::lookupValue(const Field &f, const std::function<QVariant(const Field &)> &get) const
@@ -414,10 +501,14 @@ QVariant Dataset::currentValue(const Field &f) const
     case Inactive:
         return QVariant();
     case CalcFields:
+        if (calcRow_ >= 0 && f.kind_ != FieldKind::Calculated) {
+            QVariant v = rowValue(calcRow_, f);
+            if (calcReads_)
+                calcReads_->emplace_back(&f, v);
+            return v;
+        }
         if (f.kind_ == FieldKind::Data)
-            return calcRow_ >= 0 ? rowValue(calcRow_, f) : buf_.value(f.index_);
-        if (f.kind_ == FieldKind::Lookup && calcRow_ >= 0)
-            return rowValue(calcRow_, f);
+            return buf_.value(f.index_);
         return calcBuf_ ? calcBuf_->value(f.index_) : QVariant();
     case Edit:
     case Insert:
@@ -673,7 +764,7 @@ void Dataset::enableControls()
 
 void Dataset::notifyRows(RowsChange::Kind kind, int viewRow)
 {
-    calcCache_.clear();
+    forgetCalculated();
     RowsChange change;
     change.kind = kind;
     change.viewRow = viewRow;

@@ -198,6 +198,9 @@ private:
     QVariant currentValue(const Field &f) const;
     void setFieldValue(Field &f, const QVariant &v);
     QVariant calcValue(int row, const Field &f) const;
+    QVector<QVariant> calcRow(int row) const;
+    void forgetCalculated();
+    void forgetCalculated(int row);
     QVariant lookupValue(const Field &f, const std::function<QVariant(const Field &)> &get) const;
     void recalcBuffer();
     void moveTo(int viewIdx, bool bofFlag, bool eofFlag);
@@ -238,7 +241,13 @@ private:
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> updaters_;
     int calcRow_ = -1;           // row whose calculated fields are being computed
     QVector<QVariant> *calcBuf_ = nullptr;
-    mutable std::map<int, QVector<QVariant>> calcCache_;
+    mutable std::vector<QVector<QVariant>> calcCache_;   // by row; empty: not calculated yet
+    struct CalcMemo;
+    struct CalcMemoKey;
+    mutable std::unique_ptr<CalcMemo> calcMemo_;
+    mutable int calcMemoSize_ = 0;
+    static constexpr int kCalcMemoSize = 4096;
+    std::vector<std::pair<const Field *, QVariant>> *calcReads_ = nullptr;   // values a calculation read
 
     int disabled_ = 0;
     bool rowsDirty_ = false, currentDirty_ = false, detailsDirty_ = false;

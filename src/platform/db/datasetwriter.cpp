@@ -242,7 +242,7 @@ void DatasetWriter::takeReturned(int row, const Result &r)
                              ? QVariant()
                              : fromText(PQgetvalue(r.get(), 0, c), PQgetlength(r.get(), 0, c), f->type_);
     }
-    ds_.calcCache_.erase(row);
+    ds_.forgetCalculated(row);
 }
 
 // ---- batch ----------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace db {
@@ -366,13 +367,21 @@ namespace {
 // "0.00", "#,##0.00", "0": decimals after the point, thousands separators when "," appears.
 QString formatNumber(double d, const QString &fmt, const QString &exact)
 {
-    const QString section = fmt.section(QLatin1Char(';'), d < 0 ? 1 : 0, d < 0 ? 1 : 0).isEmpty()
-                                ? fmt.section(QLatin1Char(';'), 0, 0)
-                                : fmt.section(QLatin1Char(';'), d < 0 ? 1 : 0, d < 0 ? 1 : 0);
-    const int dot = section.indexOf(QLatin1Char('.'));
+    // The section for the sign: "pos;neg", the first one when the second is empty.
+    const QStringView all(fmt);
+    const qsizetype semi = all.indexOf(QLatin1Char(';'));
+    QStringView section = semi < 0 ? all : all.left(semi);
+    if (d < 0 && semi >= 0) {
+        QStringView negative = all.mid(semi + 1);
+        negative = negative.left(negative.indexOf(QLatin1Char(';')) < 0 ? negative.size()
+                                                                         : negative.indexOf(QLatin1Char(';')));
+        if (!negative.isEmpty())
+            section = negative;
+    }
+    const qsizetype dot = section.indexOf(QLatin1Char('.'));
     int minDec = 0, maxDec = 0;
     if (dot >= 0)
-        for (int i = dot + 1; i < section.size(); ++i) {
+        for (qsizetype i = dot + 1; i < section.size(); ++i) {
             if (section[i] == QLatin1Char('0'))
                 ++minDec, ++maxDec;
             else if (section[i] == QLatin1Char('#'))
@@ -381,48 +390,67 @@ QString formatNumber(double d, const QString &fmt, const QString &exact)
                 break;
         }
     const bool thousands = section.left(dot < 0 ? section.size() : dot).contains(QLatin1Char(','));
-    QString s;
     if (!exact.isEmpty()) {
-        // Exact decimal text: round half away from zero at maxDec without going through double.
-        QString x = exact;
+        // Exact decimal text: round half away from zero at maxDec without going through double. The
+        // digits before and after the point are kept as one run, `ip` of them before it.
+        QStringView x(exact);
         const bool neg = x.startsWith(QLatin1Char('-'));
         if (neg || x.startsWith(QLatin1Char('+')))
-            x.remove(0, 1);
-        QString ip = x.section(QLatin1Char('.'), 0, 0), fp = x.section(QLatin1Char('.'), 1);
-        if (ip.isEmpty())
-            ip = QStringLiteral("0");
-        if (fp.size() > maxDec) {
-            const bool up = fp[maxDec] >= QLatin1Char('5');
-            fp.truncate(maxDec);
+            x = x.mid(1);
+        const qsizetype point = x.indexOf(QLatin1Char('.'));
+        const QStringView ipText = point < 0 ? x : x.left(point);
+        const QStringView fpText = point < 0 ? QStringView() : x.mid(point + 1);
+        QString digits;
+        digits.reserve(ipText.size() + fpText.size() + minDec + 2);
+        if (ipText.isEmpty())
+            digits += QLatin1Char('0');
+        else
+            digits += ipText;
+        qsizetype ip = digits.size();
+        digits += fpText;
+        qsizetype fp = fpText.size();
+        if (fp > maxDec) {
+            const bool up = digits[ip + maxDec] >= QLatin1Char('5');
+            digits.truncate(ip + maxDec);
+            fp = maxDec;
             if (up) {
-                QString digits = ip + fp;
-                int i = digits.size() - 1;
+                qsizetype i = digits.size() - 1;
                 while (i >= 0 && digits[i] == QLatin1Char('9'))
                     digits[i--] = QLatin1Char('0');
-                if (i < 0)
+                if (i < 0) {
                     digits.prepend(QLatin1Char('1'));
-                else
+                    ++ip;
+                } else {
                     digits[i] = QChar(digits[i].unicode() + 1);
-                ip = digits.left(digits.size() - maxDec);
-                fp = digits.right(maxDec);
+                }
             }
         }
-        while (fp.size() < minDec)
-            fp += QLatin1Char('0');
-        while (fp.size() > minDec && fp.endsWith(QLatin1Char('0')))
-            fp.chop(1);
-        bool zero = true;
-        for (QChar c : ip + fp)
-            zero = zero && (c == QLatin1Char('0'));
-        s = (neg && !zero ? QStringLiteral("-") : QString()) + ip + (fp.isEmpty() ? QString() : QLatin1Char('.') + fp);
-    } else {
-        s = QString::number(d, 'f', maxDec);
-        if (maxDec > minDec && s.contains(QLatin1Char('.'))) {
-            while (s.endsWith(QLatin1Char('0')) && s.size() - s.indexOf(QLatin1Char('.')) - 1 > minDec)
-                s.chop(1);
-            if (s.endsWith(QLatin1Char('.')))
-                s.chop(1);
+        for (; fp < minDec; ++fp)
+            digits += QLatin1Char('0');
+        for (; fp > minDec && digits.endsWith(QLatin1Char('0')); --fp)
+            digits.chop(1);
+        const bool zero = std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c == QLatin1Char('0'); });
+        QString s;
+        s.reserve(digits.size() + ip / 3 + 2);
+        if (neg && !zero)
+            s += QLatin1Char('-');
+        for (qsizetype i = 0; i < ip; ++i) {
+            if (thousands && i > 0 && (ip - i) % 3 == 0)
+                s += QLatin1Char(',');
+            s += digits[i];
         }
+        if (fp > 0) {
+            s += QLatin1Char('.');
+            s += QStringView(digits).mid(ip);
+        }
+        return s;
+    }
+    QString s = QString::number(d, 'f', maxDec);
+    if (maxDec > minDec && s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')) && s.size() - s.indexOf(QLatin1Char('.')) - 1 > minDec)
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
     }
     if (thousands) {
         const bool neg = s.startsWith(QLatin1Char('-'));
@@ -458,8 +486,17 @@ QString formatValue(const QVariant &v, FieldType type, const QString &fmt)
     case FieldType::Float:
         return fmt.isEmpty() ? QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest)
                              : formatNumber(v.toDouble(), fmt, QString());
-    case FieldType::Numeric:
-        return fmt.isEmpty() ? v.toString() : formatNumber(v.toDouble(), fmt, v.toString());
+    case FieldType::Numeric: {
+        if (fmt.isEmpty())
+            return v.toString();
+        const QString exact = v.toString();
+        if (exact.isEmpty())
+            return formatNumber(v.toDouble(), fmt, exact);
+        // The exact text is rounded as text: the number is read only for its sign (no conversion).
+        const bool negative = exact.startsWith(QLatin1Char('-')) &&
+                              std::any_of(exact.begin(), exact.end(), [](QChar c) { return c >= '1' && c <= '9'; });
+        return formatNumber(negative ? -1.0 : 1.0, fmt, exact);
+    }
     case FieldType::Date:
         return v.toDate().toString(fmt.isEmpty() ? QStringLiteral("dd/MM/yyyy") : qtDateFormat(fmt));
     case FieldType::Time:
