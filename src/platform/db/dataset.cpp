@@ -829,6 +829,20 @@ Dataset::Bookmark Dataset::viewBookmark(int viewRow) const { return view_->bookm
 QString Dataset::viewText(int viewRow, const Field &f) const { return view_->text(viewRow, f); }
 QString Dataset::viewEditText(int viewRow, const Field &f) const { return view_->editText(viewRow, f); }
 
+std::vector<int> Dataset::viewRowsAsHeld() const
+{
+    std::vector<int> out;
+    if (state_ != Browse)
+        return out;
+    out.reserve(size_t(view_->size()));
+    for (int row = 0; row < int(rows_.size()); ++row) {
+        const int at = view_->indexOf(row);
+        if (at >= 0)
+            out.push_back(at);
+    }
+    return out;
+}
+
 bool Dataset::viewStoredText(int viewRow, const Field &f, QByteArrayView &text) const
 {
     if (state_ != Browse || f.ds_ != this || f.kind_ != FieldKind::Data || f.col_ < 0 || viewRow < 0 ||
@@ -837,10 +851,9 @@ bool Dataset::viewStoredText(int viewRow, const Field &f, QByteArrayView &text) 
     const Row &r = rows_[size_t(view_->row(viewRow))];
     if (!r.vals.isEmpty() || r.src < 0)
         return false;
+    // A null value's text is empty, as the server sends it.
     PGresult *res = res_.get();
-    text = PQgetisnull(res, r.src, f.col_)
-               ? QByteArrayView()
-               : QByteArrayView(PQgetvalue(res, r.src, f.col_), PQgetlength(res, r.src, f.col_));
+    text = QByteArrayView(PQgetvalue(res, r.src, f.col_), PQgetlength(res, r.src, f.col_));
     return true;
 }
 

@@ -152,6 +152,9 @@ public:
     // row is as it was read and the dataset browses: false otherwise. It is the row's display text
     // when the field shows its stored text (Field::showsStoredText).
     bool viewStoredText(int viewRow, const Field &f, QByteArrayView &text) const;
+    // The visible rows in the order the dataset holds them (a view reading every row reads them
+    // faster so than in a sorted order); empty unless the dataset browses.
+    std::vector<int> viewRowsAsHeld() const;
 
     // What the last rowsChanged() was: one visible row added, taken away or written (-1: every row's
     // values), the same rows in another order, or anything else (read again, filtered, several changes

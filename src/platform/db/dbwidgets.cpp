@@ -13,6 +13,7 @@
 #include <QStyle>
 
 #include <cmath>
+#include <numeric>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -669,7 +670,11 @@ namespace {
 class Advances
 {
 public:
-    explicit Advances(const QFont &font) : fm_(font), low_(kLow, -1) {}
+    explicit Advances(const QFont &font) : fm_(font), low_(kLow, -1)
+    {
+        for (char16_t c = 0; c < 0x80; ++c)
+            ascii_[c] = of(QChar(c));
+    }
 
     qreal of(const QString &t)
     {
@@ -688,7 +693,7 @@ public:
         while (p < end) {
             const unsigned b = *p;
             if (b < 0x80) {
-                sum += of(QChar(char16_t(b)));
+                sum += ascii_[b];
                 ++p;
                 continue;
             }
@@ -734,6 +739,7 @@ private:
     static constexpr int kLow = 0x800;
     QFontMetricsF fm_;
     std::vector<qreal> low_;
+    qreal ascii_[0x80];
     QHash<QChar, qreal> high_;
 };
 
@@ -762,25 +768,35 @@ void DBGrid::measureColumns()
         bool stored;   // the display text is the stored text
         bool pure;     // the display text follows from the stored text alone
         int row = -1;
-        // Sums of advances by stored text, for a column of few distinct values (dates, flags).
+        // Sums of advances by stored text, for a column of few distinct values (dates, flags); given
+        // up on a column whose values are mostly distinct (amounts).
         std::unordered_map<std::string_view, qreal> byStored;
+        int asked = 0, found = 0;
     };
     std::vector<Measured> cols;
     for (int c = 0; c < n && ds; ++c)
         if (c >= given.size() || given[c].width <= 0)
             if (const Field *f = model_->fieldAt(c))
-                cols.push_back({c, f, f->showsStoredText(), f->kind() == FieldKind::Data && !f->hasGetText(), -1, {}});
+                cols.push_back({c, f, f->showsStoredText(), f->kind() == FieldKind::Data && !f->hasGetText(), -1, {}, 0, 0});
     if (!cols.empty()) {
         ++fullMeasures_;
         // The row whose text is widest, by the sum of its characters' advances. A longer text than
         // the cap is cut anyway: a column whose value reaches it is done.
         const qreal cap = kMaxColumnChars * fontMetrics().averageCharWidth();
-        constexpr size_t kDistinctTexts = 4096;
+        constexpr int kDistinctTexts = 1024;
         Advances advances(font());
         const int rows = model_->rowCount();
+        // The rows as the dataset holds them (quicker to read than a sorted order); among values as
+        // wide, the one shown first.
+        std::vector<int> order = ds->viewRowsAsHeld();
+        if (int(order.size()) != rows) {
+            order.resize(size_t(rows));
+            std::iota(order.begin(), order.end(), 0);
+        }
         int open = int(cols.size());
-        for (int r = 0; r < rows && open > 0; ++r)
+        for (size_t i = 0; i < order.size() && open > 0; ++i)
             for (Measured &m : cols) {
+                const int r = order[i];
                 Fit &fit = fits_[m.column];
                 if (fit.widest >= cap)
                     continue;
@@ -789,28 +805,33 @@ void DBGrid::measureColumns()
                     QByteArrayView stored;
                     if (!m.pure || !ds->viewStoredText(r, *m.field, stored)) {
                         tw = advances.of(ds->viewText(r, *m.field));
-                    } else if (m.stored || stored.isNull()) {
+                    } else if (m.stored) {
                         tw = advances.ofUtf8(stored);
+                    } else if (m.asked >= kDistinctTexts && m.found < m.asked / 2) {
+                        tw = advances.of(ds->viewText(r, *m.field));
                     } else {
                         // The stored texts live as long as the rows read: this pass does not outlive them.
+                        // A null value and an empty text (which no such type stores) both show nothing.
                         const std::string_view key(stored.data(), size_t(stored.size()));
+                        ++m.asked;
                         const auto it = m.byStored.find(key);
                         if (it != m.byStored.end()) {
                             tw = it->second;
+                            ++m.found;
                         } else {
                             tw = advances.of(ds->viewText(r, *m.field));
-                            if (m.byStored.size() < kDistinctTexts)
+                            if (m.byStored.size() < size_t(kDistinctTexts))
                                 m.byStored.emplace(key, tw);
                         }
                     }
                 } catch (...) {
                     continue;
                 }
-                if (tw > fit.widest) {
+                if (tw > fit.widest || (tw == fit.widest && r < m.row)) {
+                    if (fit.widest < cap && tw >= cap)
+                        --open;
                     fit.widest = tw;
                     m.row = r;
-                    if (tw >= cap)
-                        --open;
                 }
             }
         for (const Measured &m : cols)
