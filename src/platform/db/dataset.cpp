@@ -32,8 +32,9 @@ struct Dataset::CalcMemoKey {
             return 0;
         switch (v.typeId()) {
         case QMetaType::Int:
+            return qHash(*static_cast<const int *>(v.constData()));
         case QMetaType::LongLong:
-            return qHash(v.toLongLong());
+            return qHash(*static_cast<const qlonglong *>(v.constData()));
         case QMetaType::QString:
             return qHash(*static_cast<const QString *>(v.constData()));
         default:
@@ -44,7 +45,16 @@ struct Dataset::CalcMemoKey {
     {
         if (a.isNull() || b.isNull())
             return a.isNull() && b.isNull();
-        return a.typeId() == b.typeId() && a == b;
+        if (a.typeId() != b.typeId())
+            return false;
+        switch (a.typeId()) {
+        case QMetaType::Int:
+            return *static_cast<const int *>(a.constData()) == *static_cast<const int *>(b.constData());
+        case QMetaType::QString:
+            return *static_cast<const QString *>(a.constData()) == *static_cast<const QString *>(b.constData());
+        default:
+            return a == b;
+        }
     }
 };
 

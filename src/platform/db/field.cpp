@@ -5,6 +5,7 @@
 #include "platform/db/errors.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -400,25 +401,24 @@ QString formatNumber(double d, const QString &fmt, const QString &exact)
         const qsizetype point = x.indexOf(QLatin1Char('.'));
         const QStringView ipText = point < 0 ? x : x.left(point);
         const QStringView fpText = point < 0 ? QStringView() : x.mid(point + 1);
-        QString digits;
-        digits.reserve(ipText.size() + fpText.size() + minDec + 2);
+        QVarLengthArray<QChar, 64> digits;
         if (ipText.isEmpty())
-            digits += QLatin1Char('0');
+            digits.append(QLatin1Char('0'));
         else
-            digits += ipText;
+            digits.append(ipText.data(), ipText.size());
         qsizetype ip = digits.size();
-        digits += fpText;
+        digits.append(fpText.data(), fpText.size());
         qsizetype fp = fpText.size();
         if (fp > maxDec) {
             const bool up = digits[ip + maxDec] >= QLatin1Char('5');
-            digits.truncate(ip + maxDec);
+            digits.resize(ip + maxDec);
             fp = maxDec;
             if (up) {
                 qsizetype i = digits.size() - 1;
                 while (i >= 0 && digits[i] == QLatin1Char('9'))
                     digits[i--] = QLatin1Char('0');
                 if (i < 0) {
-                    digits.prepend(QLatin1Char('1'));
+                    digits.insert(digits.begin(), QLatin1Char('1'));
                     ++ip;
                 } else {
                     digits[i] = QChar(digits[i].unicode() + 1);
@@ -426,9 +426,9 @@ QString formatNumber(double d, const QString &fmt, const QString &exact)
             }
         }
         for (; fp < minDec; ++fp)
-            digits += QLatin1Char('0');
-        for (; fp > minDec && digits.endsWith(QLatin1Char('0')); --fp)
-            digits.chop(1);
+            digits.append(QLatin1Char('0'));
+        for (; fp > minDec && digits.back() == QLatin1Char('0'); --fp)
+            digits.removeLast();
         const bool zero = std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c == QLatin1Char('0'); });
         QString s;
         s.reserve(digits.size() + ip / 3 + 2);
@@ -441,7 +441,7 @@ QString formatNumber(double d, const QString &fmt, const QString &exact)
         }
         if (fp > 0) {
             s += QLatin1Char('.');
-            s += QStringView(digits).mid(ip);
+            s.append(digits.constData() + ip, fp);
         }
         return s;
     }
