@@ -684,6 +684,15 @@ public:
         return sum;
     }
 
+    // Every digit as wide as the others (to the last bit): numbers of one shape are as wide.
+    bool digitsAlike() const
+    {
+        for (int d = 1; d < 10; ++d)
+            if (ascii_['0' + d] != ascii_['0'])
+                return false;
+        return true;
+    }
+
     // The same sum over UTF-8 text, without making a string of it.
     qreal ofUtf8(QByteArrayView t)
     {
@@ -772,12 +781,16 @@ void DBGrid::measureColumns()
         // up on a column whose values are mostly distinct (amounts).
         std::unordered_map<std::string_view, qreal> byStored;
         int asked = 0, found = 0;
+        // Sums of advances by shape, for numbers in a display format when every digit is as wide.
+        bool shaped = true;
+        std::unordered_map<QByteArray, qreal> byShape;
     };
     std::vector<Measured> cols;
     for (int c = 0; c < n && ds; ++c)
         if (c >= given.size() || given[c].width <= 0)
             if (const Field *f = model_->fieldAt(c))
-                cols.push_back({c, f, f->showsStoredText(), f->kind() == FieldKind::Data && !f->hasGetText(), -1, {}, 0, 0});
+                cols.push_back({c, f, f->showsStoredText(), f->kind() == FieldKind::Data && !f->hasGetText(), -1, {}, 0, 0,
+                                 true, {}});
     if (!cols.empty()) {
         ++fullMeasures_;
         // The row whose text is widest, by the sum of its characters' advances. A longer text than
@@ -785,6 +798,7 @@ void DBGrid::measureColumns()
         const qreal cap = kMaxColumnChars * fontMetrics().averageCharWidth();
         constexpr int kDistinctTexts = 1024;
         Advances advances(font());
+        const bool tabular = advances.digitsAlike();
         const int rows = model_->rowCount();
         // The rows as the dataset holds them (quicker to read than a sorted order); among values as
         // wide, the one shown first.
@@ -807,6 +821,15 @@ void DBGrid::measureColumns()
                         tw = advances.of(ds->viewText(r, *m.field));
                     } else if (m.stored) {
                         tw = advances.ofUtf8(stored);
+                    } else if (QByteArray shape; tabular && m.shaped && (m.shaped = m.field->displayShape(stored, shape))) {
+                        const auto it = m.byShape.find(shape);
+                        if (it != m.byShape.end()) {
+                            tw = it->second;
+                        } else {
+                            tw = advances.of(ds->viewText(r, *m.field));
+                            if (m.byShape.size() < size_t(kDistinctTexts))
+                                m.byShape.emplace(std::move(shape), tw);
+                        }
                     } else if (m.asked >= kDistinctTexts && m.found < m.asked / 2) {
                         tw = advances.of(ds->viewText(r, *m.field));
                     } else {

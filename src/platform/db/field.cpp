@@ -165,6 +165,23 @@ bool Field::showsStoredText() const
     }
 }
 
+bool Field::displayShape(QByteArrayView stored, QByteArray &shape) const
+{
+    if (kind_ != FieldKind::Data || getText_ || displayFormat_.isEmpty() ||
+        (type_ != FieldType::Integer && type_ != FieldType::LargeInt && type_ != FieldType::Numeric))
+        return false;
+    // Rounding, its carry, the zero test and the trimming of decimals see a digit only as 0, 9,
+    // below 5 or from 5 (see formatNumber); signs, points and anything else stay.
+    shape = stored.toByteArray();
+    for (char &c : shape) {
+        if (c >= '1' && c <= '4')
+            c = '1';
+        else if (c >= '5' && c <= '8')
+            c = '5';
+    }
+    return true;
+}
+
 QString Field::displayText() const
 {
     if (getText_)

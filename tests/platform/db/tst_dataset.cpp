@@ -849,6 +849,45 @@ private slots:
         QCOMPARE(db::formatValue(QVariant(exact), db::FieldType::Numeric, format), shown);
     }
 
+    // Values of one display shape show texts that differ only digit for digit (rounding, carries,
+    // signs of zeros, trimmed decimals and thousands included).
+    void displayShapesHoldTheirTexts_data()
+    {
+        QTest::addColumn<QString>("format");
+        for (const char *f : {"0.00", "#,##0.00", "0.0#", "0", "0.00;0.0"})
+            QTest::newRow(f) << QString(f);
+    }
+
+    void displayShapesHoldTheirTexts()
+    {
+        QFETCH(QString, format);
+        const QStringList values = {"0", "5", "9", "10", "99", "-0.004", "-0.005", "0.004", "0.005", "9.994",
+                                    "9.995", "99.995", "-99.995", "12.345", "87.654", "1.50", "1.05", "1.5",
+                                    "999999.999", "123456.78", "-1.001", "-8.001", "0.10", "0.90"};
+        Dataset ds(conn_.get(), QStringLiteral("select importe from cliente"));
+        db::Field &f = ds.define("importe");
+        f.setDisplayFormat(format);
+        ds.open();
+        auto mask = [](QString t) {
+            for (QChar &c : t)
+                if (c.isDigit())
+                    c = QLatin1Char('0');
+            return t;
+        };
+        for (const QString &a : values)
+            for (const QString &b : values) {
+                QByteArray sa, sb;
+                QVERIFY(f.displayShape(a.toLatin1(), sa) && f.displayShape(b.toLatin1(), sb));
+                const QString ta = db::formatValue(a, db::FieldType::Numeric, format);
+                const QString tb = db::formatValue(b, db::FieldType::Numeric, format);
+                if (sa == sb)
+                    QVERIFY2(mask(ta) == mask(tb), qPrintable(a + " " + b + ": " + ta + " " + tb));
+            }
+        f.setDisplayFormat(QString());
+        QByteArray shape;
+        QVERIFY(!f.displayShape("1.5", shape));   // shown as stored: no shape
+    }
+
     // A calculation reads the row through its fields: rows whose fields read hold the same values
     // share its results (it runs once for them), and every row shows its own.
     void calculatedOncePerValuesRead_data()
