@@ -6,6 +6,7 @@
 // It writes each edited row back with the value it had, and adds delivery acts when the office has
 // fewer than 10 000 in process.
 
+#include "benchtime.h"
 #include "collection/tfrmbasemostrar1.h"
 #include "data/datos.h"
 #include "forms/tfrmbasemostrar.h"
@@ -21,14 +22,6 @@
 #include <functional>
 
 namespace {
-
-double timed(const std::function<void()> &fn)
-{
-    QElapsedTimer t;
-    t.start();
-    fn();
-    return t.nsecsElapsed() / 1e6;
-}
 
 // Everything the step left to do, then the grid drawn.
 void painted(forms::TfrmBaseMostrar &w)
