@@ -496,6 +496,7 @@ void DatasetModel::followRows()
         count_ = n;
         seenSeq_ = c.seq;
         endInsertRows();
+        emit rowWritten(r);   // a new record's first values
     } else if (next && c.kind == Dataset::RowsChange::Removed && n == count_ - 1 && r >= 0 && r < count_) {
         const sys::ScopedValue<bool> moving(movingRows_, true);
         beginRemoveRows(QModelIndex(), r, r);
