@@ -427,9 +427,8 @@ QVariant Dataset::calcValue(int row, const Field &f) const
 
 QVector<QVariant> Dataset::calcRow(int row) const
 {
-    QVector<QVariant> vals(int(fields_.size()));
     if (!onCalcFields)
-        return vals;
+        return QVector<QVariant>(int(fields_.size()));
     // The calculation reads the row only through its fields' values: rows whose fields read hold the
     // same values get the same results, calculated once (a few readers' names over thousands of rows).
     const CalcMemo *node = calcMemo_.get();
@@ -440,6 +439,7 @@ QVector<QVariant> Dataset::calcRow(int row) const
     if (node && node->done)
         return node->values;
 
+    QVector<QVariant> vals(int(fields_.size()));
     auto *self = const_cast<Dataset *>(this);
     std::vector<std::pair<const Field *, QVariant>> reads;
     {

@@ -785,13 +785,16 @@ void DBGrid::measureColumns()
         // Sums of advances by shape, for numbers in a display format when every digit is as wide.
         bool shaped = true;
         std::unordered_map<QByteArray, qreal> byShape;
+        // Sums of advances by text shared among rows (calculated values of rows alike), each text
+        // kept while its sum is.
+        std::unordered_map<const QChar *, std::pair<QString, qreal>> byShared;
     };
     std::vector<Measured> cols;
     for (int c = 0; c < n && ds; ++c)
         if (c >= given.size() || given[c].width <= 0)
             if (const Field *f = model_->fieldAt(c))
                 cols.push_back({c, f, f->showsStoredText(), f->kind() == FieldKind::Data && !f->hasGetText(), -1, {}, 0, 0,
-                                 true, {}});
+                                 true, {}, {}});
     if (!cols.empty()) {
         ++fullMeasures_;
         // The row whose text is widest, by the sum of its characters' advances. A longer text than
@@ -818,7 +821,24 @@ void DBGrid::measureColumns()
                 qreal tw;
                 try {
                     QByteArrayView stored;
-                    if (!m.pure || !ds->viewStoredText(r, *m.field, stored)) {
+                    if (!m.pure) {
+                        const QString text = ds->viewText(r, *m.field);
+                        if (m.asked >= kDistinctTexts && m.found < m.asked / 2) {
+                            tw = advances.of(text);
+                        } else {
+                            ++m.asked;
+                            const auto it = m.byShared.find(text.constData());
+                            if (it != m.byShared.end() && it->second.first.constData() == text.constData() &&
+                                it->second.first.size() == text.size()) {
+                                tw = it->second.second;
+                                ++m.found;
+                            } else {
+                                tw = advances.of(text);
+                                if (m.byShared.size() < size_t(kDistinctTexts) && !text.isEmpty() && !text.isDetached())
+                                    m.byShared[text.constData()] = {text, tw};
+                            }
+                        }
+                    } else if (!ds->viewStoredText(r, *m.field, stored)) {
                         tw = advances.of(ds->viewText(r, *m.field));
                     } else if (m.stored) {
                         tw = advances.ofUtf8(stored);

@@ -275,10 +275,15 @@ private slots:
         testdb::exec(p_, "DROP TABLE IF EXISTS socio; CREATE TABLE socio (id int PRIMARY KEY, nombre varchar(60), "
                          "barrio varchar(20));"
                          "INSERT INTO socio VALUES (1, 'ana', 'Centro'), (2, 'BERTA MARÍA', 'Reparto Sur'),"
-                         "(3, 'luis', null), (4, 'JOSÉ ÁNGEL', 'Norte'), (5, 'eva', 'Centro')");
+                         "(3, 'luis', 'Centro'), (4, 'JOSÉ ÁNGEL', 'Norte'), (5, 'eva', null)");
         db::Connection c;
         toTestDatabase(c);
         db::Dataset ds(&c, "select * from socio order by id");
+        ds.addCalculated("zona");   // texts shared by the rows of one neighbourhood
+        ds.onCalcFields = [](db::Dataset &d) {
+            const QString barrio = d.value("barrio").toString();
+            d.setValue("zona", barrio.isEmpty() ? QString("SIN BARRIO ASIGNADO") : barrio.toUpper());
+        };
         db::DataSource src(&ds);
         db::DBGrid grid;
         grid.setDataSource(&src);
