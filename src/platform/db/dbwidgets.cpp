@@ -766,43 +766,121 @@ int DBGrid::rowWidth(int column, int row, qreal advances) const
     return std::max(drawn, int(std::ceil(advances + margins))) + (showGrid() ? 1 : 0);
 }
 
+namespace {
+
+// The sums of advances of one column's texts, row by row, each found the cheapest way the field
+// allows: the stored text itself, or one sum for all the rows alike (by stored text, by the shape of
+// a number, by a text the rows share), else the display text.
+class ColumnTexts
+{
+public:
+    ColumnTexts(int column, const Field *field)
+        : column(column), field(field), stored_(field->showsStoredText()),
+          pure_(field->kind() == FieldKind::Data && !field->hasGetText())
+    {
+    }
+
+    qreal sum(const Dataset &ds, int r, Advances &advances, bool digitsAlike)
+    {
+        QByteArrayView stored;
+        if (!pure_)
+            return shared(ds.viewText(r, *field), advances);
+        if (!ds.viewStoredText(r, *field, stored))
+            return advances.of(ds.viewText(r, *field));
+        if (stored_)
+            return advances.ofUtf8(stored);
+        QByteArray shape;
+        if (digitsAlike && shaped_ && (shaped_ = field->displayShape(stored, shape)))
+            return byShape(ds, r, std::move(shape), advances);
+        return byStored(ds, r, stored, advances);
+    }
+
+    const int column;
+    const Field *const field;
+    int row = -1;   // the widest row found
+
+private:
+    static constexpr int kDistinct = 1024;
+
+    // Looking sums up is given up on a column whose values are mostly distinct (amounts, names).
+    bool worthLooking() const { return asked_ < kDistinct || found_ >= asked_ / 2; }
+
+    qreal shared(const QString &text, Advances &advances)
+    {
+        if (!worthLooking())
+            return advances.of(text);
+        ++asked_;
+        const auto it = byShared_.find(text.constData());
+        if (it != byShared_.end() && it->second.first.size() == text.size()) {
+            ++found_;
+            return it->second.second;
+        }
+        const qreal sum = advances.of(text);
+        // Only a text held elsewhere too (a calculated value of rows alike) is kept, with its sum.
+        if (byShared_.size() < size_t(kDistinct) && !text.isEmpty() && !text.isDetached())
+            byShared_[text.constData()] = {text, sum};
+        return sum;
+    }
+
+    qreal byShape(const Dataset &ds, int r, QByteArray shape, Advances &advances)
+    {
+        const auto it = byShape_.find(shape);
+        if (it != byShape_.end())
+            return it->second;
+        const qreal sum = advances.of(ds.viewText(r, *field));
+        if (byShape_.size() < size_t(kDistinct))
+            byShape_.emplace(std::move(shape), sum);
+        return sum;
+    }
+
+    // The stored texts live as long as the rows read: a pass does not outlive them. A null value and
+    // an empty text (which no such type stores) both show nothing.
+    qreal byStored(const Dataset &ds, int r, QByteArrayView stored, Advances &advances)
+    {
+        if (!worthLooking())
+            return advances.of(ds.viewText(r, *field));
+        ++asked_;
+        const std::string_view key(stored.data(), size_t(stored.size()));
+        const auto it = byStored_.find(key);
+        if (it != byStored_.end()) {
+            ++found_;
+            return it->second;
+        }
+        const qreal sum = advances.of(ds.viewText(r, *field));
+        if (byStored_.size() < size_t(kDistinct))
+            byStored_.emplace(key, sum);
+        return sum;
+    }
+
+    bool stored_;        // the display text is the stored text
+    bool pure_;          // the display text follows from the stored text alone
+    bool shaped_ = true;
+    int asked_ = 0, found_ = 0;
+    std::unordered_map<std::string_view, qreal> byStored_;
+    std::unordered_map<QByteArray, qreal> byShape_;
+    std::unordered_map<const QChar *, std::pair<QString, qreal>> byShared_;
+};
+
+} // namespace
+
 void DBGrid::measureColumns()
 {
     const int n = model_->columnCount();
     fits_ = QVector<Fit>(n);
     Dataset *ds = src_ ? src_->dataset() : nullptr;
     const QList<DatasetModel::Column> &given = model_->columns();
-    struct Measured {
-        int column;
-        const Field *field;
-        bool stored;   // the display text is the stored text
-        bool pure;     // the display text follows from the stored text alone
-        int row = -1;
-        // Sums of advances by stored text, for a column of few distinct values (dates, flags); given
-        // up on a column whose values are mostly distinct (amounts).
-        std::unordered_map<std::string_view, qreal> byStored;
-        int asked = 0, found = 0;
-        // Sums of advances by shape, for numbers in a display format when every digit is as wide.
-        bool shaped = true;
-        std::unordered_map<QByteArray, qreal> byShape;
-        // Sums of advances by text shared among rows (calculated values of rows alike), each text
-        // kept while its sum is.
-        std::unordered_map<const QChar *, std::pair<QString, qreal>> byShared;
-    };
-    std::vector<Measured> cols;
+    std::vector<ColumnTexts> cols;
     for (int c = 0; c < n && ds; ++c)
         if (c >= given.size() || given[c].width <= 0)
             if (const Field *f = model_->fieldAt(c))
-                cols.push_back({c, f, f->showsStoredText(), f->kind() == FieldKind::Data && !f->hasGetText(), -1, {}, 0, 0,
-                                 true, {}, {}});
+                cols.emplace_back(c, f);
     if (!cols.empty()) {
         ++fullMeasures_;
         // The row whose text is widest, by the sum of its characters' advances. A longer text than
         // the cap is cut anyway: a column whose value reaches it is done.
         const qreal cap = kMaxColumnChars * fontMetrics().averageCharWidth();
-        constexpr int kDistinctTexts = 1024;
         Advances advances(font());
-        const bool tabular = advances.digitsAlike();
+        const bool digitsAlike = advances.digitsAlike();
         const int rows = model_->rowCount();
         // The rows as the dataset holds them (quicker to read than a sorted order); among values as
         // wide, the one shown first.
@@ -813,61 +891,14 @@ void DBGrid::measureColumns()
         }
         int open = int(cols.size());
         for (size_t i = 0; i < order.size() && open > 0; ++i)
-            for (Measured &m : cols) {
+            for (ColumnTexts &m : cols) {
                 const int r = order[i];
                 Fit &fit = fits_[m.column];
                 if (fit.widest >= cap)
                     continue;
                 qreal tw;
                 try {
-                    QByteArrayView stored;
-                    if (!m.pure) {
-                        const QString text = ds->viewText(r, *m.field);
-                        if (m.asked >= kDistinctTexts && m.found < m.asked / 2) {
-                            tw = advances.of(text);
-                        } else {
-                            ++m.asked;
-                            const auto it = m.byShared.find(text.constData());
-                            if (it != m.byShared.end() && it->second.first.constData() == text.constData() &&
-                                it->second.first.size() == text.size()) {
-                                tw = it->second.second;
-                                ++m.found;
-                            } else {
-                                tw = advances.of(text);
-                                if (m.byShared.size() < size_t(kDistinctTexts) && !text.isEmpty() && !text.isDetached())
-                                    m.byShared[text.constData()] = {text, tw};
-                            }
-                        }
-                    } else if (!ds->viewStoredText(r, *m.field, stored)) {
-                        tw = advances.of(ds->viewText(r, *m.field));
-                    } else if (m.stored) {
-                        tw = advances.ofUtf8(stored);
-                    } else if (QByteArray shape; tabular && m.shaped && (m.shaped = m.field->displayShape(stored, shape))) {
-                        const auto it = m.byShape.find(shape);
-                        if (it != m.byShape.end()) {
-                            tw = it->second;
-                        } else {
-                            tw = advances.of(ds->viewText(r, *m.field));
-                            if (m.byShape.size() < size_t(kDistinctTexts))
-                                m.byShape.emplace(std::move(shape), tw);
-                        }
-                    } else if (m.asked >= kDistinctTexts && m.found < m.asked / 2) {
-                        tw = advances.of(ds->viewText(r, *m.field));
-                    } else {
-                        // The stored texts live as long as the rows read: this pass does not outlive them.
-                        // A null value and an empty text (which no such type stores) both show nothing.
-                        const std::string_view key(stored.data(), size_t(stored.size()));
-                        ++m.asked;
-                        const auto it = m.byStored.find(key);
-                        if (it != m.byStored.end()) {
-                            tw = it->second;
-                            ++m.found;
-                        } else {
-                            tw = advances.of(ds->viewText(r, *m.field));
-                            if (m.byStored.size() < size_t(kDistinctTexts))
-                                m.byStored.emplace(key, tw);
-                        }
-                    }
+                    tw = m.sum(*ds, r, advances, digitsAlike);
                 } catch (...) {
                     continue;
                 }
@@ -878,7 +909,7 @@ void DBGrid::measureColumns()
                     m.row = r;
                 }
             }
-        for (const Measured &m : cols)
+        for (const ColumnTexts &m : cols)
             if (m.row >= 0)
                 fits_[m.column].width = rowWidth(m.column, m.row, fits_[m.column].widest);
     }
