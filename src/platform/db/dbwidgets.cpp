@@ -789,9 +789,8 @@ public:
             return advances.of(ds.viewText(r, *field));
         if (stored_)
             return advances.ofUtf8(stored);
-        QByteArray shape;
-        if (digitsAlike && shaped_ && (shaped_ = field->displayShape(stored, shape)))
-            return byShape(ds, r, std::move(shape), advances);
+        if (digitsAlike && shaped_ && (shaped_ = field->displayShape(stored, shape_)))
+            return byShape(ds, r, advances);
         return byStored(ds, r, stored, advances);
     }
 
@@ -822,14 +821,14 @@ private:
         return sum;
     }
 
-    qreal byShape(const Dataset &ds, int r, QByteArray shape, Advances &advances)
+    qreal byShape(const Dataset &ds, int r, Advances &advances)
     {
-        const auto it = byShape_.find(shape);
+        const auto it = byShape_.find(shape_);
         if (it != byShape_.end())
             return it->second;
         const qreal sum = advances.of(ds.viewText(r, *field));
         if (byShape_.size() < size_t(kDistinct))
-            byShape_.emplace(std::move(shape), sum);
+            byShape_.emplace(shape_, sum);
         return sum;
     }
 
@@ -855,6 +854,7 @@ private:
     bool stored_;        // the display text is the stored text
     bool pure_;          // the display text follows from the stored text alone
     bool shaped_ = true;
+    QByteArray shape_;   // the last row's shape (its room serves the next row)
     int asked_ = 0, found_ = 0;
     std::unordered_map<std::string_view, qreal> byStored_;
     std::unordered_map<QByteArray, qreal> byShape_;

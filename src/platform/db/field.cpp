@@ -165,19 +165,66 @@ bool Field::showsStoredText() const
     }
 }
 
+namespace {
+
+// A number's display format "0.00", "#,##0.00", "0.0#": for a sign ("pos;neg", the first section when
+// the second is empty), the decimals it always shows, those it may show, and thousands separators.
+struct NumberFormat {
+    int minDec = 0, maxDec = 0;
+    bool thousands = false;
+};
+
+NumberFormat numberFormat(const QString &fmt, bool negative)
+{
+    const QStringView all(fmt);
+    const qsizetype semi = all.indexOf(QLatin1Char(';'));
+    QStringView section = semi < 0 ? all : all.left(semi);
+    if (negative && semi >= 0) {
+        QStringView second = all.mid(semi + 1);
+        const qsizetype end = second.indexOf(QLatin1Char(';'));
+        second = end < 0 ? second : second.left(end);
+        if (!second.isEmpty())
+            section = second;
+    }
+    NumberFormat nf;
+    const qsizetype dot = section.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        for (qsizetype i = dot + 1; i < section.size(); ++i) {
+            if (section[i] == QLatin1Char('0'))
+                ++nf.minDec, ++nf.maxDec;
+            else if (section[i] == QLatin1Char('#'))
+                ++nf.maxDec;
+            else
+                break;
+        }
+    nf.thousands = section.left(dot < 0 ? section.size() : dot).contains(QLatin1Char(','));
+    return nf;
+}
+
+} // namespace
+
 bool Field::displayShape(QByteArrayView stored, QByteArray &shape) const
 {
     if (kind_ != FieldKind::Data || getText_ || displayFormat_.isEmpty() ||
         (type_ != FieldType::Integer && type_ != FieldType::LargeInt && type_ != FieldType::Numeric))
         return false;
-    // Rounding, its carry, the zero test and the trimming of decimals see a digit only as 0, 9,
-    // below 5 or from 5 (see formatNumber); signs, points and anything else stay.
-    shape = stored.toByteArray();
-    for (char &c : shape) {
-        if (c >= '1' && c <= '4')
-            c = '1';
-        else if (c >= '5' && c <= '8')
-            c = '5';
+    // What formatNumber does with the exact text depends, but for the section its sign picks, on
+    // which digits are 0 or 9 (the zero test, the carry, the decimals trimmed) up to the last decimal
+    // shown, and on whether the next digit, which rounds, is below 5; the digits after it are dropped.
+    const char *p = stored.data(), *end = p + stored.size();
+    const bool negative = p < end && *p == '-';
+    const int maxDec = numberFormat(displayFormat_, negative).maxDec;
+    auto kind = [](char c) { return c >= '1' && c <= '8' ? '1' : c; };
+    shape.resize(0);   // keeps the room of a shape made before
+    shape.reserve(stored.size());
+    for (; p < end && *p != '.'; ++p)
+        shape += kind(*p);
+    if (p < end) {
+        shape += *p++;
+        for (int i = 0; p < end && i < maxDec; ++i, ++p)
+            shape += kind(*p);
+        if (p < end)
+            shape += *p >= '5' ? '>' : '<';
     }
     return true;
 }
@@ -385,29 +432,9 @@ namespace {
 // "0.00", "#,##0.00", "0": decimals after the point, thousands separators when "," appears.
 QString formatNumber(double d, const QString &fmt, const QString &exact)
 {
-    // The section for the sign: "pos;neg", the first one when the second is empty.
-    const QStringView all(fmt);
-    const qsizetype semi = all.indexOf(QLatin1Char(';'));
-    QStringView section = semi < 0 ? all : all.left(semi);
-    if (d < 0 && semi >= 0) {
-        QStringView negative = all.mid(semi + 1);
-        negative = negative.left(negative.indexOf(QLatin1Char(';')) < 0 ? negative.size()
-                                                                         : negative.indexOf(QLatin1Char(';')));
-        if (!negative.isEmpty())
-            section = negative;
-    }
-    const qsizetype dot = section.indexOf(QLatin1Char('.'));
-    int minDec = 0, maxDec = 0;
-    if (dot >= 0)
-        for (qsizetype i = dot + 1; i < section.size(); ++i) {
-            if (section[i] == QLatin1Char('0'))
-                ++minDec, ++maxDec;
-            else if (section[i] == QLatin1Char('#'))
-                ++maxDec;
-            else
-                break;
-        }
-    const bool thousands = section.left(dot < 0 ? section.size() : dot).contains(QLatin1Char(','));
+    const NumberFormat nf = numberFormat(fmt, d < 0);
+    const int minDec = nf.minDec, maxDec = nf.maxDec;
+    const bool thousands = nf.thousands;
     if (!exact.isEmpty()) {
         // Exact decimal text: round half away from zero at maxDec without going through double. The
         // digits before and after the point are kept as one run, `ip` of them before it.
