@@ -9,6 +9,7 @@
 #include "backup/exportar.h"
 #include "backup/salvar.h"
 #include "backup/tziparchiver.h"
+#include "benchtime.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
 
@@ -25,14 +26,6 @@
 #include <functional>
 
 namespace {
-
-double timed(const std::function<void()> &fn)
-{
-    QElapsedTimer t;
-    t.start();
-    fn();
-    return t.nsecsElapsed() / 1e6;
-}
 
 void configure(db::Connection &c, const QString &database)
 {

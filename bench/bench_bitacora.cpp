@@ -4,6 +4,7 @@
 // schema; the rows are added when the table holds fewer).
 
 #include "benchconn.h"
+#include "benchtime.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
@@ -18,14 +19,6 @@
 #include <functional>
 
 namespace {
-
-double timed(const std::function<void()> &fn)
-{
-    QElapsedTimer t;
-    t.start();
-    fn();
-    return t.nsecsElapsed() / 1e6;
-}
 
 const int kFilas = 1000000;
 

@@ -10,13 +10,14 @@
 // a copy of it (CREATE DATABASE ... TEMPLATE), bench_month_run, dropped at the end. A run is a
 // whole month: readings import, pre-folio, folio, month initialisation.
 
+#include "benchconn.h"
+#include "benchtime.h"
 #include "billing/month/folioprocess.h"
 #include "billing/month/monthinit.h"
 #include "billing/month/prefolio.h"
 #include "billing/month/processui.h"
 #include "billing/readings/readingsimport.h"
 #include "billing/rules/folio.h"
-#include "benchconn.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
 
@@ -46,14 +47,6 @@ public:
     void hideWait() override {}
     QString last;
 };
-
-double timed(const std::function<void()> &fn)
-{
-    QElapsedTimer t;
-    t.start();
-    fn();
-    return t.nsecsElapsed() / 1e6;
-}
 
 // The benchmark server, another database than TORNAK_BENCH_DB.
 void configure(db::Connection &c, const QString &database)

@@ -61,6 +61,11 @@ QVariant fromText(const char *s, int len, FieldType t)
 
 QStringList splitNames(const QString &names)
 {
+    if (!names.contains(QLatin1Char(';'))) {
+        // One name (a key, a result field), asked for on every row of a lookup.
+        const QString n = names.trimmed();
+        return n.isEmpty() ? QStringList() : QStringList(n);
+    }
     QStringList out;
     for (const QString &n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         if (!n.trimmed().isEmpty())

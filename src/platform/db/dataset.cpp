@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 
 namespace db {
 
@@ -21,6 +22,49 @@ namespace {
 QString notEditing() { return QStringLiteral("El conjunto de datos no está en modo de edición o inserción."); }
 
 } // namespace
+
+// Calculated values by the values their calculation read: a node asks for one field of the row and
+// goes on by its value; a node that asks for none holds the values calculated.
+struct Dataset::CalcMemoKey {
+    // Values of one type and text are one key; whole numbers and texts are hashed without a copy.
+    size_t operator()(const QVariant &v) const
+    {
+        if (v.isNull())
+            return 0;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+            return qHash(*static_cast<const int *>(v.constData()));
+        case QMetaType::LongLong:
+            return qHash(*static_cast<const qlonglong *>(v.constData()));
+        case QMetaType::QString:
+            return qHash(*static_cast<const QString *>(v.constData()));
+        default:
+            return qHash(v.toString());
+        }
+    }
+    bool operator()(const QVariant &a, const QVariant &b) const
+    {
+        if (a.isNull() || b.isNull())
+            return a.isNull() && b.isNull();
+        if (a.typeId() != b.typeId())
+            return false;
+        switch (a.typeId()) {
+        case QMetaType::Int:
+            return *static_cast<const int *>(a.constData()) == *static_cast<const int *>(b.constData());
+        case QMetaType::QString:
+            return *static_cast<const QString *>(a.constData()) == *static_cast<const QString *>(b.constData());
+        default:
+            return a == b;
+        }
+    }
+};
+
+struct Dataset::CalcMemo {
+    const Field *reads = nullptr;
+    bool done = false;
+    QVector<QVariant> values;
+    std::unordered_map<QVariant, std::unique_ptr<CalcMemo>, CalcMemoKey, CalcMemoKey> next;
+};
 
 Dataset::Dataset(Connection *conn, const QString &sql, QObject *parent)
     : QObject(parent), conn_(conn), sql_(sql), view_(std::make_unique<RowView>(*this)),
@@ -145,6 +189,7 @@ void Dataset::open()
     moveTo(view_->empty() ? -1 : 0, true, view_->empty());
     if (afterOpen)
         afterOpen(*this);
+    rowsRead();
     emit stateChanged();
     notifyRows();
     scrolled();
@@ -200,7 +245,7 @@ void Dataset::readResult(const Result &res)
     for (int i = 0; i < nRows; ++i)
         rows_[size_t(i)].src = i;
     writer_->clearPending();
-    calcCache_.clear();
+    forgetCalculated();
 }
 
 void Dataset::close()
@@ -213,7 +258,7 @@ void Dataset::close()
     rows_.clear();
     view_->clear();
     writer_->clearPending();
-    calcCache_.clear();
+    forgetCalculated();
     buf_.clear();
     assigned_.clear();
     for (Field *f : fields_)
@@ -222,6 +267,7 @@ void Dataset::close()
     cur_ = -1;
     eof_ = bof_ = true;
     lastBound_.reset();
+    rowsRead();
     emit stateChanged();
     notifyRows();
     notifyDetails();
@@ -270,7 +316,9 @@ void Dataset::refresh()
         enableControls();
         throw;
     }
+    rowsRead();
     rowsDirty_ = currentDirty_ = detailsDirty_ = true;
+    pendingRows_ = RowsChange();
     enableControls();
     scrolled();
     if (filterFailed)
@@ -378,19 +426,72 @@ QVariant Dataset::rowValue(int row, const Field &f) const
 
 QVariant Dataset::calcValue(int row, const Field &f) const
 {
-    auto it = calcCache_.find(row);
-    if (it == calcCache_.end()) {
-        QVector<QVariant> vals(int(fields_.size()));
-        if (onCalcFields) {
-            auto *self = const_cast<Dataset *>(this);
-            const sys::ScopedValue<State> calcState(self->state_, CalcFields);
-            const sys::ScopedValue<int> calcRow(self->calcRow_, row);
-            const sys::ScopedValue<QVector<QVariant> *> calcBuf(self->calcBuf_, &vals);
-            onCalcFields(*self);
-        }
-        it = calcCache_.emplace(row, std::move(vals)).first;
+    if (size_t(row) >= calcCache_.size())
+        calcCache_.resize(std::max(rows_.size(), size_t(row) + 1));
+    QVector<QVariant> &vals = calcCache_[size_t(row)];
+    if (vals.isEmpty())
+        vals = calcRow(row);
+    return vals.value(f.index_);
+}
+
+QVector<QVariant> Dataset::calcRow(int row) const
+{
+    if (!onCalcFields)
+        return QVector<QVariant>(int(fields_.size()));
+    // The calculation reads the row only through its fields' values: rows whose fields read hold the
+    // same values get the same results, calculated once (a few readers' names over thousands of rows).
+    const CalcMemo *node = calcMemo_.get();
+    while (node && !node->done && node->reads) {
+        const auto next = node->next.find(rowValue(row, *node->reads));
+        node = next == node->next.end() ? nullptr : next->second.get();
     }
-    return it->second.value(f.index_);
+    if (node && node->done)
+        return node->values;
+
+    QVector<QVariant> vals(int(fields_.size()));
+    auto *self = const_cast<Dataset *>(this);
+    std::vector<std::pair<const Field *, QVariant>> reads;
+    {
+        const sys::ScopedValue<State> calcState(self->state_, CalcFields);
+        const sys::ScopedValue<int> calcRow(self->calcRow_, row);
+        const sys::ScopedValue<QVector<QVariant> *> calcBuf(self->calcBuf_, &vals);
+        const sys::ScopedValue<std::vector<std::pair<const Field *, QVariant>> *> recorded(self->calcReads_, &reads);
+        onCalcFields(*self);
+    }
+    if (calcMemoSize_ >= kCalcMemoSize)
+        return vals;
+    // The path of the values read, from the first field the calculation asked for.
+    if (!calcMemo_)
+        calcMemo_ = std::make_unique<CalcMemo>();
+    CalcMemo *at = calcMemo_.get();
+    for (const auto &[field, value] : reads) {
+        if (at->done || (at->reads && at->reads != field))
+            return vals;   // another path for the same values: not a calculation of the row alone
+        at->reads = field;
+        auto &child = at->next[value];
+        if (!child)
+            child = std::make_unique<CalcMemo>();
+        at = child.get();
+    }
+    if (at->reads || at->done)
+        return vals;
+    at->done = true;
+    at->values = vals;
+    ++calcMemoSize_;
+    return vals;
+}
+
+void Dataset::forgetCalculated()
+{
+    calcCache_.clear();
+    calcMemo_.reset();
+    calcMemoSize_ = 0;
+}
+
+void Dataset::forgetCalculated(int row)
+{
+    if (size_t(row) < calcCache_.size())
+        calcCache_[size_t(row)].clear();
 }
 
 QVariant Dataset::lookupValue(const Field &f, const std::function<QVariant(const Field &)> &get) const
@@ -419,10 +520,14 @@ QVariant Dataset::currentValue(const Field &f) const
     case Inactive:
         return QVariant();
     case CalcFields:
+        if (calcRow_ >= 0 && f.kind_ != FieldKind::Calculated) {
+            QVariant v = rowValue(calcRow_, f);
+            if (calcReads_)
+                calcReads_->emplace_back(&f, v);
+            return v;
+        }
         if (f.kind_ == FieldKind::Data)
-            return calcRow_ >= 0 ? rowValue(calcRow_, f) : buf_.value(f.index_);
-        if (f.kind_ == FieldKind::Lookup && calcRow_ >= 0)
-            return rowValue(calcRow_, f);
+            return buf_.value(f.index_);
         return calcBuf_ ? calcBuf_->value(f.index_) : QVariant();
     case Edit:
     case Insert:
@@ -669,21 +774,36 @@ void Dataset::enableControls()
     const bool rows = rowsDirty_, current = currentDirty_, details = detailsDirty_;
     rowsDirty_ = currentDirty_ = detailsDirty_ = false;
     if (rows)
-        emit rowsChanged();
+        emitRows(pendingRows_);
     if (current || rows)
         emit currentChanged();
     if (details)
         notifyDetails();
 }
 
-void Dataset::notifyRows()
+void Dataset::notifyRows(RowsChange::Kind kind, int viewRow)
 {
-    calcCache_.clear();
-    if (disabled_)
+    forgetCalculated();
+    RowsChange change;
+    change.kind = kind;
+    change.viewRow = viewRow;
+    if (disabled_) {
+        // Two changes while disabled are told as one of any kind.
+        pendingRows_ = rowsDirty_ ? RowsChange() : change;
         rowsDirty_ = true;
-    else
-        emit rowsChanged();
+    } else {
+        emitRows(change);
+    }
 }
+
+void Dataset::emitRows(RowsChange change)
+{
+    change.seq = lastRows_.seq + 1;
+    lastRows_ = change;
+    emit rowsChanged();
+}
+
+void Dataset::rowsRead() { ++rowSet_; }
 
 void Dataset::notifyCurrent()
 {
@@ -727,6 +847,34 @@ void Dataset::moveToViewRow(int viewRow) { view_->moveTo(viewRow); }
 Dataset::Bookmark Dataset::viewBookmark(int viewRow) const { return view_->bookmark(viewRow); }
 QString Dataset::viewText(int viewRow, const Field &f) const { return view_->text(viewRow, f); }
 QString Dataset::viewEditText(int viewRow, const Field &f) const { return view_->editText(viewRow, f); }
+
+std::vector<int> Dataset::viewRowsAsHeld() const
+{
+    std::vector<int> out;
+    if (state_ != Browse)
+        return out;
+    out.reserve(size_t(view_->size()));
+    for (int row = 0; row < int(rows_.size()); ++row) {
+        const int at = view_->indexOf(row);
+        if (at >= 0)
+            out.push_back(at);
+    }
+    return out;
+}
+
+bool Dataset::viewStoredText(int viewRow, const Field &f, QByteArrayView &text) const
+{
+    if (state_ != Browse || f.ds_ != this || f.kind_ != FieldKind::Data || f.col_ < 0 || viewRow < 0 ||
+        viewRow >= view_->size())
+        return false;
+    const Row &r = rows_[size_t(view_->row(viewRow))];
+    if (!r.vals.isEmpty() || r.src < 0)
+        return false;
+    // A null value's text is empty, as the server sends it.
+    PGresult *res = res_.get();
+    text = QByteArrayView(PQgetvalue(res, r.src, f.col_), PQgetlength(res, r.src, f.col_));
+    return true;
+}
 
 void Dataset::addRecordUpdater(QObject *owner, std::function<void()> fn) { updaters_.emplace_back(owner, std::move(fn)); }
 
@@ -775,7 +923,7 @@ void Dataset::startInsert(bool appendAtEnd)
         throw;
     }
     emit stateChanged();
-    notifyRows();
+    notifyRows(RowsChange::Inserted, insertAt_);
     notifyCurrent();
     notifyDetails();
 }
@@ -816,7 +964,7 @@ void Dataset::cancel()
     assigned_.clear();
     emit stateChanged();
     if (wasInsert)
-        notifyRows();
+        notifyRows(RowsChange::Removed, insertAt_);
     notifyCurrent();
     notifyDetails();
 }
@@ -854,7 +1002,7 @@ void Dataset::post()
     buf_.clear();
     assigned_.clear();
     emit stateChanged();
-    notifyRows();
+    notifyRows(RowsChange::Written, cur_);
     notifyCurrent();
     notifyDetails();
     if (afterPost)
@@ -878,7 +1026,7 @@ void Dataset::commitWrite(std::unique_ptr<Transaction> &tx, int row, const Row &
         tx->commit();
     } catch (...) {
         rows_[size_t(row)] = before;   // the row as the database still holds it
-        calcCache_.erase(row);
+        forgetCalculated(row);
         throw;
     }
 }
@@ -906,11 +1054,12 @@ void Dataset::deleteRecord()
     if (tx)
         tx->commit();
     rows_[size_t(row)].deleted = true;
+    const int at = cur_;
     view_->erase(cur_);
     if (cur_ >= view_->size())
         cur_ = view_->size() - 1;
     bof_ = eof_ = view_->empty();
-    notifyRows();
+    notifyRows(RowsChange::Removed, at);
     if (afterDelete)
         afterDelete(*this);
     scrolled();

@@ -11,7 +11,6 @@
 #include <QVariant>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -157,6 +156,26 @@ public:
     Bookmark viewBookmark(int viewRow) const;           // -1 for the record being inserted
     QString viewText(int viewRow, const Field &f) const; // display text (get-text hooks see that row)
     QString viewEditText(int viewRow, const Field &f) const; // text proposed for editing that row
+    // The text the server sent for a data field on a visible row (UTF-8, empty for null), while the
+    // row is as it was read and the dataset browses: false otherwise. It is the row's display text
+    // when the field shows its stored text (Field::showsStoredText).
+    bool viewStoredText(int viewRow, const Field &f, QByteArrayView &text) const;
+    // The visible rows in the order the dataset holds them (a view reading every row reads them
+    // faster so than in a sorted order); empty unless the dataset browses.
+    std::vector<int> viewRowsAsHeld() const;
+
+    // What the last rowsChanged() was: one visible row added, taken away or written (-1: every row's
+    // values), the same rows in another order, or anything else (read again, filtered, several changes
+    // while controls were disabled). seq counts the signals, so a view that missed one knows it.
+    struct RowsChange {
+        enum Kind { Any, Inserted, Removed, Written, Reordered } kind = Any;
+        int viewRow = -1;
+        int seq = 0;
+    };
+    RowsChange lastRowsChange() const { return lastRows_; }
+    // Changes whenever the rows are read (open, close, refresh) or a filter picks others; not on
+    // edits, posts, deletes or a new order.
+    int rowSetVersion() const { return rowSet_; }
 
     // Controls holding typed text register here; post() asks them to write it into the fields first.
     void addRecordUpdater(QObject *owner, std::function<void()> fn);
@@ -189,11 +208,17 @@ private:
     QVariant currentValue(const Field &f) const;
     void setFieldValue(Field &f, const QVariant &v);
     QVariant calcValue(int row, const Field &f) const;
+    QVector<QVariant> calcRow(int row) const;
+    void forgetCalculated();
+    void forgetCalculated(int row);
     QVariant lookupValue(const Field &f, const std::function<QVariant(const Field &)> &get) const;
     void recalcBuffer();
     void moveTo(int viewIdx, bool bofFlag, bool eofFlag);
     void scrolled();
-    void notifyRows();
+    void notifyRows(RowsChange::Kind kind = RowsChange::Any, int viewRow = -1);
+    void emitRows(RowsChange change);
+    // The rows were read or filtered anew.
+    void rowsRead();
     void notifyCurrent();
     void notifyDetails();
     void masterMoved();
@@ -230,10 +255,18 @@ private:
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> updaters_;
     int calcRow_ = -1;           // row whose calculated fields are being computed
     QVector<QVariant> *calcBuf_ = nullptr;
-    mutable std::map<int, QVector<QVariant>> calcCache_;
+    mutable std::vector<QVector<QVariant>> calcCache_;   // by row; empty: not calculated yet
+    struct CalcMemo;
+    struct CalcMemoKey;
+    mutable std::unique_ptr<CalcMemo> calcMemo_;
+    mutable int calcMemoSize_ = 0;
+    static constexpr int kCalcMemoSize = 4096;
+    std::vector<std::pair<const Field *, QVariant>> *calcReads_ = nullptr;   // values a calculation read
 
     int disabled_ = 0;
     bool rowsDirty_ = false, currentDirty_ = false, detailsDirty_ = false;
+    RowsChange pendingRows_, lastRows_;
+    int rowSet_ = 0;
 
     std::unique_ptr<DatasetWriter> writer_;   // write-back, pending batch changes
     bool readOnly_ = false;

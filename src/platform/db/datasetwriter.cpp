@@ -242,7 +242,7 @@ void DatasetWriter::takeReturned(int row, const Result &r)
                              ? QVariant()
                              : fromText(PQgetvalue(r.get(), 0, c), PQgetlength(r.get(), 0, c), f->type_);
     }
-    ds_.calcCache_.erase(row);
+    ds_.forgetCalculated(row);
 }
 
 // ---- batch ----------------------------------------------------------------------------------
@@ -305,7 +305,7 @@ void DatasetWriter::send()
             for (const auto &[row, r] : returned)
                 if (row < int(ds_.rows_.size()))
                     takeReturned(row, r);
-        ds_.notifyRows();
+        ds_.notifyRows(Dataset::RowsChange::Written);
     };
     if (!tx.joined())
         finish(true);

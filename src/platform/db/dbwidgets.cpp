@@ -2,6 +2,7 @@
 
 #include "platform/db/editmask.h"
 #include "platform/db/errors.h"
+#include "platform/sys/scopedvalue.h"
 
 #include <QFocusEvent>
 #include <QFontMetricsF>
@@ -12,6 +13,11 @@
 #include <QStyle>
 
 #include <cmath>
+#include <numeric>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace db {
 
@@ -419,32 +425,111 @@ void DBCheckBox::changeEvent(QEvent *e)
 
 DatasetModel::DatasetModel(DataSource *src, QObject *parent) : QAbstractTableModel(parent), src_(src)
 {
-    connect(src, &DataSource::rowsChanged, this, &DatasetModel::reset);
-    connect(src, &DataSource::stateChanged, this, &DatasetModel::reset);
+    connect(src, &DataSource::rowsChanged, this, &DatasetModel::followRows);
+    connect(src, &DataSource::stateChanged, this, &DatasetModel::followState);
     connect(src, &DataSource::datasetChanged, this, &DatasetModel::reset);
     connect(src, &DataSource::fieldChanged, this, [this] {
         Dataset *ds = src_ ? src_->dataset() : nullptr;
         if (!ds)
             return;
         const int r = ds->currentViewRow();
-        if (r >= 0)
+        if (r >= 0 && r < count_)
             emit dataChanged(index(r, 0), index(r, columnCount() - 1));
     });
+    count_ = liveCount();
+    seenSeq_ = src->dataset() ? src->dataset()->lastRowsChange().seq : -1;
+    shown_ = source();
+}
+
+int DatasetModel::liveCount() const
+{
+    return src_ && src_->dataset() && src_->isEnabled() ? src_->dataset()->viewCount() : 0;
+}
+
+DatasetModel::Source DatasetModel::source() const
+{
+    Source s;
+    s.ds = src_ ? src_->dataset() : nullptr;
+    s.rowSet = s.ds ? s.ds->rowSetVersion() : -1;
+    for (const Column &c : effective())
+        s.fields << c.field;
+    if (!src_ || !src_->isEnabled())
+        s.rowSet = -1;
+    return s;
 }
 
 void DatasetModel::reset()
 {
     beginResetModel();
+    endReset();
+}
+
+void DatasetModel::endReset()
+{
     eff_.clear();
+    count_ = liveCount();
+    Dataset *ds = src_ ? src_->dataset() : nullptr;
+    seenSeq_ = ds ? ds->lastRowsChange().seq : -1;
     endResetModel();
+    const Source now = source();
+    if (!(now == shown_)) {
+        shown_ = now;
+        emit rowsRead();
+    }
+}
+
+void DatasetModel::followRows()
+{
+    Dataset *ds = src_ ? src_->dataset() : nullptr;
+    if (!ds || !src_->isEnabled()) {
+        reset();
+        return;
+    }
+    const Dataset::RowsChange c = ds->lastRowsChange();
+    const int n = ds->viewCount();
+    // One change after the one followed, that adds up: row by row; anything else resets.
+    const bool next = c.seq == seenSeq_ + 1 && ds->rowSetVersion() == shown_.rowSet;
+    const int r = c.viewRow;
+    if (next && c.kind == Dataset::RowsChange::Inserted && n == count_ + 1 && r >= 0 && r <= count_) {
+        const sys::ScopedValue<bool> moving(movingRows_, true);
+        beginInsertRows(QModelIndex(), r, r);
+        count_ = n;
+        seenSeq_ = c.seq;
+        endInsertRows();
+        emit rowWritten(r);   // a new record's first values
+    } else if (next && c.kind == Dataset::RowsChange::Removed && n == count_ - 1 && r >= 0 && r < count_) {
+        const sys::ScopedValue<bool> moving(movingRows_, true);
+        beginRemoveRows(QModelIndex(), r, r);
+        count_ = n;
+        seenSeq_ = c.seq;
+        endRemoveRows();
+    } else if (next && c.kind == Dataset::RowsChange::Written && n == count_ && r < count_) {
+        seenSeq_ = c.seq;
+        if (n > 0)
+            emit dataChanged(index(std::max(r, 0), 0), index(r < 0 ? n - 1 : r, columnCount() - 1));
+        if (r >= 0)
+            emit rowWritten(r);
+    } else {
+        reset();
+    }
+}
+
+void DatasetModel::followState()
+{
+    // A record put into edit, or left, shows other values on its row; rows come and go by rowsChanged.
+    Dataset *ds = src_ ? src_->dataset() : nullptr;
+    if (!ds || liveCount() != count_)
+        return;
+    const int r = ds->currentViewRow();
+    if (r >= 0 && r < count_)
+        emit dataChanged(index(r, 0), index(r, columnCount() - 1));
 }
 
 void DatasetModel::setColumns(const QList<Column> &cols)
 {
     beginResetModel();
     cols_ = cols;
-    eff_.clear();
-    endResetModel();
+    endReset();
 }
 
 QList<DatasetModel::Column> DatasetModel::effective() const
@@ -471,12 +556,7 @@ Field *DatasetModel::fieldAt(int column) const
     return src_->dataset()->findField(cols[column].field);
 }
 
-int DatasetModel::rowCount(const QModelIndex &parent) const
-{
-    if (parent.isValid() || !src_ || !src_->dataset() || !src_->isEnabled())
-        return 0;
-    return src_->dataset()->viewCount();
-}
+int DatasetModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : count_; }
 
 int DatasetModel::columnCount(const QModelIndex &parent) const
 {
@@ -570,12 +650,8 @@ void DBGrid::setDataSource(DataSource *src)
     model_ = new DatasetModel(src, this);
     model_->setEditable(editing_);
     setModel(model_);
-    auto widths = [this] {
-        for (int c = 0; c < model_->columnCount(); ++c)
-            setColumnWidth(c, fittedWidth(c));
-        syncCurrent();
-    };
-    connect(model_, &QAbstractItemModel::modelReset, this, widths);
+    connect(model_, &DatasetModel::rowsRead, this, &DBGrid::measureColumns);
+    connect(model_, &DatasetModel::rowWritten, this, &DBGrid::widenFor);
     // A title in another font (bold) may need more room.
     connect(model_, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
         if (o == Qt::Horizontal)
@@ -583,8 +659,292 @@ void DBGrid::setDataSource(DataSource *src)
                 setColumnWidth(c, fittedWidth(c));
     });
     connect(model_, &QAbstractItemModel::modelReset, this, &DBGrid::restoreSelection);
+    connect(model_, &QAbstractItemModel::modelReset, this, &DBGrid::syncCurrent);
     connect(src, &DataSource::currentChanged, this, &DBGrid::syncCurrent);
-    widths();
+    measureColumns();
+    syncCurrent();
+}
+
+namespace {
+
+// Sums of character advances in one font, each character's advance asked of the font once.
+class Advances
+{
+public:
+    explicit Advances(const QFont &font) : fm_(font), low_(kLow, -1)
+    {
+        for (char16_t c = 0; c < 0x80; ++c)
+            ascii_[c] = of(QChar(c));
+    }
+
+    qreal of(const QString &t)
+    {
+        qreal sum = 0;
+        for (const QChar ch : t)
+            sum += of(ch);
+        return sum;
+    }
+
+    // Every digit as wide as the others (to the last bit): numbers of one shape are as wide.
+    bool digitsAlike() const
+    {
+        for (int d = 1; d < 10; ++d)
+            if (ascii_['0' + d] != ascii_['0'])
+                return false;
+        return true;
+    }
+
+    // The same sum over UTF-8 text, without making a string of it.
+    qreal ofUtf8(QByteArrayView t)
+    {
+        qreal sum = 0;
+        const auto *p = reinterpret_cast<const unsigned char *>(t.data());
+        const auto *end = p + t.size();
+        while (p < end) {
+            const unsigned b = *p;
+            if (b < 0x80) {
+                sum += ascii_[b];
+                ++p;
+                continue;
+            }
+            const int n = b >= 0xF8 ? -1 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+            if (n < 0 || end - p <= n)
+                return of(QString::fromUtf8(t));
+            char32_t cp = b & (0x3F >> n);
+            for (int i = 1; i <= n; ++i) {
+                if ((p[i] & 0xC0) != 0x80)
+                    return of(QString::fromUtf8(t));
+                cp = (cp << 6) | (p[i] & 0x3F);
+            }
+            if (cp < 0x80 || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
+                (cp >= 0xD800 && cp < 0xE000))
+                return of(QString::fromUtf8(t));
+            if (cp >= 0x10000) {
+                sum += of(QChar::highSurrogate(cp));
+                sum += of(QChar::lowSurrogate(cp));
+            } else {
+                sum += of(QChar(char16_t(cp)));
+            }
+            p += n + 1;
+        }
+        return sum;
+    }
+
+private:
+    qreal of(QChar ch)
+    {
+        const char16_t u = ch.unicode();
+        if (u < kLow) {
+            qreal &a = low_[u];
+            if (a < 0)
+                a = fm_.horizontalAdvance(ch);
+            return a;
+        }
+        auto it = high_.constFind(ch);
+        if (it == high_.constEnd())
+            it = high_.insert(ch, fm_.horizontalAdvance(ch));
+        return *it;
+    }
+
+    static constexpr int kLow = 0x800;
+    QFontMetricsF fm_;
+    std::vector<qreal> low_;
+    qreal ascii_[0x80];
+    QHash<QChar, qreal> high_;
+};
+
+} // namespace
+
+int DBGrid::rowWidth(int column, int row, qreal advances) const
+{
+    // The drawn width, or the cell's margins around the sum of advances when that is more (the sum is
+    // not less than the drawn text but for a rare kerning pair).
+    const QFontMetricsF fm(font());
+    const QModelIndex i = model_->index(row, column);
+    const int drawn = sizeHintForIndex(i).width();
+    const qreal margins = drawn - fm.horizontalAdvance(model_->data(i, Qt::DisplayRole).toString());
+    return std::max(drawn, int(std::ceil(advances + margins))) + (showGrid() ? 1 : 0);
+}
+
+namespace {
+
+// The sums of advances of one column's texts, row by row, each found the cheapest way the field
+// allows: the stored text itself, or one sum for all the rows alike (by stored text, by the shape of
+// a number, by a text the rows share), else the display text.
+class ColumnTexts
+{
+public:
+    ColumnTexts(int column, const Field *field)
+        : column(column), field(field), stored_(field->showsStoredText()),
+          pure_(field->kind() == FieldKind::Data && !field->hasGetText())
+    {
+    }
+
+    qreal sum(const Dataset &ds, int r, Advances &advances, bool digitsAlike)
+    {
+        QByteArrayView stored;
+        if (!pure_)
+            return shared(ds.viewText(r, *field), advances);
+        if (!ds.viewStoredText(r, *field, stored))
+            return advances.of(ds.viewText(r, *field));
+        if (stored_)
+            return advances.ofUtf8(stored);
+        if (digitsAlike && shaped_ && (shaped_ = field->displayShape(stored, shape_)))
+            return byShape(ds, r, advances);
+        return byStored(ds, r, stored, advances);
+    }
+
+    const int column;
+    const Field *const field;
+    int row = -1;   // the widest row found
+
+private:
+    static constexpr int kDistinct = 1024;
+
+    // Looking sums up is given up on a column whose values are mostly distinct (amounts, names).
+    bool worthLooking() const { return asked_ < kDistinct || found_ >= asked_ / 2; }
+
+    qreal shared(const QString &text, Advances &advances)
+    {
+        if (!worthLooking())
+            return advances.of(text);
+        ++asked_;
+        const auto it = byShared_.find(text.constData());
+        if (it != byShared_.end() && it->second.first.size() == text.size()) {
+            ++found_;
+            return it->second.second;
+        }
+        const qreal sum = advances.of(text);
+        // Only a text held elsewhere too (a calculated value of rows alike) is kept, with its sum.
+        if (byShared_.size() < size_t(kDistinct) && !text.isEmpty() && !text.isDetached())
+            byShared_[text.constData()] = {text, sum};
+        return sum;
+    }
+
+    qreal byShape(const Dataset &ds, int r, Advances &advances)
+    {
+        const auto it = byShape_.find(shape_);
+        if (it != byShape_.end())
+            return it->second;
+        const qreal sum = advances.of(ds.viewText(r, *field));
+        if (byShape_.size() < size_t(kDistinct))
+            byShape_.emplace(shape_, sum);
+        return sum;
+    }
+
+    // The stored texts live as long as the rows read: a pass does not outlive them. A null value and
+    // an empty text (which no such type stores) both show nothing.
+    qreal byStored(const Dataset &ds, int r, QByteArrayView stored, Advances &advances)
+    {
+        if (!worthLooking())
+            return advances.of(ds.viewText(r, *field));
+        ++asked_;
+        const std::string_view key(stored.data(), size_t(stored.size()));
+        const auto it = byStored_.find(key);
+        if (it != byStored_.end()) {
+            ++found_;
+            return it->second;
+        }
+        const qreal sum = advances.of(ds.viewText(r, *field));
+        if (byStored_.size() < size_t(kDistinct))
+            byStored_.emplace(key, sum);
+        return sum;
+    }
+
+    bool stored_;        // the display text is the stored text
+    bool pure_;          // the display text follows from the stored text alone
+    bool shaped_ = true;
+    QByteArray shape_;   // the last row's shape (its room serves the next row)
+    int asked_ = 0, found_ = 0;
+    std::unordered_map<std::string_view, qreal> byStored_;
+    std::unordered_map<QByteArray, qreal> byShape_;
+    std::unordered_map<const QChar *, std::pair<QString, qreal>> byShared_;
+};
+
+} // namespace
+
+void DBGrid::measureColumns()
+{
+    const int n = model_->columnCount();
+    fits_ = QVector<Fit>(n);
+    Dataset *ds = src_ ? src_->dataset() : nullptr;
+    const QList<DatasetModel::Column> &given = model_->columns();
+    std::vector<ColumnTexts> cols;
+    for (int c = 0; c < n && ds; ++c)
+        if (c >= given.size() || given[c].width <= 0)
+            if (const Field *f = model_->fieldAt(c))
+                cols.emplace_back(c, f);
+    if (!cols.empty()) {
+        ++fullMeasures_;
+        // The row whose text is widest, by the sum of its characters' advances. A longer text than
+        // the cap is cut anyway: a column whose value reaches it is done.
+        const qreal cap = kMaxColumnChars * fontMetrics().averageCharWidth();
+        Advances advances(font());
+        const bool digitsAlike = advances.digitsAlike();
+        const int rows = model_->rowCount();
+        // The rows as the dataset holds them (quicker to read than a sorted order); among values as
+        // wide, the one shown first.
+        std::vector<int> order = ds->viewRowsAsHeld();
+        if (int(order.size()) != rows) {
+            order.resize(size_t(rows));
+            std::iota(order.begin(), order.end(), 0);
+        }
+        int open = int(cols.size());
+        for (size_t i = 0; i < order.size() && open > 0; ++i)
+            for (ColumnTexts &m : cols) {
+                const int r = order[i];
+                Fit &fit = fits_[m.column];
+                if (fit.widest >= cap)
+                    continue;
+                qreal tw;
+                try {
+                    tw = m.sum(*ds, r, advances, digitsAlike);
+                } catch (...) {
+                    continue;
+                }
+                if (tw > fit.widest || (tw == fit.widest && r < m.row)) {
+                    if (fit.widest < cap && tw >= cap)
+                        --open;
+                    fit.widest = tw;
+                    m.row = r;
+                }
+            }
+        for (const ColumnTexts &m : cols)
+            if (m.row >= 0)
+                fits_[m.column].width = rowWidth(m.column, m.row, fits_[m.column].widest);
+    }
+    for (int c = 0; c < n; ++c)
+        setColumnWidth(c, fittedWidth(c));
+}
+
+void DBGrid::widenFor(int row)
+{
+    Dataset *ds = src_ ? src_->dataset() : nullptr;
+    if (!ds || row < 0 || row >= model_->rowCount())
+        return;
+    const QList<DatasetModel::Column> &given = model_->columns();
+    std::optional<Advances> advances;
+    for (int c = 0; c < model_->columnCount() && c < fits_.size(); ++c) {
+        const Field *f = model_->fieldAt(c);
+        if (!f || (c < given.size() && given[c].width > 0))
+            continue;
+        if (!advances)
+            advances.emplace(font());
+        qreal tw;
+        try {
+            tw = advances->of(ds->viewText(row, *f));
+        } catch (...) {
+            continue;
+        }
+        Fit &fit = fits_[c];
+        if (tw <= fit.widest)
+            continue;
+        fit.widest = tw;
+        fit.width = rowWidth(c, row, tw);
+        const int w = fittedWidth(c);
+        if (w > columnWidth(c))
+            setColumnWidth(c, w);
+    }
 }
 
 int DBGrid::fittedWidth(int column) const
@@ -592,48 +952,10 @@ int DBGrid::fittedWidth(int column) const
     const QList<DatasetModel::Column> &cols = model_->columns();
     if (column < cols.size() && cols[column].width > 0)
         return cols[column].width;
-    int w = horizontalHeader()->sectionSizeHint(column);
-    Field *f = model_->fieldAt(column);
-    Dataset *ds = src_ ? src_->dataset() : nullptr;
-    if (!f || !ds)
-        return w;
-    // The row whose text is widest, by the sum of its characters' advances (quick, and not less than
-    // the drawn text but for a rare kerning pair); then that row as the grid draws it.
-    const QFontMetricsF fm(font());
-    QHash<QChar, qreal> advances;
-    auto sumOfAdvances = [&](const QString &t) {
-        qreal sum = 0;
-        for (const QChar ch : t) {
-            auto it = advances.constFind(ch);
-            if (it == advances.constEnd())
-                it = advances.insert(ch, fm.horizontalAdvance(ch));
-            sum += *it;
-        }
-        return sum;
-    };
-    const int rows = model_->rowCount();
-    qreal widest = -1;
-    int row = -1;
-    for (int r = 0; r < rows; ++r) {
-        try {
-            const qreal tw = sumOfAdvances(ds->viewText(r, *f));
-            if (tw > widest) {
-                widest = tw;
-                row = r;
-            }
-        } catch (...) {
-        }
-    }
-    if (row >= 0) {
-        const QModelIndex i = model_->index(row, column);
-        const int drawn = sizeHintForIndex(i).width();
-        // The drawn width, or the cell's margins around the sum when that is more.
-        const qreal margins = drawn - fm.horizontalAdvance(model_->data(i, Qt::DisplayRole).toString());
-        w = std::max(w, std::max(drawn, int(std::ceil(widest + margins))) + (showGrid() ? 1 : 0));
-    }
-    // A long free text does not make the column wider than this; its title always fits.
-    return std::min(w, std::max(horizontalHeader()->sectionSizeHint(column),
-                                kMaxColumnChars * fontMetrics().averageCharWidth()));
+    const int title = horizontalHeader()->sectionSizeHint(column);
+    const int values = column < fits_.size() ? fits_[column].width : 0;
+    // A long free text does not make the column wider than the cap; its title always fits.
+    return std::min(std::max(title, values), std::max(title, kMaxColumnChars * fontMetrics().averageCharWidth()));
 }
 
 void DBGrid::addColumn(const QString &field, const QString &title, int width)
@@ -720,7 +1042,8 @@ void DBGrid::restoreSelection()
 void DBGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
     QTableView::selectionChanged(selected, deselected);
-    if (!src_ || !src_->dataset())
+    // While a row comes or goes the selection moves with it: the rows chosen stay the same.
+    if (!src_ || !src_->dataset() || model_->isMovingRows())
         return;
     Dataset *ds = src_->dataset();
     QSet<int> still;

@@ -190,7 +190,9 @@ private:
     ReadOnlyGate gate_;
 };
 
-// Table model over a dataset's visible rows; columns are fields.
+// Table model over a dataset's visible rows; columns are fields. It follows the dataset row by row
+// (a row added, taken away or written; a state change redraws the current row) and is reset only
+// when the rows are read again, filtered or put in another order.
 class DatasetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -215,14 +217,40 @@ public:
     void reset();
     // A column title drawn in its own font; the view's header font otherwise.
     void setTitleFont(int column, const QFont &font);
+    // Between the dataset's adding or taking away a row and the views' being told: the rows shown
+    // and the dataset's differ by that row.
+    bool isMovingRows() const { return movingRows_; }
+
+signals:
+    // After a reset that shows rows read anew (opened, re-queried, filtered), another dataset or other
+    // columns: what fits the columns is to be measured again.
+    void rowsRead();
+    // A row was added or written: its values may want wider columns.
+    void rowWritten(int row);
 
 private:
+    void endReset();
+    void followRows();
+    void followState();
+    int liveCount() const;
+    // What the rows shown come from: the dataset, its rows as read and the columns.
+    struct Source {
+        const Dataset *ds = nullptr;
+        int rowSet = -1;
+        QStringList fields;
+        bool operator==(const Source &o) const { return ds == o.ds && rowSet == o.rowSet && fields == o.fields; }
+    };
+    Source source() const;
     QHash<int, QFont> titleFonts_;
     QList<Column> effective() const;
     QPointer<DataSource> src_;
     QList<Column> cols_;
     mutable QList<Column> eff_;
     bool editable_ = false;
+    int count_ = 0;       // rows the views were told of
+    int seenSeq_ = -1;    // the dataset's last rows change followed
+    bool movingRows_ = false;
+    Source shown_;
 };
 
 // Grid over a DataSource: columns with titles and widths (each wide enough for its title and its
@@ -247,6 +275,9 @@ public:
     // One column's title in bold or not, in the header's font otherwise.
     void setTitleBold(int column, bool bold);
     bool isTitleBold(int column) const;
+    // How many times the columns were fitted by reading every row: when the dataset is opened,
+    // re-queried or filtered, or the columns change; never on an edit, a post, a scroll or a sort.
+    int fullMeasures() const { return fullMeasures_; }
 
 signals:
     void titleClicked(int column);
@@ -257,9 +288,22 @@ protected:
 
 private:
     // Wide enough for the column's title and its widest value (up to kMaxColumnChars average
-    // characters); a column given a width keeps it.
+    // characters); a column given a width keeps it. The values' part is what measureColumns and
+    // widenFor found.
     int fittedWidth(int column) const;
     static constexpr int kMaxColumnChars = 80;
+    // Every row of the auto-width columns, in one pass; a column stops once a value reaches the cap.
+    void measureColumns();
+    // A row written: a column it needs wider grows.
+    void widenFor(int row);
+    // The room row `row` of `column` needs, `advances` being its text's sum of advances.
+    int rowWidth(int column, int row, qreal advances) const;
+    struct Fit {
+        qreal widest = -1;   // the widest value's sum of advances
+        int width = 0;       // the room that value needs (0: no rows)
+    };
+    QVector<Fit> fits_;
+    int fullMeasures_ = 0;
     void syncCurrent();
     // After the rows were listed again: the rows still selected are shown so, the others forgotten.
     void restoreSelection();

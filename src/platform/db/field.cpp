@@ -5,7 +5,9 @@
 #include "platform/db/errors.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
 
 namespace db {
@@ -143,6 +145,88 @@ QString Field::format(const QVariant &v) const
     if (v.isNull())
         return QString();
     return formatValue(v, type_, displayFormat_);
+}
+
+bool Field::showsStoredText() const
+{
+    if (kind_ != FieldKind::Data || getText_)
+        return false;
+    switch (type_) {
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Numeric:
+        return displayFormat_.isEmpty();
+    case FieldType::String:
+    case FieldType::Memo:
+    case FieldType::Other:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// A number's display format "0.00", "#,##0.00", "0.0#": for a sign ("pos;neg", the first section when
+// the second is empty), the decimals it always shows, those it may show, and thousands separators.
+struct NumberFormat {
+    int minDec = 0, maxDec = 0;
+    bool thousands = false;
+};
+
+NumberFormat numberFormat(const QString &fmt, bool negative)
+{
+    const QStringView all(fmt);
+    const qsizetype semi = all.indexOf(QLatin1Char(';'));
+    QStringView section = semi < 0 ? all : all.left(semi);
+    if (negative && semi >= 0) {
+        QStringView second = all.mid(semi + 1);
+        const qsizetype end = second.indexOf(QLatin1Char(';'));
+        second = end < 0 ? second : second.left(end);
+        if (!second.isEmpty())
+            section = second;
+    }
+    NumberFormat nf;
+    const qsizetype dot = section.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        for (qsizetype i = dot + 1; i < section.size(); ++i) {
+            if (section[i] == QLatin1Char('0'))
+                ++nf.minDec, ++nf.maxDec;
+            else if (section[i] == QLatin1Char('#'))
+                ++nf.maxDec;
+            else
+                break;
+        }
+    nf.thousands = section.left(dot < 0 ? section.size() : dot).contains(QLatin1Char(','));
+    return nf;
+}
+
+} // namespace
+
+bool Field::displayShape(QByteArrayView stored, QByteArray &shape) const
+{
+    if (kind_ != FieldKind::Data || getText_ || displayFormat_.isEmpty() ||
+        (type_ != FieldType::Integer && type_ != FieldType::LargeInt && type_ != FieldType::Numeric))
+        return false;
+    // What formatNumber does with the exact text depends, but for the section its sign picks, on
+    // which digits are 0 or 9 (the zero test, the carry, the decimals trimmed) up to the last decimal
+    // shown, and on whether the next digit, which rounds, is below 5; the digits after it are dropped.
+    const char *p = stored.data(), *end = p + stored.size();
+    const bool negative = p < end && *p == '-';
+    const int maxDec = numberFormat(displayFormat_, negative).maxDec;
+    auto kind = [](char c) { return c >= '1' && c <= '8' ? '1' : c; };
+    shape.resize(0);   // keeps the room of a shape made before
+    shape.reserve(stored.size());
+    for (; p < end && *p != '.'; ++p)
+        shape += kind(*p);
+    if (p < end) {
+        shape += *p++;
+        for (int i = 0; p < end && i < maxDec; ++i, ++p)
+            shape += kind(*p);
+        if (p < end)
+            shape += *p >= '5' ? '>' : '<';
+    }
+    return true;
 }
 
 QString Field::displayText() const
@@ -348,63 +432,69 @@ namespace {
 // "0.00", "#,##0.00", "0": decimals after the point, thousands separators when "," appears.
 QString formatNumber(double d, const QString &fmt, const QString &exact)
 {
-    const QString section = fmt.section(QLatin1Char(';'), d < 0 ? 1 : 0, d < 0 ? 1 : 0).isEmpty()
-                                ? fmt.section(QLatin1Char(';'), 0, 0)
-                                : fmt.section(QLatin1Char(';'), d < 0 ? 1 : 0, d < 0 ? 1 : 0);
-    const int dot = section.indexOf(QLatin1Char('.'));
-    int minDec = 0, maxDec = 0;
-    if (dot >= 0)
-        for (int i = dot + 1; i < section.size(); ++i) {
-            if (section[i] == QLatin1Char('0'))
-                ++minDec, ++maxDec;
-            else if (section[i] == QLatin1Char('#'))
-                ++maxDec;
-            else
-                break;
-        }
-    const bool thousands = section.left(dot < 0 ? section.size() : dot).contains(QLatin1Char(','));
-    QString s;
+    const NumberFormat nf = numberFormat(fmt, d < 0);
+    const int minDec = nf.minDec, maxDec = nf.maxDec;
+    const bool thousands = nf.thousands;
     if (!exact.isEmpty()) {
-        // Exact decimal text: round half away from zero at maxDec without going through double.
-        QString x = exact;
+        // Exact decimal text: round half away from zero at maxDec without going through double. The
+        // digits before and after the point are kept as one run, `ip` of them before it.
+        QStringView x(exact);
         const bool neg = x.startsWith(QLatin1Char('-'));
         if (neg || x.startsWith(QLatin1Char('+')))
-            x.remove(0, 1);
-        QString ip = x.section(QLatin1Char('.'), 0, 0), fp = x.section(QLatin1Char('.'), 1);
-        if (ip.isEmpty())
-            ip = QStringLiteral("0");
-        if (fp.size() > maxDec) {
-            const bool up = fp[maxDec] >= QLatin1Char('5');
-            fp.truncate(maxDec);
+            x = x.mid(1);
+        const qsizetype point = x.indexOf(QLatin1Char('.'));
+        const QStringView ipText = point < 0 ? x : x.left(point);
+        const QStringView fpText = point < 0 ? QStringView() : x.mid(point + 1);
+        QVarLengthArray<QChar, 64> digits;
+        if (ipText.isEmpty())
+            digits.append(QLatin1Char('0'));
+        else
+            digits.append(ipText.data(), ipText.size());
+        qsizetype ip = digits.size();
+        digits.append(fpText.data(), fpText.size());
+        qsizetype fp = fpText.size();
+        if (fp > maxDec) {
+            const bool up = digits[ip + maxDec] >= QLatin1Char('5');
+            digits.resize(ip + maxDec);
+            fp = maxDec;
             if (up) {
-                QString digits = ip + fp;
-                int i = digits.size() - 1;
+                qsizetype i = digits.size() - 1;
                 while (i >= 0 && digits[i] == QLatin1Char('9'))
                     digits[i--] = QLatin1Char('0');
-                if (i < 0)
-                    digits.prepend(QLatin1Char('1'));
-                else
+                if (i < 0) {
+                    digits.insert(digits.begin(), QLatin1Char('1'));
+                    ++ip;
+                } else {
                     digits[i] = QChar(digits[i].unicode() + 1);
-                ip = digits.left(digits.size() - maxDec);
-                fp = digits.right(maxDec);
+                }
             }
         }
-        while (fp.size() < minDec)
-            fp += QLatin1Char('0');
-        while (fp.size() > minDec && fp.endsWith(QLatin1Char('0')))
-            fp.chop(1);
-        bool zero = true;
-        for (QChar c : ip + fp)
-            zero = zero && (c == QLatin1Char('0'));
-        s = (neg && !zero ? QStringLiteral("-") : QString()) + ip + (fp.isEmpty() ? QString() : QLatin1Char('.') + fp);
-    } else {
-        s = QString::number(d, 'f', maxDec);
-        if (maxDec > minDec && s.contains(QLatin1Char('.'))) {
-            while (s.endsWith(QLatin1Char('0')) && s.size() - s.indexOf(QLatin1Char('.')) - 1 > minDec)
-                s.chop(1);
-            if (s.endsWith(QLatin1Char('.')))
-                s.chop(1);
+        for (; fp < minDec; ++fp)
+            digits.append(QLatin1Char('0'));
+        for (; fp > minDec && digits.back() == QLatin1Char('0'); --fp)
+            digits.removeLast();
+        const bool zero = std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c == QLatin1Char('0'); });
+        QString s;
+        s.reserve(digits.size() + ip / 3 + 2);
+        if (neg && !zero)
+            s += QLatin1Char('-');
+        for (qsizetype i = 0; i < ip; ++i) {
+            if (thousands && i > 0 && (ip - i) % 3 == 0)
+                s += QLatin1Char(',');
+            s += digits[i];
         }
+        if (fp > 0) {
+            s += QLatin1Char('.');
+            s.append(digits.constData() + ip, fp);
+        }
+        return s;
+    }
+    QString s = QString::number(d, 'f', maxDec);
+    if (maxDec > minDec && s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')) && s.size() - s.indexOf(QLatin1Char('.')) - 1 > minDec)
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
     }
     if (thousands) {
         const bool neg = s.startsWith(QLatin1Char('-'));
@@ -440,8 +530,17 @@ QString formatValue(const QVariant &v, FieldType type, const QString &fmt)
     case FieldType::Float:
         return fmt.isEmpty() ? QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest)
                              : formatNumber(v.toDouble(), fmt, QString());
-    case FieldType::Numeric:
-        return fmt.isEmpty() ? v.toString() : formatNumber(v.toDouble(), fmt, v.toString());
+    case FieldType::Numeric: {
+        if (fmt.isEmpty())
+            return v.toString();
+        const QString exact = v.toString();
+        if (exact.isEmpty())
+            return formatNumber(v.toDouble(), fmt, exact);
+        // The exact text is rounded as text: the number is read only for its sign (no conversion).
+        const bool negative = exact.startsWith(QLatin1Char('-')) &&
+                              std::any_of(exact.begin(), exact.end(), [](QChar c) { return c >= '1' && c <= '9'; });
+        return formatNumber(negative ? -1.0 : 1.0, fmt, exact);
+    }
     case FieldType::Date:
         return v.toDate().toString(fmt.isEmpty() ? QStringLiteral("dd/MM/yyyy") : qtDateFormat(fmt));
     case FieldType::Time:

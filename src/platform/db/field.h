@@ -74,6 +74,13 @@ public:
     QString displayText() const;                         // get-text hook, else display format
     QString editText() const;                            // text proposed for editing
     QString format(const QVariant &v) const;             // a value in this field's display format
+    // The display text of a stored value is the text the server sends for it (no get-text hook, no
+    // format that rewrites it): views may measure that text without converting it.
+    bool showsStoredText() const;
+    // What the display text of a value stored as `stored` is but for its digits (numbers in a display
+    // format): values of one shape show texts that differ only digit for digit. False when the field
+    // shows other texts.
+    bool displayShape(QByteArrayView stored, QByteArray &shape) const;
 
     // Converted to the field's type; raises if it cannot, or when the field is read-only.
     void setValue(const QVariant &v);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 namespace db {
 
@@ -179,7 +180,7 @@ void RowView::showReordered(Bookmark bm)
     const int at = indexOf(rowOf(bm));
     if (at >= 0)
         ds_.moveTo(at, false, false);
-    ds_.notifyRows();
+    ds_.notifyRows(Dataset::RowsChange::Reordered);
     ds_.notifyCurrent();
 }
 
@@ -267,6 +268,7 @@ void RowView::showAt(Bookmark bm)
 {
     const int at = indexOf(rowOf(bm));
     ds_.moveTo(at >= 0 ? at : (rows_.empty() ? -1 : 0), at < 0, rows_.empty());
+    ds_.rowsRead();
     ds_.notifyRows();
     ds_.scrolled();
 }
@@ -310,10 +312,24 @@ int RowView::find(const std::vector<const Field *> &fields, const QVariantList &
 
 int RowView::findRow(const std::vector<const Field *> &fields, const QVariantList &values) const
 {
+    if (fields.size() != size_t(values.size()))
+        return -1;
+    // Each value as its field holds it, once (none: a value the field cannot take matches no row).
+    std::vector<std::optional<QVariant>> wanted(fields.size());
+    for (size_t k = 0; k < fields.size(); ++k) {
+        const QVariant &w = values[int(k)];
+        if (w.isNull() || isStringType(fields[k]->type()))
+            wanted[k] = w;
+        else
+            try {
+                wanted[k] = fields[k]->convert(w);
+            } catch (const Error &) {
+            }
+    }
     for (int i = 0; i < int(ds_.rows_.size()); ++i) {
         if (ds_.rows_[size_t(i)].deleted)
             continue;
-        bool ok = fields.size() == size_t(values.size());
+        bool ok = true;
         for (size_t k = 0; k < fields.size() && ok; ++k) {
             const Field &f = *fields[k];
             const QVariant v = ds_.rowValue(i, f);
@@ -322,13 +338,8 @@ int RowView::findRow(const std::vector<const Field *> &fields, const QVariantLis
                 ok = v.isNull() && w.isNull();
             else if (isStringType(f.type()))
                 ok = v.toString() == w.toString();
-            else {
-                try {
-                    ok = compareValues(v, f.convert(w), f.type()) == 0;
-                } catch (const Error &) {
-                    ok = false;
-                }
-            }
+            else
+                ok = wanted[k] && compareValues(v, *wanted[k], f.type()) == 0;
         }
         if (ok)
             return i;

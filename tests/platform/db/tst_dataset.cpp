@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
+#include "platform/db/field.h"
 #include "platform/db/sqltext.h"
 #include "testconn.h"
 #include "testdb.h"
@@ -884,6 +885,126 @@ private slots:
         nk.setValue("b", "v");
         nk.post();
         QCOMPARE(testdb::value(p_, "select b from sinclave"), QString("v"));
+    }
+
+    // A decimal shown in a format is rounded from its exact text (half away from zero, carrying into
+    // the integer part), keeps its sign unless it rounds to zero, and takes the negative section.
+    void numericFormats_data()
+    {
+        QTest::addColumn<QString>("exact");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("half up") << "12.345" << "0.00" << "12.35";
+        QTest::newRow("below half") << "12.344" << "0.00" << "12.34";
+        QTest::newRow("carry") << "9.995" << "0.00" << "10.00";
+        QTest::newRow("carry and thousands") << "999.995" << "#,##0.00" << "1,000.00";
+        QTest::newRow("thousands, negative") << "-1234567.5" << "#,##0.00" << "-1,234,567.50";
+        QTest::newRow("negative to zero") << "-0.004" << "0.00" << "0.00";
+        QTest::newRow("negative section") << "-5" << "0.00;0.0" << "-5.0";
+        QTest::newRow("negative section, zero") << "-0.001" << "0.00;0.0" << "0.0";
+        QTest::newRow("empty negative section") << "-5" << "0.00;" << "-5.00";
+        QTest::newRow("optional decimals") << "1.500" << "0.##" << "1.5";
+        QTest::newRow("no decimals left") << "2.001" << "0.##" << "2";
+        QTest::newRow("some optional") << "0.125" << "0.0#" << "0.13";
+        QTest::newRow("whole") << "-123.5" << "0" << "-124";
+        QTest::newRow("no integer digits") << "-.5" << "0.00" << "-0.50";
+    }
+
+    void numericFormats()
+    {
+        QFETCH(QString, exact);
+        QFETCH(QString, format);
+        QFETCH(QString, shown);
+        QCOMPARE(db::formatValue(QVariant(exact), db::FieldType::Numeric, format), shown);
+    }
+
+    // Values of one display shape show texts that differ only digit for digit (rounding, carries,
+    // signs of zeros, trimmed decimals and thousands included).
+    void displayShapesHoldTheirTexts_data()
+    {
+        QTest::addColumn<QString>("format");
+        for (const char *f : {"0.00", "#,##0.00", "0.0#", "0", "0.00;0.0"})
+            QTest::newRow(f) << QString(f);
+    }
+
+    void displayShapesHoldTheirTexts()
+    {
+        QFETCH(QString, format);
+        const QStringList values = {"0", "5", "9", "10", "99", "-0.004", "-0.005", "0.004", "0.005", "9.994",
+                                    "9.995", "99.995", "-99.995", "12.345", "87.654", "1.50", "1.05", "1.5",
+                                    "999999.999", "123456.78", "-1.001", "-8.001", "0.10", "0.90",
+                                    "1.2300000000000000", "9.9949999", "9.9950001", "-0.0049999", "-0.0050001",
+                                    "180.9000000000000000", "80.9900000000000000", "0.0000000000000001"};
+        Dataset ds(conn_.get(), QStringLiteral("select importe from cliente"));
+        db::Field &f = ds.define("importe");
+        f.setDisplayFormat(format);
+        ds.open();
+        auto mask = [](QString t) {
+            for (QChar &c : t)
+                if (c.isDigit())
+                    c = QLatin1Char('0');
+            return t;
+        };
+        for (const QString &a : values)
+            for (const QString &b : values) {
+                QByteArray sa, sb;
+                QVERIFY(f.displayShape(a.toLatin1(), sa) && f.displayShape(b.toLatin1(), sb));
+                const QString ta = db::formatValue(a, db::FieldType::Numeric, format);
+                const QString tb = db::formatValue(b, db::FieldType::Numeric, format);
+                if (sa == sb)
+                    QVERIFY2(mask(ta) == mask(tb), qPrintable(a + " " + b + ": " + ta + " " + tb));
+            }
+        f.setDisplayFormat(QString());
+        QByteArray shape;
+        QVERIFY(!f.displayShape("1.5", shape));   // shown as stored: no shape
+    }
+
+    // A calculation reads the row through its fields: rows whose fields read hold the same values
+    // share its results (it runs once for them), and every row shows its own.
+    void calculatedOncePerValuesRead_data()
+    {
+        QTest::addColumn<bool>("readsId");   // the calculation also reads the id on route 1
+        QTest::addColumn<int>("runs");
+        QTest::newRow("route only") << false << 3;                   // routes 1, 2 and none
+        QTest::newRow("id on route 1") << true << 2 + 100;           // each row of route 1 on its own
+    }
+
+    void calculatedOncePerValuesRead()
+    {
+        QFETCH(bool, readsId);
+        QFETCH(int, runs);
+        testdb::exec(p_, "INSERT INTO cliente (id, idruta, nombre) "
+                         "SELECT g, CASE WHEN g % 3 = 0 THEN null ELSE 1 + g % 3 % 2 END, 'n' || g "
+                         "FROM generate_series(10, 309) g");
+        Dataset rutas(conn_.get(), QStringLiteral("select * from ruta"));
+        rutas.open();
+        Dataset ds(conn_.get(), QStringLiteral("select id, idruta from cliente where id >= 10 order by id"));
+        ds.addCalculated("etiqueta");
+        int ran = 0;
+        ds.onCalcFields = [&](Dataset &d) {
+            ++ran;
+            const QVariant ruta = d.value("idruta");
+            QString t = ruta.isNull() ? QStringLiteral("sin ruta")
+                                      : rutas.lookup("idruta", {ruta}, "nombre").toString();
+            if (readsId && ruta.toInt() == 1)
+                t += QLatin1Char(' ') + d.value("id").toString();
+            d.setValue("etiqueta", t);
+        };
+        ds.open();
+        const db::Field &etiqueta = ds.fieldByName("etiqueta");
+        auto expected = [&](int id) {
+            const int r = id % 3;
+            return r == 0 ? QString("sin ruta") : 1 + r % 2 == 1 ? QString("Norte") + (readsId ? " " + QString::number(id) : QString()) : QString("Sur");
+        };
+        for (int row = 0; row < ds.viewCount(); ++row)
+            QCOMPARE(ds.viewText(row, etiqueta), expected(ds.viewValue(row, ds.fieldByName("id")).toInt()));
+        QCOMPARE(ran, runs);
+        // A row written is calculated from its new values.
+        ds.first();
+        ds.edit();
+        ds.setValue("idruta", 2);
+        ds.post();
+        QCOMPARE(ds.value("etiqueta").toString(), QString("Sur"));
     }
 
     void lookupAndDisplay()

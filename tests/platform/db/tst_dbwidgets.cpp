@@ -241,13 +241,129 @@ private slots:
         grid.setTitleBold(2, true);
         QCOMPARE(testdb::clippedCells(grid), QString());   // bold title
         ds.edit();
-        QCOMPARE(testdb::clippedCells(grid), QString());   // fitted again after the state change
+        QCOMPARE(testdb::clippedCells(grid), QString());   // still fitted in edit state
         ds.cancel();
 
         db::DBGrid fixed;
         fixed.setDataSource(&src);
         fixed.addColumn("nombre", "Nombre", 40);
         QCOMPARE(fixed.columnWidth(0), 40);
+    }
+
+    // The grid reads every row to fit its columns only when the rows are read or filtered anew; an
+    // edit, a post, a cancel, an insert, a delete and a scroll follow the rows one by one (no reset of
+    // the grid's model), a sort shows the rows again without measuring them, and each keeps the rows
+    // shown, the current row, the selection and the widths right (the same as a grid fitted afresh).
+    void widthsMeasuredWhenRowsAreRead_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("measures");
+        QTest::addColumn<bool>("resets");
+        for (const char *step : {"edit", "post", "cancel", "insert", "cancel insert", "post insert", "delete",
+                                 "scroll"})
+            QTest::newRow(step) << QString(step) << false << false;
+        QTest::newRow("sort") << QString("sort") << false << true;
+        for (const char *step : {"refresh", "filter", "reopen"})
+            QTest::newRow(step) << QString(step) << true << true;
+    }
+
+    void widthsMeasuredWhenRowsAreRead()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, measures);
+        QFETCH(bool, resets);
+        testdb::exec(p_, "DROP TABLE IF EXISTS socio; CREATE TABLE socio (id int PRIMARY KEY, nombre varchar(60), "
+                         "barrio varchar(20));"
+                         "INSERT INTO socio VALUES (1, 'ana', 'Centro'), (2, 'BERTA MARÍA', 'Reparto Sur'),"
+                         "(3, 'luis', 'Centro'), (4, 'JOSÉ ÁNGEL', 'Norte'), (5, 'eva', null)");
+        db::Connection c;
+        toTestDatabase(c);
+        db::Dataset ds(&c, "select * from socio order by id");
+        ds.addCalculated("zona");   // texts shared by the rows of one neighbourhood
+        ds.onCalcFields = [](db::Dataset &d) {
+            const QString barrio = d.value("barrio").toString();
+            d.setValue("zona", barrio.isEmpty() ? QString("SIN BARRIO ASIGNADO") : barrio.toUpper());
+        };
+        db::DataSource src(&ds);
+        db::DBGrid grid;
+        grid.setDataSource(&src);
+        grid.setMultiSelect(true);
+        grid.resize(700, 300);
+        grid.show();
+        ds.open();
+        for (int row : {1, 3})
+            grid.selectionModel()->select(grid.model()->index(row, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        ds.setRecNo(3);
+        const int before = grid.fullMeasures();
+        QVERIFY(before > 0);
+        QSignalSpy reset(grid.model(), &QAbstractItemModel::modelReset);
+
+        const QString wide = "MARÍA DE LA CARIDAD WWWWWWWWWWWW";
+        auto write = [&](bool insert) {
+            insert ? ds.insert() : ds.edit();
+            if (insert)
+                ds.setValue("id", 9);
+            ds.setValue("nombre", wide);
+        };
+        if (step == "edit")
+            ds.edit();
+        else if (step == "post" || step == "post insert") {
+            write(step == "post insert");
+            ds.post();
+        } else if (step == "cancel") {
+            write(false);
+            ds.cancel();
+        } else if (step == "insert")
+            ds.insert();
+        else if (step == "cancel insert") {
+            ds.insert();
+            ds.cancel();
+        } else if (step == "delete")
+            ds.deleteRecord();
+        else if (step == "sort")
+            ds.setSort("nombre DESC");
+        else if (step == "scroll") {
+            ds.last();
+            ds.first();
+            ds.next();
+        } else if (step == "refresh") {
+            testdb::exec(p_, "UPDATE socio SET barrio = 'Reparto Las Américas' WHERE id = 5");
+            ds.refresh();
+        } else if (step == "filter") {
+            ds.setFilter("id > 2");
+            ds.setFiltered(true);
+        } else if (step == "reopen") {
+            ds.close();
+            ds.open();
+        }
+        QCOMPARE(grid.fullMeasures() > before, measures);
+        QCOMPARE(!reset.isEmpty(), resets);
+
+        // The rows shown are the dataset's, in its order, with its current row.
+        QAbstractItemModel *m = grid.model();
+        QCOMPARE(m->rowCount(), ds.viewCount());
+        const db::Field &nombre = ds.fieldByName("nombre");
+        for (int row = 0; row < m->rowCount(); ++row)
+            QCOMPARE(m->data(m->index(row, 1)).toString(), ds.viewText(row, nombre));
+        QCOMPARE(grid.currentIndex().row(), ds.currentViewRow());
+        // The rows shown selected are the ones chosen (a row deleted or read again is forgotten).
+        QSet<int> shown, chosen;
+        for (const QModelIndex &i : grid.selectionModel()->selectedRows())
+            shown << ds.viewBookmark(i.row());
+        for (db::Dataset::Bookmark b : grid.selectedRows())
+            chosen << b;
+        QCOMPARE(shown, chosen);
+        // Widths: every value fits, as in a grid fitted now.
+        QCOMPARE(testdb::clippedCells(grid), QString());
+        db::DBGrid fresh;
+        fresh.setDataSource(&src);
+        fresh.resize(700, 300);
+        fresh.show();
+        for (int col = 0; col < m->columnCount(); ++col)
+            QCOMPARE(grid.columnWidth(col), fresh.columnWidth(col));
+        if (ds.isEditing())
+            ds.cancel();
     }
 
     // Selecting rows leaves the column titles as they are drawn (no bold, clipped titles).
