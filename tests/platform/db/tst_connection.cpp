@@ -28,15 +28,18 @@ private:
     }
 
     // Ends the connection's server session from another one, as a server restart does.
-    void endSession(db::Connection &c) { endSession(c.value(QStringLiteral("SELECT pg_backend_pid()"))); }
+    bool endSession(db::Connection &c) { return endSession(c.value(QStringLiteral("SELECT pg_backend_pid()"))); }
 
-    // The same for the session `pid`, and waits until it is gone. Callable from another thread.
-    void endSession(const QString &pid)
+    // The same for the session `pid`, and waits until it is gone; false when the server did not
+    // end it. Callable from another thread.
+    bool endSession(const QString &pid)
     {
-        testdb::value(p_, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+        if (testdb::value(p_, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)) != QLatin1String("t"))
+            return false;
         for (int i = 0; i < 200 && testdb::value(p_, QStringLiteral("SELECT count(*) FROM pg_stat_activity "
                                                                      "WHERE pid = %1").arg(pid)) != "0"; ++i)
             QThread::msleep(10);
+        return true;
     }
 
     static db::Error failure(db::Connection &c, const QString &sql)
@@ -159,7 +162,7 @@ private slots:
     {
         auto c = connect();
         const QString before = c->value(QStringLiteral("SELECT pg_backend_pid()"));
-        endSession(*c);
+        QVERIFY(endSession(*c));
         QCOMPARE(c->value(QStringLiteral("SELECT count(*) FROM hijo")), QStringLiteral("1"));
         QVERIFY(c->value(QStringLiteral("SELECT pg_backend_pid()")) != before);
         // The session is set up again: dates read day first.
@@ -186,7 +189,7 @@ private slots:
         if (copyBefore)
             QCOMPARE(c->copyOutData(QStringLiteral("COPY hijo TO STDOUT")), QByteArray("1\t1\t5.00\n"));
         const QString seq = testdb::value(p_, QStringLiteral("SELECT last_value FROM folio"));
-        endSession(pid);
+        QVERIFY(endSession(pid));
         const db::Error e = failure(*c, sql);
         QCOMPARE(e.sqlState(), QString::fromLatin1(db::errors::kConnectionLost));
         QVERIFY2(e.message().startsWith(QStringLiteral("Se perdió la conexión con el servidor de la base de datos. "
@@ -232,13 +235,14 @@ private slots:
             c->exec(QStringLiteral("INSERT INTO hijo VALUES (2, 1, 1)"));
         }
         QString message, state;
+        bool ended = false;   // set where the session is cut, checked here
         try {
             if (copyIn) {
                 // The session ends after the first rows went, before the rest.
                 int calls = 0;
                 c->copyInChunks(QStringLiteral("COPY hijo FROM STDIN"), [&](QByteArray &chunk) {
                     if (++calls == 2)
-                        endSession(pid);
+                        ended = endSession(pid);
                     chunk.clear();
                     for (int i = 0; i < 1000; ++i)
                         chunk += QByteArray::number(calls * 1000 + i) + "\t1\t1\n";
@@ -252,7 +256,7 @@ private slots:
                                                    != QLatin1String("PgSleep");
                          ++i)
                         QThread::msleep(10);
-                    endSession(pid);
+                    ended = endSession(pid);
                 });
                 const auto join = qScopeGuard([&cut] { cut.join(); });
                 c->copyOutData(QStringLiteral("COPY (SELECT repeat('x', 100) FROM generate_series(1, 1000) "
@@ -263,6 +267,7 @@ private slots:
             message = e.message();
             state = e.sqlState();
         }
+        QVERIFY(ended);
         QCOMPARE(state, QString::fromLatin1(db::errors::kConnectionLost));
         QVERIFY2(message.startsWith(QStringLiteral("Se perdió la conexión con el servidor de la base de datos. ") + notDone),
                  qPrintable(message));
@@ -284,7 +289,7 @@ private slots:
         {
             db::Transaction tx(*c);
             c->exec(QStringLiteral("INSERT INTO hijo VALUES (2, 1, 1)"));
-            endSession(*c);
+            QVERIFY(endSession(*c));
             const db::Error lost = failure(*c, QStringLiteral("INSERT INTO hijo VALUES (3, 1, 1)"));
             QCOMPARE(lost.sqlState(), QString::fromLatin1(db::errors::kConnectionLost));
             QVERIFY2(lost.message().contains(QStringLiteral("no se hizo")), qPrintable(lost.message()));
@@ -315,7 +320,7 @@ private slots:
         try {
             db::Transaction tx(*c);
             c->exec(QStringLiteral("INSERT INTO hijo VALUES (2, 1, 1)"));
-            endSession(*c);
+            QVERIFY(endSession(*c));
             c->exec(QStringLiteral("INSERT INTO hijo VALUES (3, 1, 1)"));
             tx.commit();
             QFAIL("no failure");
