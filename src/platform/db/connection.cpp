@@ -83,6 +83,13 @@ bool isRead(const QString &sql)
     return re.match(sql).hasMatch();
 }
 
+// How "la operación …" ends when the session was lost: a transaction in progress went with it.
+QString notDone(bool inTransaction)
+{
+    return inTransaction ? QStringLiteral("no se hizo: nada de lo que hacía la transacción quedó guardado.")
+                         : QStringLiteral("no se hizo.");
+}
+
 QString lostAndNotDone(const QString &what)
 {
     return errors::sentenceFor(QString::fromLatin1(errors::kConnectionLost)) + QLatin1Char(' ') + what
@@ -164,10 +171,8 @@ void Connection::reconnect(PGconn *c)
     PQreset(c);
     if (PQstatus(c) != CONNECTION_OK)
         throw Error(errors::databaseMessage(QString::fromLatin1(errors::kConnectionLost),
-                                            hadTransaction ? QStringLiteral("No se pudo restablecer; la operación no se "
-                                                                            "hizo: nada de lo que hacía la transacción "
-                                                                            "quedó guardado.")
-                                                           : QStringLiteral("No se pudo restablecer; la operación no se hizo."),
+                                            QStringLiteral("No se pudo restablecer; la operación ")
+                                                + notDone(hadTransaction),
                                             QString::fromUtf8(PQerrorMessage(c))),
                     QString::fromLatin1(errors::kConnectionLost));
     setUpSession(c);
@@ -264,9 +269,7 @@ void Connection::lostNotDone(PGconn *c, const Error &lost)
 {
     const bool inTransaction = txOpen_;
     reconnect(c);
-    QString message = lostAndNotDone(inTransaction ? QStringLiteral("La operación no se hizo: nada de lo que hacía "
-                                                                    "la transacción quedó guardado.")
-                                                   : QStringLiteral("La operación no se hizo."));
+    QString message = lostAndNotDone(QStringLiteral("La operación ") + notDone(inTransaction));
     // The server's own words on why, when it gave them.
     const QString why = lost.message().section(QLatin1Char('\n'), 1, 1);
     if (!why.isEmpty())
