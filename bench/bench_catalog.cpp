@@ -6,13 +6,13 @@
 // only read. Without a display it runs offscreen.
 
 #include "benchconn.h"
+#include "benchtime.h"
 #include "platform/db/errors.h"
 #include "reports/catalog/cobros.h"
 #include "reports/catalog/metros.h"
 #include "reports/catalog/recibos.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <cstdio>
@@ -21,14 +21,6 @@
 #include <vector>
 
 namespace {
-
-double timed(const std::function<void()> &fn)
-{
-    QElapsedTimer t;
-    t.start();
-    fn();
-    return t.nsecsElapsed() / 1e6;
-}
 
 // A figure of /proc/self/status in MiB ("VmRSS", "VmHWM"); 0 where there is none.
 double statusMiB(const char *key)

@@ -1,12 +1,13 @@
 // Speed of the dataset layer against a plain QSqlQuery read of the same 100000 rows.
 // Settings: TORNAK_BENCH_HOST / TORNAK_BENCH_PORT / TORNAK_BENCH_DB (localhost, PGPORT or 5432, Tornak).
 
+#include "benchconn.h"
+#include "benchtime.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -18,12 +19,8 @@ namespace {
 double bestOf(int runs, const std::function<void()> &fn)
 {
     double best = 1e18;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        fn();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
+    for (int i = 0; i < runs; ++i)
+        best = std::min(best, timed(fn));
     return best;
 }
 
@@ -34,12 +31,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     try {
         db::Connection conn;
-        const QString host = qEnvironmentVariable("TORNAK_BENCH_HOST", QStringLiteral("localhost"));
-        conn.setHost(host);
-        conn.setPort(qEnvironmentVariableIntValue("TORNAK_BENCH_PORT"));
-        conn.setDatabaseName(qEnvironmentVariable("TORNAK_BENCH_DB", QStringLiteral("Tornak")));
-        conn.setUser(QStringLiteral("Vestu"));
-        conn.setPassword(QStringLiteral("tq618#+="));
+        configureBench(conn);
         conn.exec(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS bench_dataset (id int PRIMARY KEY, nombre varchar(35), "
             "direccion varchar(30), importe numeric(12,2), fecha date, activo boolean);"

@@ -14,12 +14,9 @@
 #include "platform/db/errors.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QHeaderView>
 #include <QKeyEvent>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
 
