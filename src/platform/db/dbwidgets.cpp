@@ -509,6 +509,8 @@ void DatasetModel::followRows()
             emit dataChanged(index(std::max(r, 0), 0), index(r < 0 ? n - 1 : r, columnCount() - 1));
         if (r >= 0)
             emit rowWritten(r);
+        else
+            emit rowsRead();   // rows written together (the server's values taken): measured again
     } else {
         reset();
     }

@@ -223,7 +223,7 @@ public:
 
 signals:
     // After a reset that shows rows read anew (opened, re-queried, filtered), another dataset or other
-    // columns: what fits the columns is to be measured again.
+    // columns, or after rows written together: what fits the columns is to be measured again.
     void rowsRead();
     // A row was added or written: its values may want wider columns.
     void rowWritten(int row);

@@ -250,9 +250,10 @@ private slots:
         QCOMPARE(fixed.columnWidth(0), 40);
     }
 
-    // The grid reads every row to fit its columns only when the rows are read or filtered anew; an
-    // edit, a post, a cancel, an insert, a delete and a scroll follow the rows one by one (no reset of
-    // the grid's model), a sort shows the rows again without measuring them, and each keeps the rows
+    // The grid reads every row to fit its columns only when the rows are read or filtered anew, or
+    // written together with the server's values taken (no reset); an edit, a post, a cancel, an insert,
+    // a delete and a scroll follow the rows one by one (no reset of the grid's model), a sort shows the
+    // rows again without measuring them, and each keeps the rows
     // shown, the current row, the selection and the widths right (the same as a grid fitted afresh).
     void widthsMeasuredWhenRowsAreRead_data()
     {
@@ -263,6 +264,7 @@ private slots:
                                  "scroll"})
             QTest::newRow(step) << QString(step) << false << false;
         QTest::newRow("sort") << QString("sort") << false << true;
+        QTest::newRow("batch send") << QString("batch send") << true << false;
         for (const char *step : {"refresh", "filter", "reopen"})
             QTest::newRow(step) << QString(step) << true << true;
     }
@@ -323,6 +325,16 @@ private slots:
             ds.deleteRecord();
         else if (step == "sort")
             ds.setSort("nombre DESC");
+        else if (step == "batch send") {
+            // The server gives the new row a value wider than the column.
+            testdb::exec(p_, "ALTER TABLE socio ALTER barrio SET DEFAULT 'Reparto Las Américas'");
+            ds.setLockType(db::Dataset::BatchOptimistic);
+            ds.insert();
+            ds.setValue("id", 9);
+            ds.post();
+            ds.updateBatch();
+            QCOMPARE(ds.value("barrio").toString(), QString("Reparto Las Américas"));
+        }
         else if (step == "scroll") {
             ds.last();
             ds.first();
