@@ -673,11 +673,7 @@ namespace {
 class Advances
 {
 public:
-    explicit Advances(const QFont &font) : fm_(font), low_(kLow, -1)
-    {
-        for (char16_t c = 0; c < 0x80; ++c)
-            ascii_[c] = of(QChar(c));
-    }
+    explicit Advances(const QFont &font) : fm_(font), low_(kLow, -1) {}
 
     qreal of(const QString &t)
     {
@@ -688,10 +684,10 @@ public:
     }
 
     // Every digit as wide as the others (to the last bit): numbers of one shape are as wide.
-    bool digitsAlike() const
+    bool digitsAlike()
     {
-        for (int d = 1; d < 10; ++d)
-            if (ascii_['0' + d] != ascii_['0'])
+        for (char16_t d = u'1'; d <= u'9'; ++d)
+            if (of(QChar(d)) != of(QChar(u'0')))
                 return false;
         return true;
     }
@@ -705,7 +701,7 @@ public:
         while (p < end) {
             const unsigned b = *p;
             if (b < 0x80) {
-                sum += ascii_[b];
+                sum += of(QChar(char16_t(b)));
                 ++p;
                 continue;
             }
@@ -751,7 +747,6 @@ private:
     static constexpr int kLow = 0x800;
     QFontMetricsF fm_;
     std::vector<qreal> low_;
-    qreal ascii_[0x80];
     QHash<QChar, qreal> high_;
 };
 
