@@ -40,7 +40,7 @@ void GuardaClave(db::Connection &conec, db::Dataset &usuario, const QString &nom
 bool ClaveCaducada(db::Connection &conec, const QVariant &idTipo, const QVariant &fechaCambio, const QDate &hoy);
 
 // A place of the main window a user type may not use: the menu entry at (nivel1, nivel2) and the
-// tool-bar button `boton` (0 when none), both by position.
+// tool-bar button `boton` (-1 when none; 0 is the first slot), both by position.
 struct OpcionNegada {
     int nivel1 = 0, nivel2 = 0, boton = 0;
 };

@@ -10,26 +10,20 @@ namespace collection {
 
 namespace {
 
-// The header's table, key and refusal are the data module's.
-Documento de(const data::Cabecera &c, const QString &detalle, const QString &noCoincide)
-{
-    return Documento{c.tabla, detalle, c.idCampo, noCoincide, c.noEnProceso};
-}
-
-const Documento kEntrega = de(data::cabeceraEntrega(), QStringLiteral("Recibo_Entrega_D"),
-                              QStringLiteral("No se ha Culminado la Entrega porque la Cantidad o el Importe del Acta "
-                                             "no coinciden con los totales de los Recibos captados. Revise."));
-const Documento kPago = de(data::cabeceraPago(), QStringLiteral("Recibo_Pago_D"),
-                           QStringLiteral("No se ha Culminado el Pago porque la Cantidad o el Importe del Depósito no "
-                                          "coinciden con los totales de los Recibos captados. Revise."));
-const Documento kCancelacion =
-    de(data::cabeceraCancelacion(), QStringLiteral("Recibo_Cancelacion_D"),
-       QStringLiteral("No se ha Culminado la Cancelación porque la Cantidad o el Importe del Depósito no coinciden "
-                      "con los totales de los Recibos captados. Revise."));
-const Documento kValeAdelantado =
-    de(data::cabeceraPagoAdel(), QStringLiteral("PagoAdel_Contrato"),
-       QStringLiteral("No se ha culminado el Pago porque la Cantidad o el Importe del Vale no coinciden con los "
-                      "totales de los Pagos captados. Revise."));
+const Documento kEntrega{data::cabeceraEntrega(), QStringLiteral("Recibo_Entrega_D"),
+                        QStringLiteral("No se ha Culminado la Entrega porque la Cantidad o el Importe del Acta "
+                                       "no coinciden con los totales de los Recibos captados. Revise.")};
+const Documento kPago{data::cabeceraPago(), QStringLiteral("Recibo_Pago_D"),
+                     QStringLiteral("No se ha Culminado el Pago porque la Cantidad o el Importe del Depósito no "
+                                    "coinciden con los totales de los Recibos captados. Revise.")};
+const Documento kCancelacion{
+    data::cabeceraCancelacion(), QStringLiteral("Recibo_Cancelacion_D"),
+    QStringLiteral("No se ha Culminado la Cancelación porque la Cantidad o el Importe del Depósito no coinciden "
+                   "con los totales de los Recibos captados. Revise.")};
+const Documento kValeAdelantado{
+    data::cabeceraPagoAdel(), QStringLiteral("PagoAdel_Contrato"),
+    QStringLiteral("No se ha culminado el Pago porque la Cantidad o el Importe del Vale no coinciden con los "
+                   "totales de los Pagos captados. Revise.")};
 
 // A receipt neither paid nor cancelled (an empty id counts as none).
 const QString kPendiente =
@@ -137,11 +131,6 @@ QString sqlTotalDetalles(Clase c)
                           "FROM %1 JOIN Recibo ON Recibo.IdRecibo = %1.IdRecibo WHERE %1.%2 = :%2")
                .arg(d.detalle, d.idCampo) +
            queCuentan(c);
-}
-
-db::Result bloqueaEnProceso(db::Connection &conn, const Documento &d, int id)
-{
-    return data::bloqueaEnProceso(conn, data::Cabecera{d.cabecera, d.idCampo, d.noEnProceso}, id);
 }
 
 void enProceso(db::Connection &conn, const Documento &d, int id, const std::function<void()> &escribe)

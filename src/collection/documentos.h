@@ -16,13 +16,18 @@ namespace collection {
 
 enum class Clase { Entrega, Pago, Cancelacion };
 
-// What sets one kind apart.
+// What sets one kind apart. It reads its header's table, key and refusal from the data module's
+// header, and stands for that header where one is asked (bloqueaEnProceso).
 struct Documento {
-    QString cabecera;    // header table
+    const data::Cabecera &cab;
     QString detalle;     // line table
-    QString idCampo;     // document id: the header key, the line column and the receipt column stamped
     QString noCoincide;  // message of a totals mismatch
-    QString noEnProceso; // refusal of a write once the document has left process
+    const QString &cabecera = cab.tabla;          // header table
+    const QString &idCampo = cab.idCampo;         // document id: the header key, the line column and the
+                                                  // receipt column stamped
+    const QString &noEnProceso = cab.noEnProceso; // refusal of a write once the document has left process
+
+    operator const data::Cabecera &() const { return cab; }
 };
 const Documento &documento(Clase c);
 // The advance-payment voucher (lines PagoAdel_Contrato, kept after its closing).
@@ -37,9 +42,8 @@ public:
 // Refused because the document was closed or deleted meanwhile (by another clerk).
 using data::NoEnProceso;
 
-// Inside the caller's transaction: locks header `id` of `d` until the transaction ends and raises
-// NoEnProceso unless it is still in process. Gives its declared Cantidad and Importe.
-db::Result bloqueaEnProceso(db::Connection &conn, const Documento &d, int id);
+// The header lock of a document, taken inside the caller's transaction.
+using data::bloqueaEnProceso;
 // Runs `escribe` in a transaction of its own that first locks header `id` and finds it in process
 // (NoEnProceso otherwise, and nothing runs); its statements join that transaction.
 void enProceso(db::Connection &conn, const Documento &d, int id, const std::function<void()> &escribe);

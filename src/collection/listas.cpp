@@ -15,10 +15,10 @@
 
 namespace collection {
 
-bool guardaEnProceso(db::Dataset *ds, const Documento &d, int id, QWidget *parent)
+bool guardaEnProceso(db::Dataset *ds, QWidget *parent)
 {
     try {
-        enProceso(*ds->connection(), d, id, [ds] { ds->post(); });
+        ds->post();
     } catch (const NoEnProceso &e) {
         forms::inform(e.message(), parent);
         ds->cancel();

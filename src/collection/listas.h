@@ -29,10 +29,11 @@ namespace collection {
 
 struct Documento;
 
-// Posts the record `ds` is editing (a header, or a line of one) under the lock of header `id` of `d`.
-// When the document has left process the clerk reads why, the edit is dropped and false comes back;
-// a post that could not be committed leaves `ds` as the database holds it.
-bool guardaEnProceso(db::Dataset *ds, const Documento &d, int id, QWidget *parent);
+// Posts the record `ds` is editing (a header, or a line of one); the data module's write hook locks
+// its document and finds it in process. When the document has left process the clerk reads why, the
+// edit is dropped and false comes back; a post that could not be committed leaves `ds` as the
+// database holds it.
+bool guardaEnProceso(db::Dataset *ds, QWidget *parent);
 
 // The delete of a list of headers of kind `d`: the rows selected in its grid (or the current one)
 // deleted by the service, then the list read again. When one of them is no longer in process none

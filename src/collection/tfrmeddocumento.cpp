@@ -102,8 +102,7 @@ void TfrmEdDocumento::Aceptar()
         BitBtn1Click();
         return;
     }
-    const Documento &d = documento(clase_);
-    if (!guardaEnProceso(ds, d, ds->value(d.idCampo).toInt(), this))
+    if (!guardaEnProceso(ds, this))
         ds->refresh();   // the closed header leaves the list
     reject();
 }

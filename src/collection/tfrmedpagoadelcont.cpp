@@ -86,8 +86,7 @@ void TfrmEdPagoAdelCont::Aceptar()
     if (ds->value(QStringLiteral("idValePagoAdel")).isNull())
         ds->setValue(QStringLiteral("idValePagoAdel"), datos_.PagoAdel->value(QStringLiteral("idValePagoAdel")));
     const bool nueva = ds->state() == db::Dataset::Insert;
-    if (!collection::guardaEnProceso(ds, collection::valeAdelantado(),
-                                     ds->value(QStringLiteral("idValePagoAdel")).toInt(), this)) {
+    if (!collection::guardaEnProceso(ds, this)) {
         valeCerrado_ = true;
         reject();
         return;

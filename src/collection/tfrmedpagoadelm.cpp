@@ -84,11 +84,6 @@ TfrmEdPagoAdelM::~TfrmEdPagoAdelM()
         datos_.PagoAdel->beforePost = nullptr;
 }
 
-int TfrmEdPagoAdelM::idVale() const
-{
-    return datos_.PagoAdel->value(QStringLiteral("idValePagoAdel")).toInt();
-}
-
 bool TfrmEdPagoAdelM::guardaCabecera()
 {
     db::Dataset *m = datos_.PagoAdel;
@@ -102,7 +97,7 @@ bool TfrmEdPagoAdelM::guardaCabecera()
     // The checks before the lock: their messages do not hold it.
     if (!Revisa())
         return false;
-    if (collection::guardaEnProceso(m, collection::valeAdelantado(), idVale(), this))
+    if (collection::guardaEnProceso(m, this))
         return true;
     cierraCerrado();
     return false;
@@ -135,7 +130,7 @@ void TfrmEdPagoAdelM::btEliminarClick()
     if (!forms::ask(QStringLiteral("¿Desea eliminar este artículo?"), QString(), this))
         return;
     try {
-        collection::enProceso(*datos_.Conec, collection::valeAdelantado(), idVale(), [d] { d->deleteRecord(); });
+        d->deleteRecord();
     } catch (const collection::NoEnProceso &e) {
         forms::inform(e.message(), this);
         cierraCerrado();

@@ -39,7 +39,6 @@ protected:
     void done(int r) override;
 
 private:
-    int idVale() const;
     // Posts the changes of a voucher already saved while it is in process; false when they were not
     // written (a failed check, or the voucher closed meanwhile: then the editor has closed).
     bool guardaCabecera();

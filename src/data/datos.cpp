@@ -1,6 +1,7 @@
 #include "data/datos.h"
 
 #include "platform/db/errors.h"
+#include "platform/db/transaction.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -19,6 +20,13 @@ namespace {
 
 constexpr int kDetallesMax = 250;
 constexpr int kAccionMax = 20;
+
+// Keys of the locks under which clerks adding to one table take its new ids in turn.
+constexpr qint64 kIdsTipoMetro = 0x546F726E4901LL;
+constexpr qint64 kIdsEntrega = 0x546F726E4902LL;
+constexpr qint64 kIdsPago = 0x546F726E4903LL;
+constexpr qint64 kIdsPagoAdel = 0x546F726E4904LL;
+constexpr qint64 kIdsCancelacion = 0x546F726E4905LL;
 
 // "1" -> "Sí", "0" -> "No", anything else -> "".
 QString textoSiNo(const db::Field &f, bool)
@@ -319,24 +327,24 @@ void TfrmDatos::defineEventos()
         ds.setValue(QStringLiteral("Contrato"), NuevoId(QStringLiteral("select max(Contrato) from Contrato")));
         ds.setValue(QStringLiteral("IdRuta"), Ruta->value(QStringLiteral("idRuta")));
     };
+    idNuevo(TipoMetro, QStringLiteral("TipoMetro"), QStringLiteral("IdTipoMetro"), kIdsTipoMetro);
     const struct {
         db::Dataset *ds;
-        const char *tabla, *campo, *maximo;
-    } ids[] = {
-        {TipoMetro, "TipoMetro", "IdTipoMetro", "Select Max(IdTipoMetro) as MaxId from TipoMetro;"},
-        {Entrega, "Recibo_Entrega", "idActaEntrega", "Select Max(idActaEntrega) as MaxId from Recibo_Entrega;"},
-        {Pago, "Recibo_Pago", "idvalepagorec", "Select Max(idvalepagorec) as MaxId from Recibo_Pago;"},
-        {Pago, "Recibo_Pago", "vale",
-         "SELECT Max(Vale) FROM Recibo_Pago where idmesano = (select max(idmesano) from mesano)"},
-        {PagoAdel, "PagoAdel", "idValePagoAdel", "Select Max(idValePagoAdel) as MaxId from PagoAdel;"},
-        {Cancel, "Recibo_Cancelacion", "idCancelacion", "Select Max(idCancelacion) as MaxId from Recibo_Cancelacion;"},
+        const data::Cabecera &c;
+        qint64 turno;
+    } documentos[] = {
+        {Entrega, data::cabeceraEntrega(), kIdsEntrega},
+        {Pago, data::cabeceraPago(), kIdsPago},
+        {PagoAdel, data::cabeceraPagoAdel(), kIdsPagoAdel},
+        {Cancel, data::cabeceraCancelacion(), kIdsCancelacion},
     };
-    for (const auto &i : ids)
-        idNuevo(i.ds, QLatin1String(i.tabla), QLatin1String(i.campo), QLatin1String(i.maximo));
-    cabecera(Entrega, data::cabeceraEntrega());
-    cabecera(Pago, data::cabeceraPago());
-    cabecera(Cancel, data::cabeceraCancelacion());
-    cabecera(PagoAdel, data::cabeceraPagoAdel());
+    for (const auto &d : documentos) {
+        idNuevo(d.ds, d.c.tabla, d.c.idCampo, d.turno);
+        cabecera(d.ds, d.c);
+    }
+    // A voucher's number follows the largest of the latest month.
+    idNuevo(Pago, data::cabeceraPago().tabla, QStringLiteral("vale"), kIdsPago,
+            QStringLiteral("SELECT Max(Vale) FROM Recibo_Pago where idmesano = (select max(idmesano) from mesano)"));
     lineas(PagoAdelCont, data::cabeceraPagoAdel(), QStringLiteral("idValePagoAdel"));
 
     TipoMetro->onNewRecord = [this](db::Dataset &ds) { proponeIds(ds); };
@@ -380,11 +388,13 @@ void TfrmDatos::defineEventos()
     Usuario->onNewRecord = [](db::Dataset &ds) { ds.setValue(QStringLiteral("FechaCambio"), QDate::currentDate()); };
 }
 
-void TfrmDatos::idNuevo(db::Dataset *ds, const QString &tabla, const QString &campo, const QString &sqlMax)
+void TfrmDatos::idNuevo(db::Dataset *ds, const QString &tabla, const QString &campo, qint64 turno,
+                        const QString &sqlMax)
 {
     Escritura &e = escrituras_[ds];
-    e.tabla = tabla;
-    e.ids.push_back(IdNuevo{campo, sqlMax, QVariant()});
+    e.turno = turno;
+    const QString maximo = sqlMax.isEmpty() ? QStringLiteral("select max(%1) from %2").arg(campo, tabla) : sqlMax;
+    e.ids.push_back(IdNuevo{campo, maximo, QVariant()});
     ds->beforeWrite = [this](db::Dataset &d) { alEscribir(d); };
 }
 
@@ -432,9 +442,8 @@ void TfrmDatos::alEscribir(db::Dataset &ds)
     if (!inserta || e.ids.empty())
         return;
     // Clerks adding to the table take turns from here to their commit; each reads the largest id
-    // after the last one's insert.
-    conn.query(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:clave))"),
-               {{QStringLiteral("clave"), QStringLiteral("nuevo id ") + e.tabla.toLower()}});
+    // after the last one's insert. The turn joins the write's transaction, which holds it to its end.
+    db::Transaction turno(conn, e.turno, db::Transaction::Join::JoinOpen);
     for (IdNuevo &n : e.ids) {
         const QVariant v = ds.value(n.campo);
         if (v.isNull() || n.propuesto.isNull() || v.toString() != n.propuesto.toString())
@@ -442,6 +451,7 @@ void TfrmDatos::alEscribir(db::Dataset &ds)
         n.propuesto = NuevoId(n.sqlMax);
         ds.setValue(n.campo, n.propuesto);
     }
+    turno.commit();
 }
 
 int TfrmDatos::NuevoId(const QString &sql)

@@ -100,16 +100,18 @@ private:
         QVariant propuesto;
     };
     struct Escritura {
-        QString tabla;                       // the table written
+        qint64 turno = 0;                    // key of the lock on new ids of its table
         std::vector<IdNuevo> ids;
         const data::Cabecera *cabecera = nullptr;   // the document's header
         QString campoCabecera;               // the field holding its id
         bool lineas = false;                 // rows of a document's lines: inserts are checked too
     };
-    // Field `campo` of a record `ds` starts is NuevoId(`sqlMax`) (proponeIds); when the insert is
-    // written, under a lock on new ids of `tabla`, it is taken again while it still holds the value
-    // proposed, so that two clerks adding at once get one id each.
-    void idNuevo(db::Dataset *ds, const QString &tabla, const QString &campo, const QString &sqlMax);
+    // Field `campo` of a record `ds` starts is NuevoId(`sqlMax`, by default the largest `campo` of
+    // `tabla`) (proponeIds); when the insert is written, under lock `turno` on new ids of `tabla`, it
+    // is taken again while it still holds the value proposed, so that two clerks adding at once get
+    // one id each.
+    void idNuevo(db::Dataset *ds, const QString &tabla, const QString &campo, qint64 turno,
+                 const QString &sqlMax = QString());
     void proponeIds(db::Dataset &ds);
     // A collection document's headers: an update or a delete is written only while the row read is
     // still in process, under its lock (data::NoEnProceso otherwise, and nothing written). Its lines

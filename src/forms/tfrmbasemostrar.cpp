@@ -321,6 +321,11 @@ void TfrmBaseMostrar::prepara(QDialog *EditForm, db::Dataset *DataSet, const QSt
     sys::Help::setContext(this, HelpContext);
     ModoSeleccion = seleccion;
     HaySeleccion = false;
+    muestra(DataSet, Caption);
+}
+
+void TfrmBaseMostrar::muestra(db::Dataset *DataSet, const QString &Caption)
+{
     edTitulo->setText(Caption);
     LlenarGrid(DataSet);
     setWindowTitle(Caption);
@@ -363,9 +368,7 @@ void TfrmBaseMostrar::MostrarGuardada(QDialog *EditForm, db::Dataset *DataSet, c
 
 int TfrmBaseMostrar::MostrarModal(db::Dataset *DataSet, const QString &Caption)
 {
-    edTitulo->setText(Caption);
-    LlenarGrid(DataSet);
-    setWindowTitle(Caption);
+    muestra(DataSet, Caption);
     return exec();
 }
 

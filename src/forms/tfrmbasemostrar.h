@@ -137,6 +137,8 @@ private:
     void wireButtons();
     void wireGrid();
     void prepara(QDialog *EditForm, db::Dataset *DataSet, const QString &Caption, bool seleccion, int HelpContext);
+    // Shows `DataSet` in the grid under title `Caption`.
+    void muestra(db::Dataset *DataSet, const QString &Caption);
     void pasoEditor(bool insertando);
     void eliminar();
     db::Dataset *dataset() const { return DataSource ? DataSource->dataset() : nullptr; }
