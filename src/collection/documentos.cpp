@@ -190,7 +190,7 @@ void eliminaCabeceras(db::Connection &conn, const Documento &d, const QList<int>
         bloqueaEnProceso(conn, d, id);
     // Their lines go with them (the line tables cascade).
     for (int id : orden)
-        conn.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = :%2").arg(d.cabecera, d.idCampo), {{d.idCampo, id}});
+        conn.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = :%2").arg(d.tabla, d.idCampo), {{d.idCampo, id}});
     tx.commit();
 }
 
@@ -233,7 +233,7 @@ void archiva(db::Connection &conn, Clase c, const db::Params &p)
 
 void fueraDeProceso(db::Connection &conn, const Documento &d, const db::Params &p)
 {
-    conn.exec(QStringLiteral("UPDATE %1 SET EnProceso = false WHERE %2 = :%2").arg(d.cabecera, d.idCampo), p);
+    conn.exec(QStringLiteral("UPDATE %1 SET EnProceso = false WHERE %2 = :%2").arg(d.tabla, d.idCampo), p);
 }
 
 } // namespace

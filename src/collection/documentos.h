@@ -16,18 +16,11 @@ namespace collection {
 
 enum class Clase { Entrega, Pago, Cancelacion };
 
-// What sets one kind apart. It reads its header's table, key and refusal from the data module's
-// header, and stands for that header where one is asked (bloqueaEnProceso).
-struct Documento {
-    const data::Cabecera &cab;
+// What sets one kind apart: its header (table, key, which is also the line column and the receipt
+// column stamped, and refusal) with its line table and mismatch message.
+struct Documento : data::Cabecera {
     QString detalle;     // line table
     QString noCoincide;  // message of a totals mismatch
-    const QString &cabecera = cab.tabla;          // header table
-    const QString &idCampo = cab.idCampo;         // document id: the header key, the line column and the
-                                                  // receipt column stamped
-    const QString &noEnProceso = cab.noEnProceso; // refusal of a write once the document has left process
-
-    operator const data::Cabecera &() const { return cab; }
 };
 const Documento &documento(Clase c);
 // The advance-payment voucher (lines PagoAdel_Contrato, kept after its closing).

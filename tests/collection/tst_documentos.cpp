@@ -36,7 +36,7 @@ QString lineas(const testdb::Params &p, Clase c, int id)
 QString enProceso(const testdb::Params &p, Clase c, int id)
 {
     const collection::Documento &d = collection::documento(c);
-    return testdb::value(p, QStringLiteral("select enproceso::text from %1 where %2 = %3").arg(d.cabecera, d.idCampo).arg(id));
+    return testdb::value(p, QStringLiteral("select enproceso::text from %1 where %2 = %3").arg(d.tabla, d.idCampo).arg(id));
 }
 
 // A new open header 20 of the kind declaring `cantidad` and `importe`, with lines of `recibos`.
@@ -44,7 +44,7 @@ void documentoAbierto(const testdb::Params &p, Clase c, int cantidad, const QStr
 {
     const collection::Documento &d = collection::documento(c);
     QString sql = QStringLiteral("insert into %1 (%2, idmesano, cantidad, importe) values (20, 25, %3, %4);")
-                      .arg(d.cabecera, d.idCampo)
+                      .arg(d.tabla, d.idCampo)
                       .arg(cantidad)
                       .arg(importe);
     if (c == Clase::Entrega)
@@ -226,7 +226,7 @@ void TstDocumentos::falloTrasSellarNoCambiaNada()
     testdb::exec(p, QStringLiteral("create function falla() returns trigger language plpgsql as "
                                    "$$ begin raise exception 'falla a proposito'; end $$;"
                                    "create trigger falla before update on %1 for each row execute function falla();")
-                        .arg(collection::documento(clase).cabecera));
+                        .arg(collection::documento(clase).tabla));
     auto conn = doctest::connect(p);
     QVERIFY_THROWS_EXCEPTION(db::Error, collection::culmina(*conn, clase, 20));
     QVERIFY(!conn->inTransaction());
@@ -302,7 +302,7 @@ void TstDocumentos::lineaEsperaAlCierreEnCurso()
     auto vigia = doctest::connect(p);
     db::Transaction cierre(*otro);
     collection::bloqueaEnProceso(*otro, d, 20);
-    otro->exec(QStringLiteral("UPDATE %1 SET EnProceso = false WHERE %2 = 20").arg(d.cabecera, d.idCampo));
+    otro->exec(QStringLiteral("UPDATE %1 SET EnProceso = false WHERE %2 = 20").arg(d.tabla, d.idCampo));
 
     QString resultado;
     std::thread oficinista([&] {

@@ -239,7 +239,7 @@ private slots:
             w->BitBtn4->click();
         QCOMPARE(fake.messages, QStringList{yaNoEnProceso(clase)});
         QCOMPARE(q(lineas), antes);
-        QCOMPARE(q(QStringLiteral("select enproceso::text from %1 where %2 = %3").arg(d.cabecera, d.idCampo).arg(id)),
+        QCOMPARE(q(QStringLiteral("select enproceso::text from %1 where %2 = %3").arg(d.tabla, d.idCampo).arg(id)),
                  QStringLiteral("false"));
         const QStringList candidatos = doctest::candidatos(*otro, collection::sqlCandidatos(clase));
         QVERIFY2(candidatos.contains(recibo), qPrintable(candidatos.join(',')));
@@ -292,7 +292,7 @@ private slots:
         ds->open();
         QVERIFY(ds->locate(d.idCampo, id));
         const QString cabecera = QStringLiteral("select cantidad || '/' || enproceso from %1 where %2 = %3")
-                                     .arg(d.cabecera, d.idCampo)
+                                     .arg(d.tabla, d.idCampo)
                                      .arg(id);
 
         auto otro = doctest::connect(p);
