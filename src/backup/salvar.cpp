@@ -326,16 +326,20 @@ void BorraRestosSalvas(const QString &programa)
 
 QString AnotaOperacion(db::Connection &conn, quint8 modo, const QString &archivo)
 {
-    for (int intento = 1;; ++intento) {
+    try {
+        // The audit statement only (re)defines: it may run again on the new connection. The row is
+        // written once, never repeated.
         try {
             NuevaBitacora(conn);
-            InsertaBitacora(conn, AccionBitacora(modo), archivo);
-            return QString();
         } catch (const db::Error &x) {
-            if (intento == 1 && db::errors::isConnectionLost(x.sqlState()))
-                continue;
-            return x.message();
+            if (!db::errors::isConnectionLost(x.sqlState()))
+                throw;
+            NuevaBitacora(conn);
         }
+        InsertaBitacora(conn, AccionBitacora(modo), archivo);
+        return QString();
+    } catch (const db::Error &x) {
+        return x.message();
     }
 }
 

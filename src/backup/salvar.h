@@ -80,7 +80,8 @@ void BorraRestosSalvas(const QString &programa);
 
 // The audit row of a finished operation of mode `modo` on `archivo`, after the audit statement,
 // on `conn`. A connection lost since the operation started (a server restarted while the clerk
-// named the archive) is established again by the first attempt and the row written by a second.
+// named the archive) is established again by the audit statement, which is then run once more; the
+// row itself is written by one attempt only.
 // Empty when the row was written, else why it was not.
 QString AnotaOperacion(db::Connection &conn, quint8 modo, const QString &archivo);
 
