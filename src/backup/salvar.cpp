@@ -23,6 +23,9 @@ namespace {
 
 const QString kPostgresBin = QStringLiteral("/usr/lib/postgresql/15/bin");
 
+// The name of the main database's dump in Datos/Salvas.
+const QString kBaseSalvas = QStringLiteral("Tornak");
+
 // The tables every dump leaves out (users, their passwords and types, the audit log): the dump's
 // pattern and the same as an SQL pattern.
 const QString kFueraDeLaSalva = QStringLiteral("*usuario*");
@@ -103,6 +106,17 @@ QString Entorno::carpetaPrograma() const
 QString CarpetaSalvas(const QString &programa) { return programa + QStringLiteral("/Datos/Salvas"); }
 
 QString CarpetaExportar(const QString &programa) { return programa + QStringLiteral("/Datos/Exportar"); }
+
+QString FicheroDump(const QString &carpeta, const QString &baseDatos)
+{
+    return carpeta + QLatin1Char('/') + baseDatos + QStringLiteral(".backup");
+}
+
+QString FicheroLista(const QString &dump)
+{
+    const QFileInfo info(dump);
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".lista");
+}
 
 bool CreaCarpetas(const QString &programa)
 {
@@ -220,8 +234,7 @@ Ejecucion EjecutaSalvaRestaura(db::Connection &conn, const QString &programa, co
         }
         const QStringList retenidas = FuncionesRetenidas(conn);
         if (!retenidas.isEmpty()) {
-            const QFileInfo dump(fichero);
-            lista = dump.absolutePath() + QLatin1Char('/') + dump.completeBaseName() + QStringLiteral(".lista");
+            lista = FicheroLista(fichero);
             QFile f(lista);
             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)
                 || f.write(ListaRestaura(QString::fromUtf8(contenido.standardOutput), retenidas).toUtf8()) < 0
@@ -319,9 +332,9 @@ bool HazDump(const Entorno &e, db::Connection &conn, const QString &dump)
 
 void BorraRestosSalvas(const QString &programa)
 {
-    const QDir salvas(CarpetaSalvas(programa));
-    QFile::remove(salvas.filePath(QStringLiteral("Tornak.backup")));
-    QFile::remove(salvas.filePath(QStringLiteral("Tornak.lista")));
+    const QString dump = FicheroDump(CarpetaSalvas(programa), kBaseSalvas);
+    QFile::remove(dump);
+    QFile::remove(FicheroLista(dump));
 }
 
 QString AnotaOperacion(db::Connection &conn, quint8 modo, const QString &archivo)
@@ -346,11 +359,10 @@ QString AnotaOperacion(db::Connection &conn, quint8 modo, const QString &archivo
 void AccSalvar(const Entorno &e)
 {
     BorraRestosSalvas(e.carpetaPrograma());
-    const QString dump = CarpetaSalvas(e.carpetaPrograma()) + QStringLiteral("/Tornak.backup");
-    if (!HazDump(e, *e.conec, dump))
+    if (!HazDump(e, *e.conec, FicheroDump(CarpetaSalvas(e.carpetaPrograma()), kBaseSalvas)))
         return;
     TfrmSalvar ventana(e, e.parent);
-    ventana.Procesa(Salva, QStringLiteral("Tornak"));
+    ventana.Procesa(Salva, kBaseSalvas);
 }
 
 void AccRestaurar(const Entorno &e, const std::function<void()> &refresca)
@@ -371,7 +383,7 @@ void AccRestaurar(const Entorno &e, const std::function<void()> &refresca)
     };
     try {
         TfrmSalvar ventana(e, e.parent);
-        ventana.Procesa(Restaura, QStringLiteral("Tornak"));
+        ventana.Procesa(Restaura, kBaseSalvas);
     } catch (...) {
         try {
             despues();

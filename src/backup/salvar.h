@@ -34,6 +34,10 @@ struct Entorno {
 
 QString CarpetaSalvas(const QString &programa);
 QString CarpetaExportar(const QString &programa);
+// The dump of the database `baseDatos` ("Tornak", "Exportar") in `carpeta`: "<carpeta>/<baseDatos>.backup".
+QString FicheroDump(const QString &carpeta, const QString &baseDatos);
+// The restore list written beside `dump`: "Tornak.backup" gives "Tornak.lista".
+QString FicheroLista(const QString &dump);
 // Both folders, with their parents; false when one cannot be made.
 bool CreaCarpetas(const QString &programa);
 
