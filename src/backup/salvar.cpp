@@ -227,7 +227,8 @@ Ejecucion EjecutaSalvaRestaura(db::Connection &conn, const QString &programa, co
             r.proceso = contenido;
             return r;
         }
-        const QString rechazo = RechazoLista(QString::fromUtf8(contenido.standardOutput));
+        const QString listado = QString::fromUtf8(contenido.standardOutput);
+        const QString rechazo = RechazoLista(listado);
         if (!rechazo.isEmpty()) {
             r.proceso.errorText = rechazo;
             return r;
@@ -237,7 +238,7 @@ Ejecucion EjecutaSalvaRestaura(db::Connection &conn, const QString &programa, co
             lista = FicheroLista(fichero);
             QFile f(lista);
             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)
-                || f.write(ListaRestaura(QString::fromUtf8(contenido.standardOutput), retenidas).toUtf8()) < 0
+                || f.write(ListaRestaura(listado, retenidas).toUtf8()) < 0
                 || !f.flush()) {
                 r.proceso.errorText = QStringLiteral("No se pudo escribir el fichero %1: %2")
                                           .arg(nativo(lista), sys::fileErrorText(f));
