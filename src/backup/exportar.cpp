@@ -20,6 +20,16 @@ namespace {
 
 const QString kOficina = QStringLiteral("(select max(idoficina) from oficina)");
 
+// The name of the export database's dump in Datos/Exportar.
+const QString kBaseExportar = QStringLiteral("Exportar");
+
+// The name of a run's own work file of `fichero` with six `comodin`s for the run's mark: 'X' for
+// QTemporaryFile's template, '?' for the pattern that finds every run's.
+QString nombreCopia(const QString &fichero, QChar comodin)
+{
+    return fichero + QLatin1Char('-') + QString(6, comodin) + QStringLiteral(".copy");
+}
+
 void errorExportar(QWidget *parent, const QString &nombre)
 {
     sys::prompts().inform(parent, QStringLiteral("Error al Exportar en la tabla ") + nombre);
@@ -201,10 +211,10 @@ void borraRestos(const Entorno &e)
     const QDir trabajo(CarpetaTrabajo(e.carpetaPrograma()));
     QStringList patrones;
     for (const FicheroExportar &f : FicherosExportar(QStringLiteral("Todo"), 0, 0))
-        patrones << f.fichero + QStringLiteral("-??????.copy");
+        patrones << nombreCopia(f.fichero, QLatin1Char('?'));
     for (const QString &nombre : trabajo.entryList(patrones, QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive))
         QFile::remove(trabajo.filePath(nombre));
-    QFile::remove(CarpetaExportar(e.carpetaPrograma()) + QStringLiteral("/Exportar.backup"));
+    QFile::remove(FicheroDump(CarpetaExportar(e.carpetaPrograma()), kBaseExportar));
 }
 
 // LlenaExportar with the export database's lock already held by the caller.
@@ -221,7 +231,7 @@ bool llena(const Entorno &e, const QString &modo)
     {
         db::Transaction lectura(*e.conec, db::Transaction::Isolation::RepeatableRead, db::Transaction::Access::ReadOnly);
         for (const FicheroExportar &f : ficheros) {
-            copias.push_back(std::make_unique<QTemporaryFile>(trabajo.filePath(f.fichero + QStringLiteral("-XXXXXX.copy"))));
+            copias.push_back(std::make_unique<QTemporaryFile>(trabajo.filePath(nombreCopia(f.fichero, QLatin1Char('X')))));
             QTemporaryFile &copia = *copias.back();
             try {
                 if (!copia.open())
@@ -284,11 +294,10 @@ void ExportaDatos(const Entorno &e, const QString &modo)
     std::optional<CerrojoExportar> cerrojo;
     if (!tomaCerrojo(e, cerrojo) || !llena(e, modo))
         return;
-    const QString dump = CarpetaExportar(e.carpetaPrograma()) + QStringLiteral("/Exportar.backup");
-    if (!HazDump(e, *e.conecIO, dump))
+    if (!HazDump(e, *e.conecIO, FicheroDump(CarpetaExportar(e.carpetaPrograma()), kBaseExportar)))
         return;
     TfrmSalvar ventana(e, e.parent);
-    ventana.Procesa(ModoProcesa(modo), QStringLiteral("Exportar"));
+    ventana.Procesa(ModoProcesa(modo), kBaseExportar);
 }
 
 void AccExportar(const Entorno &e, const QString &modo)

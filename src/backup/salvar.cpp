@@ -23,6 +23,9 @@ namespace {
 
 const QString kPostgresBin = QStringLiteral("/usr/lib/postgresql/15/bin");
 
+// The name of the main database's dump in Datos/Salvas.
+const QString kBaseSalvas = QStringLiteral("Tornak");
+
 // The tables every dump leaves out (users, their passwords and types, the audit log): the dump's
 // pattern and the same as an SQL pattern.
 const QString kFueraDeLaSalva = QStringLiteral("*usuario*");
@@ -103,6 +106,17 @@ QString Entorno::carpetaPrograma() const
 QString CarpetaSalvas(const QString &programa) { return programa + QStringLiteral("/Datos/Salvas"); }
 
 QString CarpetaExportar(const QString &programa) { return programa + QStringLiteral("/Datos/Exportar"); }
+
+QString FicheroDump(const QString &carpeta, const QString &baseDatos)
+{
+    return carpeta + QLatin1Char('/') + baseDatos + QStringLiteral(".backup");
+}
+
+QString FicheroLista(const QString &dump)
+{
+    const QFileInfo info(dump);
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".lista");
+}
 
 bool CreaCarpetas(const QString &programa)
 {
@@ -213,18 +227,18 @@ Ejecucion EjecutaSalvaRestaura(db::Connection &conn, const QString &programa, co
             r.proceso = contenido;
             return r;
         }
-        const QString rechazo = RechazoLista(QString::fromUtf8(contenido.standardOutput));
+        const QString listado = QString::fromUtf8(contenido.standardOutput);
+        const QString rechazo = RechazoLista(listado);
         if (!rechazo.isEmpty()) {
             r.proceso.errorText = rechazo;
             return r;
         }
         const QStringList retenidas = FuncionesRetenidas(conn);
         if (!retenidas.isEmpty()) {
-            const QFileInfo dump(fichero);
-            lista = dump.absolutePath() + QLatin1Char('/') + dump.completeBaseName() + QStringLiteral(".lista");
+            lista = FicheroLista(fichero);
             QFile f(lista);
             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)
-                || f.write(ListaRestaura(QString::fromUtf8(contenido.standardOutput), retenidas).toUtf8()) < 0
+                || f.write(ListaRestaura(listado, retenidas).toUtf8()) < 0
                 || !f.flush()) {
                 r.proceso.errorText = QStringLiteral("No se pudo escribir el fichero %1: %2")
                                           .arg(nativo(lista), sys::fileErrorText(f));
@@ -319,34 +333,37 @@ bool HazDump(const Entorno &e, db::Connection &conn, const QString &dump)
 
 void BorraRestosSalvas(const QString &programa)
 {
-    const QDir salvas(CarpetaSalvas(programa));
-    QFile::remove(salvas.filePath(QStringLiteral("Tornak.backup")));
-    QFile::remove(salvas.filePath(QStringLiteral("Tornak.lista")));
+    const QString dump = FicheroDump(CarpetaSalvas(programa), kBaseSalvas);
+    QFile::remove(dump);
+    QFile::remove(FicheroLista(dump));
 }
 
 QString AnotaOperacion(db::Connection &conn, quint8 modo, const QString &archivo)
 {
-    for (int intento = 1;; ++intento) {
+    try {
+        // The audit statement only (re)defines: it may run again on the new connection. The row is
+        // written once, never repeated.
         try {
             NuevaBitacora(conn);
-            InsertaBitacora(conn, AccionBitacora(modo), archivo);
-            return QString();
         } catch (const db::Error &x) {
-            if (intento == 1 && db::errors::isConnectionLost(x.sqlState()))
-                continue;
-            return x.message();
+            if (!db::errors::isConnectionLost(x.sqlState()))
+                throw;
+            NuevaBitacora(conn);
         }
+        InsertaBitacora(conn, AccionBitacora(modo), archivo);
+        return QString();
+    } catch (const db::Error &x) {
+        return x.message();
     }
 }
 
 void AccSalvar(const Entorno &e)
 {
     BorraRestosSalvas(e.carpetaPrograma());
-    const QString dump = CarpetaSalvas(e.carpetaPrograma()) + QStringLiteral("/Tornak.backup");
-    if (!HazDump(e, *e.conec, dump))
+    if (!HazDump(e, *e.conec, FicheroDump(CarpetaSalvas(e.carpetaPrograma()), kBaseSalvas)))
         return;
     TfrmSalvar ventana(e, e.parent);
-    ventana.Procesa(Salva, QStringLiteral("Tornak"));
+    ventana.Procesa(Salva, kBaseSalvas);
 }
 
 void AccRestaurar(const Entorno &e, const std::function<void()> &refresca)
@@ -367,7 +384,7 @@ void AccRestaurar(const Entorno &e, const std::function<void()> &refresca)
     };
     try {
         TfrmSalvar ventana(e, e.parent);
-        ventana.Procesa(Restaura, QStringLiteral("Tornak"));
+        ventana.Procesa(Restaura, kBaseSalvas);
     } catch (...) {
         try {
             despues();

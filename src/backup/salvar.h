@@ -34,6 +34,10 @@ struct Entorno {
 
 QString CarpetaSalvas(const QString &programa);
 QString CarpetaExportar(const QString &programa);
+// The dump of the database `baseDatos` ("Tornak", "Exportar") in `carpeta`: "<carpeta>/<baseDatos>.backup".
+QString FicheroDump(const QString &carpeta, const QString &baseDatos);
+// The restore list written beside `dump`: "Tornak.backup" gives "Tornak.lista".
+QString FicheroLista(const QString &dump);
 // Both folders, with their parents; false when one cannot be made.
 bool CreaCarpetas(const QString &programa);
 
@@ -80,7 +84,8 @@ void BorraRestosSalvas(const QString &programa);
 
 // The audit row of a finished operation of mode `modo` on `archivo`, after the audit statement,
 // on `conn`. A connection lost since the operation started (a server restarted while the clerk
-// named the archive) is established again by the first attempt and the row written by a second.
+// named the archive) is established again by the audit statement, which is then run once more; the
+// row itself is written by one attempt only.
 // Empty when the row was written, else why it was not.
 QString AnotaOperacion(db::Connection &conn, quint8 modo, const QString &archivo);
 

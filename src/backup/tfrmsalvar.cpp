@@ -146,10 +146,10 @@ void TfrmSalvar::salva(quint8 modo, const QString &baseDatos)
                                                    .arg(nativo(archivo))))
         return;
 
-    const QString dump = carpeta + QLatin1Char('/') + baseDatos + QStringLiteral(".backup");
+    const QString dump = FicheroDump(carpeta, baseDatos);
     if (!QFileInfo(dump).isFile()) {
-        sys::prompts().inform(parentWidget(), QStringLiteral("No existe el fichero ") + nativo(carpeta + QLatin1Char('/') + baseDatos)
-                                                  + QStringLiteral(".backup. No se ha realizado la salva."));
+        sys::prompts().inform(parentWidget(), QStringLiteral("No existe el fichero ") + nativo(dump)
+                                                  + QStringLiteral(". No se ha realizado la salva."));
         return;
     }
 
@@ -204,7 +204,7 @@ void TfrmSalvar::restaura(const QString &baseDatos)
 
     // Only the dump unpacked now may be restored: a leftover one goes first. The unpacked dump
     // goes whatever ends the restore.
-    const QString dump = carpeta + QLatin1Char('/') + baseDatos + QStringLiteral(".backup");
+    const QString dump = FicheroDump(carpeta, baseDatos);
     QFile::remove(dump);
     const auto borraDump = qScopeGuard([&] { QFile::remove(dump); });
     ZipData->setZipFilename(archivo);

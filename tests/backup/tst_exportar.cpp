@@ -1,4 +1,5 @@
 #include "backup/exportar.h"
+#include "childmain.h"
 #include "fakeprompts.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
@@ -532,14 +533,6 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    if (argc == 5 && qstrcmp(argv[1], "--exporta") == 0) {
-        QCoreApplication app(argc, argv);
-        return exportaEnHijo(argv);
-    }
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TstExportar test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return testdb::mainOrChild<TstExportar, QApplication, QCoreApplication>(argc, argv, 5, {"--exporta"}, exportaEnHijo);
 }
 #include "tst_exportar.moc"

@@ -1,5 +1,6 @@
 #include "backup/salvar.h"
 #include "backup/tfrmsalvar.h"
+#include "childmain.h"
 #include "data/datos.h"
 #include "fakeprompts.h"
 #include "platform/db/connection.h"
@@ -754,12 +755,6 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    if (argc == 5 && qstrcmp(argv[1], "--restaura") == 0)
-        return restauraEnHijo(argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TstSalvar test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return testdb::mainOrChild<TstSalvar, QApplication, QApplication>(argc, argv, 5, {"--restaura"}, restauraEnHijo);
 }
 #include "tst_salvar.moc"

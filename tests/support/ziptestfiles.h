@@ -105,8 +105,10 @@ inline bool twoMembers(const QString &archive, const QByteArray &firstName, cons
     for (const auto &m : members) {
         zip_source_t *src = zip_source_buffer(z, m.second.constData(), zip_uint64_t(m.second.size()), 0);
         const zip_int64_t index = src ? zip_file_add(z, m.first.constData(), src, 0) : -1;
-        if (index < 0 || zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0) {
+        // Once added, the source is the archive's: zip_discard frees it.
+        if (index < 0)
             zip_source_free(src);
+        if (index < 0 || zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0) {
             zip_discard(z);
             return false;
         }

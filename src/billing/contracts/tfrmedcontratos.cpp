@@ -510,12 +510,17 @@ void TfrmEdContratos::EditarClick()
     }
 }
 
+void TfrmEdContratos::avisaInsertando(bool insertando)
+{
+    if (onInsertando)
+        onInsertando(insertando);
+}
+
 void TfrmEdContratos::NuevoClick()
 {
     if (!logic_->changesAllowed())
         return;
-    if (onInsertando)
-        onInsertando(true);
+    avisaInsertando(true);
     ContratoNuevo = true;
     estadoEdicion(true);
     dsCont_->dataset()->insert();
@@ -551,8 +556,7 @@ void TfrmEdContratos::AceptarClick()
         refrescaImportes();
         return;
     }
-    if (onInsertando)
-        onInsertando(false);
+    avisaInsertando(false);
     refrescaImportes();
     EstadoNavegacion();
     muestraLecturaAnterior(false);
@@ -566,8 +570,7 @@ void TfrmEdContratos::CancelarClick()
         dsCont_->dataset()->deleteRecord();
         Eliminar->setEnabled(true);
         ContratoNuevo = false;
-        if (onInsertando)
-            onInsertando(false);
+        avisaInsertando(false);
     } else {
         datos_.Metro->cancel();
         dsCont_->dataset()->cancel();
@@ -593,8 +596,7 @@ void TfrmEdContratos::CerrarClick()
         if (ContratoNuevo) {
             dsCont_->dataset()->deleteRecord();
             ContratoNuevo = false;
-            if (onInsertando)
-                onInsertando(false);
+            avisaInsertando(false);
         }
         datos_.Metro->cancel();
         dsCont_->dataset()->cancel();

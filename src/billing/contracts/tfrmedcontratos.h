@@ -118,6 +118,8 @@ private:
     void llenaCausas();
     void enfoca(ContractField f);
     void muestraLecturaAnterior(bool editable);
+    // Tells onInsertando, when set.
+    void avisaInsertando(bool insertando);
     void cierra();
 
     TfrmDatos &datos_;

@@ -1,5 +1,7 @@
 #include "platform/sys/process.h"
 
+#include "platform/sys/spanish.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -17,7 +19,7 @@ namespace {
 QString startFailure(const QString &program, const QProcess &process)
 {
     const QFileInfo info(program);
-    if (info.isAbsolute() || program.contains(QLatin1Char('/'))) {
+    if (program.contains(QLatin1Char('/'))) {
         if (!info.exists())
             return QStringLiteral("no existe el fichero");
         if (info.isDir())
@@ -27,7 +29,7 @@ QString startFailure(const QString &program, const QProcess &process)
     }
     QString reason = process.errorString();
     reason.remove(QRegularExpression(QStringLiteral("^[a-z_]+: ")));
-    return reason;
+    return reasonText(reason);
 }
 
 } // namespace

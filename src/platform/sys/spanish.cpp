@@ -170,8 +170,13 @@ QString fileErrorText(const QFileDevice &file)
     if (text.isEmpty() || text == QLatin1String("Unknown error")
         || text == QCoreApplication::translate("QIODevice", "Unknown error"))
         return kindText(file.error());
-    const QString spanish = spanishReason(text);
-    return spanish.isEmpty() ? text : spanish;
+    return reasonText(text);
+}
+
+QString reasonText(const QString &reason)
+{
+    const QString spanish = spanishReason(reason);
+    return spanish.isEmpty() ? reason : spanish;
 }
 
 namespace {

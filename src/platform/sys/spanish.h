@@ -29,6 +29,10 @@ bool useSpanishMessages();
 // whatever Qt or the C library said in English; without a reason, what the kind of error means.
 QString fileErrorText(const QFileDevice &file);
 
+// A reason given in English by Qt or the C library ("Exec format error"), in Spanish; any other text
+// as it stands.
+QString reasonText(const QString &reason);
+
 // The locale installSpanish() makes the default.
 QLocale programLocale();
 

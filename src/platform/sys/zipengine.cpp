@@ -49,6 +49,13 @@ QString errorText(zip_error_t *error)
 // Negative: no figure of the tests in force.
 qint64 fixedFreeSpace = -1;
 
+// The room an extraction of `bytes` leaves free on its disk: 5 % of what it writes, at least 16 MB.
+constexpr qint64 kExtractionMinMargin = qint64(16) * 1024 * 1024;
+qint64 extractionMargin(qint64 bytes)
+{
+    return qMax(bytes / 20, kExtractionMinMargin);
+}
+
 QString dataSize(qint64 bytes)
 {
     return QLocale(QLocale::Spanish).formattedDataSize(bytes, 2, QLocale::DataSizeTraditionalFormat);
@@ -322,11 +329,6 @@ qint64 freeSpace(const QString &folder)
 
 ScopedFreeSpace::ScopedFreeSpace(qint64 bytes) : ScopedValue(fixedFreeSpace, bytes) {}
 
-qint64 extractionMargin(qint64 bytes)
-{
-    return qMax(bytes / 20, kExtractionMinMargin);
-}
-
 ScopedZipEngine::ScopedZipEngine(ZipEngine &engine) : ScopedValue(currentEngine, &engine) {}
 
 QString fromOem850(const QByteArray &bytes)
@@ -539,7 +541,8 @@ int LibzipEngine::unzipExec(const UnzipJob &job, const ZipCallback &cb)
     if (!job.test && !members.isEmpty()) {
         const qint64 free = freeSpace(base.absolutePath());
         const qint64 margin = extractionMargin(needed);
-        if (needed > free || free - needed < margin) {
+        // Neither is negative, so the difference cannot overflow; a lack of room is below any margin.
+        if (free - needed < margin) {
             message(QStringLiteral("No hay espacio en el disco para extraer %1: hacen falta %2 y %3 de margen, y "
                                    "quedan %4 libres.")
                         .arg(members.size() == 1 ? members.at(0).name : QStringLiteral("%1 ficheros").arg(members.size()),

@@ -102,10 +102,6 @@ QString zipErrorText(int code);
 // Bytes free for new files in `folder`.
 qint64 freeSpace(const QString &folder);
 
-// The room an extraction of `bytes` leaves free on its disk: 5 % of what it writes, at least 16 MB.
-constexpr qint64 kExtractionMinMargin = qint64(16) * 1024 * 1024;
-qint64 extractionMargin(qint64 bytes);
-
 // While it lives, freeSpace() answers `bytes` for every folder (a disk that is nearly full).
 class ScopedFreeSpace : ScopedValue<qint64>
 {

@@ -1,4 +1,5 @@
 #include "platform/sys/process.h"
+#include "platform/sys/spanish.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,15 +91,24 @@ private slots:
         QVERIFY(!r.succeeded());
         QCOMPARE(r.errorText, QStringLiteral("No se pudo ejecutar el programa /no/existe/pg_dump: no existe el fichero"));
 
-        // A folder, and a file without the right to run it: the reason in Spanish, no system call's name.
+        // A folder, a file without the right to run it and one the system cannot run: the reason in
+        // Spanish, no system call's name, none of the C library's English.
         QTemporaryDir dir;
         QFile text(dir.filePath(QStringLiteral("pg_restore")));
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.close();
+        QFile garbage(dir.filePath(QStringLiteral("pg_dump")));
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        QVERIFY(garbage.write(QByteArray(64, '\0')) == 64);
+        garbage.close();
+        QVERIFY(garbage.setPermissions(garbage.permissions() | QFile::ExeOwner));
+        const QString formatError = sys::reasonText(QStringLiteral("Exec format error"));
+        QVERIFY(formatError != QLatin1String("Exec format error"));
         const struct {
             QString program, reason;
         } cases[] = {{dir.path(), QStringLiteral("es una carpeta")},
-                     {text.fileName(), QStringLiteral("no tiene permiso de ejecución")}};
+                     {text.fileName(), QStringLiteral("no tiene permiso de ejecución")},
+                     {garbage.fileName(), formatError}};
         for (const auto &c : cases) {
             const sys::ProcessResult f = sys::Process::run(c.program, {});
             QVERIFY(!f.started);

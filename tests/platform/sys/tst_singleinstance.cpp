@@ -1,3 +1,4 @@
+#include "childmain.h"
 #include "platform/sys/singleinstance.h"
 
 #include <QCoreApplication>
@@ -14,9 +15,10 @@
 // answers through its exit code; with "--hold DIR" it takes the guard and waits to be killed.
 namespace {
 
-int childMain(const QString &mode, const QString &folder)
+int childMain(char *argv[])
 {
-    sys::SingleInstance guard(QStringLiteral("Tornak"), folder);
+    const QString mode = QString::fromLocal8Bit(argv[1]);
+    sys::SingleInstance guard(QStringLiteral("Tornak"), QString::fromLocal8Bit(argv[2]));
     const bool first = guard.acquire();
     if (mode == QLatin1String("--try"))
         return first ? 0 : 1;
@@ -138,12 +140,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    if (argc == 3 && (qstrcmp(argv[1], "--try") == 0 || qstrcmp(argv[1], "--hold") == 0))
-        return childMain(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
-    QCoreApplication app(argc, argv);
-    TstSingleInstance test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return testdb::mainOrChild<TstSingleInstance, QCoreApplication>(argc, argv, 3, {"--try", "--hold"}, childMain);
 }
 
 #include "tst_singleinstance.moc"
