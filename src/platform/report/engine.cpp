@@ -178,7 +178,6 @@ public:
         placed_ = true;
         if (!rewrap()) {
             ++passes_;
-            shifts_.clear();
             wraps_.clear();
             if (!pass(error))
                 return false;
@@ -567,8 +566,8 @@ private:
                         double &widest = naturals_[ci.text->shrinkGroup()];
                         widest = qMax(widest, advance);
                     }
-                    // Its whole line in its own size for now; its rect's top and height are its place
-                    // in the band (put() moves x = 0, y = 0 to the band's top; see finish()).
+                    // Its whole line in its own size for now; its rect runs from the band's top-left
+                    // down to its line's bottom (put() moves it with the band; see finish()).
                     e.text = line;
                     e.advance = advance;
                     if (whole)
@@ -740,9 +739,7 @@ private:
                 else if (size < *it)
                     *it = size;
             }
-        const double dx = in_.margins.left();
-        for (int p = 0; p < out_->pages.size(); ++p) {
-            Page &page = out_->pages[p];
+        for (Page &page : out_->pages) {
             for (int i = 0; i < page.elements.size(); ++i) {
                 Element &e = page.elements[i];
                 if (e.kind != Element::Text || e.item < 0 || !info_[size_t(e.item)].deferred)
@@ -751,7 +748,7 @@ private:
                 const QRectF &r = boxes[size_t(e.item)];
                 const bool whole = e.align & kWhole;
                 e.align &= ~kWhole;
-                const double top = e.rect.y();
+                const QPointF origin = e.rect.topLeft();
                 const FontInfo *fi = inf.font;
                 double advance = e.advance;
                 if (!inf.shrinkKey.isEmpty()) {
@@ -781,14 +778,10 @@ private:
                 const double y = lineTop(inf.text->alignment(), inf.font, fi, r);
                 e.rect = QRectF(x, y, w, fi->height);
                 e.baseline = y + fi->ascent;
-                const auto shift = shifts_.constFind(qint64(p) << 32 | quint32(i));
-                if (shift != shifts_.constEnd())
-                    e.rect.translate(*shift, 0);
-                e.rect.translate(dx, top);
-                e.baseline += top;
+                e.rect.translate(origin);
+                e.baseline += origin.y();
             }
         }
-        shifts_.clear();
     }
 
     // Puts a band's elements on the current page with its top at `top`, moved right by `shift`
@@ -800,12 +793,7 @@ private:
         const int base = int(page.elements.size());
         const double dx = in_.margins.left();
         for (Element e : els) {
-            if (e.kind == Element::Text && e.item >= 0 && info_[size_t(e.item)].deferred) {
-                if (shift != 0)
-                    shifts_.insert(qint64(at) << 32 | quint32(page.elements.size()), shift);
-            } else {
-                e.rect.translate(shift, 0);
-            }
+            e.rect.translate(shift, 0);
             e.rect.translate(dx, top);
             e.baseline += top;
             page.elements.append(std::move(e));
@@ -949,7 +937,6 @@ private:
     bool placed_ = false;                  // the fitted columns are in place
     std::vector<WrapNote> wraps_;
     bool wrapsLost_ = false;               // a wrapped text was dropped with a band taller than a page
-    QHash<qint64, double> shifts_;         // detail column of deferred texts, by page and element
     int passes_ = 0;
     double y_ = 0, bottom_ = 0;
     bool bodyOnPage_ = false;
