@@ -194,7 +194,6 @@ private:
     struct WrapNote {
         int page = 0, first = 0, count = 0, item = -1;
         QString text;
-        double shift = 0, top = 0;   // detail column and band top it was put at
     };
 
     bool pass(QString *error)
@@ -548,7 +547,7 @@ private:
                 if (ci.text->wordWrap()) {
                     const QStringList lines = wrapText(s, r.width(), fi->fm);
                     if (ci.fittable && !placed_)
-                        wraps->push_back({0, int(els->size()), int(lines.size()), ci.index, s, 0, 0});
+                        wraps->push_back({0, int(els->size()), int(lines.size()), ci.index, s});
                     for (int i = 0; i < lines.size(); ++i) {
                         e.text = lines[i];
                         e.advance = fi->fm.horizontalAdvance(e.text);
@@ -695,18 +694,16 @@ private:
             const WrapNote &n = wraps_[k];
             const QStringList &lines = wrapped[k];
             const ItemInfo &inf = info_[size_t(n.item)];
+            // Its column moved it left and changed its width; its lines keep their tops.
             const QRectF r = rectOf(inf.text);
-            const FontInfo *fi = inf.font;
+            const double moved = r.x() - inf.text->geometry().x();
             QVector<Element> &els = out_->pages[n.page].elements;
             for (int i = 0; i < lines.size(); ++i) {
                 Element &e = els[n.first + i];
                 e.text = lines[i];
-                e.advance = fi->fm.horizontalAdvance(e.text);
-                e.rect = QRectF(r.x(), r.y() + i * fi->height, r.width(), fi->height);
-                e.baseline = e.rect.top() + fi->ascent;
-                e.rect.translate(n.shift, 0);
-                e.rect.translate(in_.margins.left(), n.top);
-                e.baseline += n.top;
+                e.advance = inf.font->fm.horizontalAdvance(e.text);
+                e.rect.translate(moved, 0);
+                e.rect.setWidth(r.width());
             }
         }
         wraps_.clear();
@@ -801,8 +798,6 @@ private:
         for (WrapNote n : wraps) {
             n.page = at;
             n.first += base;
-            n.shift = shift;
-            n.top = top;
             wraps_.push_back(std::move(n));
         }
     }
