@@ -48,7 +48,6 @@ struct CompiledItem {
     QString shrinkKey;   // the items that share one size: the item's shrink group, else the item
     int index = -1;      // text items: the item's number in PreparedReport::items
     bool fittable = false;   // of a group of a column row: its place is known once the rows are laid out
-    bool deferred = false;   // a single line: its size, box and cut are set at the end (Engine::finish)
 };
 
 struct CompiledBand {
@@ -181,7 +180,6 @@ public:
             wraps_.clear();
             if (!pass(error))
                 return false;
-            rewrap();
         }
         finish();
         return true;
@@ -296,9 +294,8 @@ private:
                     ci.shrinkKey = ci.text->shrinkGroup().isEmpty()
                                        ? QStringLiteral("#%1").arg(quintptr(it.get()))
                                        : ci.text->shrinkGroup();
-                ci.deferred = !ci.text->wordWrap();
                 if (ci.index >= 0)
-                    info_[size_t(ci.index)] = {ci.text, ci.font, ci.shrinkKey, ci.deferred};
+                    info_[size_t(ci.index)] = {ci.text, ci.font, ci.shrinkKey, !ci.text->wordWrap()};
                 if (ci.text->source() == TextItem::Source::Expression) {
                     ci.expr = std::make_unique<Expression>();
                     QString err;
@@ -912,7 +909,7 @@ private:
         const TextItem *text = nullptr;
         const FontInfo *font = nullptr;
         QString shrinkKey;
-        bool deferred = false;
+        bool deferred = false;   // a single line: its size, box and cut are set at the end (finish())
     };
     // Marks a deferred number or date (never cut) in its element's alignment until finish().
     static constexpr int kWhole = 0x40000000;
