@@ -20,8 +20,6 @@ QString sentenciaDelMes(const QString &codigo)
 
 } // namespace
 
-bool hayDocumentosDelMes(const QString &codigo) { return !sentenciaDelMes(codigo).isEmpty(); }
-
 QStringList documentosDelMes(db::Connection &conn, const QString &codigo, const QVariant &idMesAno)
 {
     QStringList out;

@@ -15,7 +15,6 @@ namespace reports {
 
 // The numbers of the closed documents of a month for the report `codigo`: payment vouchers
 // (Rpt18), advance-payment vouchers (Rpt19) or cancellation acts (Rpt20); none for another code.
-bool hayDocumentosDelMes(const QString &codigo);
 QStringList documentosDelMes(db::Connection &conn, const QString &codigo, const QVariant &idMesAno);
 
 // A reader-collector's closed documents of a month: payment vouchers (by voucher number) or

@@ -22,7 +22,7 @@ TfrmSelecMesAnoDoc::TfrmSelecMesAnoDoc(const ReportContext &contexto, QWidget *p
 void TfrmSelecMesAnoDoc::LlenaDocumentos()
 {
     CB2->clear();
-    if (!hayDocumentosDelMes(CodigoReporte) || CB1->currentIndex() < 0 || !conexion())
+    if (CB1->currentIndex() < 0 || !conexion())
         return;
     for (const QString &documento : documentosDelMes(*conexion(), CodigoReporte, IdDeCombo(CB1, CB1->currentIndex())))
         CB2->addItem(documento, documento);

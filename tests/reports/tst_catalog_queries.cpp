@@ -1,7 +1,8 @@
 // Every query of the report catalogue opens and every report lays out, on an empty database and on
 // the demo office; on the demo office every page reads well: nothing cut where its line has room,
-// nothing outside the printable area, a column in one size, no binary residue in a number; and each
-// report is laid out in one walk over its rows.
+// nothing outside the printable area, a column in one size, no binary residue in a number, fitted
+// columns that read as columns (also when long names leave the line short); and each report is laid
+// out in one walk over its rows.
 
 #include "reports/catalog/cobros.h"
 #include "reports/catalog/metros.h"
@@ -27,6 +28,68 @@ class TstCatalogQueries : public QObject {
                 {"TVencidos", window<TVencidos>()},                 {"TfrmMetroRoto", window<TfrmMetroRoto>()},
                 {"TfrmConsumoEstado", window<TfrmConsumoEstado>()}, {"TfrmPrimeraLectura", window<TfrmPrimeraLectura>()},
                 {"TfrmLectConsumo", window<TfrmLectConsumo>()}};
+    }
+
+    // Fitted columns read as columns: on every line the texts of two neighbouring columns stand at
+    // least a character "0" of their fonts apart; a title over columns stands centred over their texts.
+    static void columnFaults(const rpt::Report &r, QStringList *faults)
+    {
+        const rpt::PreparedReport &prep = r.prepared();
+        struct Text {
+            int column;
+            double baseline, left, right, letter;
+            QString text;
+        };
+        for (const rpt::ColumnRow &row : r.columnRows()) {
+            QHash<QString, int> columnOf;
+            for (size_t i = 0; i < row.columns.size(); ++i)
+                columnOf.insert(row.columns[i].group, int(i));
+            QHash<QString, QPair<double, double>> spans;   // title's extent by span group
+            std::vector<QPair<double, double>> extents(row.columns.size(), {1e9, -1e9});
+            QHash<QString, int> spanLines;
+            for (int n = 0; n < prep.pageCount(); ++n) {
+                std::vector<Text> texts;
+                for (const rpt::Element &e : prep.pages[n].elements) {
+                    const rpt::TextItem *item = r.textItem(prep.itemName(e));
+                    if (e.kind != rpt::Element::Text || !item || e.text.trimmed().isEmpty())
+                        continue;
+                    double x = e.rect.left();
+                    if (e.align & Qt::AlignRight)
+                        x = e.rect.right() - e.advance;
+                    else if (e.align & Qt::AlignHCenter)
+                        x = e.rect.center().x() - e.advance / 2;
+                    const QString group = item->shrinkGroup();
+                    if (columnOf.contains(group)) {
+                        const int c = columnOf.value(group);
+                        texts.push_back({c, e.baseline, x, x + e.advance, rpt::textAdvance(e.font, "0"), e.text});
+                        extents[size_t(c)].first = qMin(extents[size_t(c)].first, x);
+                        extents[size_t(c)].second = qMax(extents[size_t(c)].second, x + e.advance);
+                    } else if (n == 0) {
+                        for (const rpt::ColumnRow::Span &sp : row.spans)
+                            if (sp.group == group) {
+                                spans.insert(group, {x, x + e.advance});
+                                ++spanLines[group];
+                            }
+                    }
+                }
+                for (const Text &a : texts)
+                    for (const Text &b : texts)
+                        if (b.column == a.column + 1 && qAbs(a.baseline - b.baseline) < 2
+                            && b.left - a.right < qMax(a.letter, b.letter) - 0.01)
+                            *faults << QStringLiteral("page %1: «%2» and «%3» %4 apart")
+                                           .arg(n + 1).arg(a.text, b.text).arg(b.left - a.right);
+            }
+            for (const rpt::ColumnRow::Span &sp : row.spans) {
+                if (!spans.contains(sp.group) || spanLines.value(sp.group) != 1)
+                    continue;   // a wrapped title takes its columns' width
+                const double from = extents[size_t(sp.first)].first, to = extents[size_t(sp.last)].second;
+                const QPair<double, double> title = spans.value(sp.group);
+                if (title.second - title.first < to - from
+                    && qAbs((title.first + title.second) / 2 - (from + to) / 2) > 1)
+                    faults->prepend(QStringLiteral("title at %1..%2 over texts at %3..%4")
+                                        .arg(title.first).arg(title.second).arg(from).arg(to));
+            }
+        }
     }
 
 private slots:
@@ -62,13 +125,11 @@ private slots:
     }
 
     // The catalogue over the demo office (work month 121, receipts up to 120, routes 1 to 6); with
-    // `longNames`, once more on an office whose names and addresses are as long as their fields.
+    // `longNames`, on an office whose names and addresses are as long as their fields.
     static void demoRows(bool longNames = false)
     {
         QTest::addColumn<QString>("cls");
         QTest::addColumn<QVariantMap>("params");
-        if (longNames)
-            QTest::addColumn<bool>("longNames");
         const QVariantMap month{{"idMesAno", 120}, {"@MesAno", "Diciembre/2024"}};
         const QVariantMap route{{"IdRuta", 1}, {"IdMesAno", 120}};
         const std::pair<const char *, std::pair<const char *, QVariantMap>> rows[] = {
@@ -113,12 +174,10 @@ private slots:
             {"R-9.2", {"TfrmRptConsOfic", {}}},
         };
         for (const auto &[code, report] : rows)
-            if (longNames) {
-                QTest::newRow(code) << QString::fromLatin1(report.first) << report.second << false;
-                QTest::addRow("%s, long names", code) << QString::fromLatin1(report.first) << report.second << true;
-            } else {
+            if (longNames)
+                QTest::addRow("%s, long names", code) << QString::fromLatin1(report.first) << report.second;
+            else
                 QTest::newRow(code) << QString::fromLatin1(report.first) << report.second;
-            }
     }
 
     void demoPagesReadWell_data() { demoRows(); }
@@ -127,11 +186,7 @@ private slots:
     {
         QFETCH(QString, cls);
         QFETCH(QVariantMap, params);
-        if (!demo_) {
-            demo_ = std::make_unique<db::Connection>();
-            testdb::configure(*demo_, testdb::freshDemo("tst_reports_catalog_demo"));
-        }
-        db::Connection &conn = *demo_;
+        db::Connection &conn = demo();
         QStringList faults;
         int texts = 0;
         int passes = 0;
@@ -188,6 +243,7 @@ private slots:
             for (auto it = sizes.constBegin(); it != sizes.constEnd(); ++it)
                 if (it.value().size() > 1)
                     faults << QStringLiteral("%1 in %2 sizes").arg(it.key()).arg(it.value().size());
+            columnFaults(r, &faults);
         });
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(texts > 0);
@@ -196,87 +252,16 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 12).join('\n')));
     }
 
-    // Fitted columns read as columns: on every line the texts of two neighbouring columns stand at
-    // least a character "0" of their fonts apart, also when long names leave the line short; a title
-    // over columns stands centred over their texts.
+    // The fitted columns read as columns also when long names leave the line short.
     void fittedColumnsReadAsColumns_data() { demoRows(true); }
 
     void fittedColumnsReadAsColumns()
     {
         QFETCH(QString, cls);
         QFETCH(QVariantMap, params);
-        QFETCH(bool, longNames);
-        if (!demo_) {
-            demo_ = std::make_unique<db::Connection>();
-            testdb::configure(*demo_, testdb::freshDemo("tst_reports_catalog_demo"));
-        }
-        if (longNames && !long_) {
-            long_ = std::make_unique<db::Connection>();
-            const testdb::Params p = testdb::freshDemo("tst_reports_catalog_columns");
-            // The longest names and addresses the fields take.
-            testdb::exec(p, "update contrato set nombre = left(nombre || ' DE LOS ÁNGELES FERNÁNDEZ RODRÍGUEZ', 35), "
-                            "direccion = left(direccion || ' ENTRE AVENIDA DEL PUERTO Y MARTÍ', 30) "
-                            "where contrato in (select contrato from contrato order by contrato limit 40)");
-            testdb::configure(*long_, p);
-        }
         QStringList faults;
-        const QString error = withReport(longNames ? *long_ : *demo_, cls, params, windows(), [&](const rpt::Report &r) {
-            const rpt::PreparedReport &prep = r.prepared();
-            struct Text {
-                int column;
-                double baseline, left, right, letter;
-                QString text;
-            };
-            for (const rpt::ColumnRow &row : r.columnRows()) {
-                QHash<QString, int> columnOf;
-                for (size_t i = 0; i < row.columns.size(); ++i)
-                    columnOf.insert(row.columns[i].group, int(i));
-                QHash<QString, QPair<double, double>> spans;   // title's extent by span group
-                std::vector<QPair<double, double>> extents(row.columns.size(), {1e9, -1e9});
-                QHash<QString, int> spanLines;
-                for (int n = 0; n < prep.pageCount(); ++n) {
-                    std::vector<Text> texts;
-                    for (const rpt::Element &e : prep.pages[n].elements) {
-                        const rpt::TextItem *item = r.textItem(prep.itemName(e));
-                        if (e.kind != rpt::Element::Text || !item || e.text.trimmed().isEmpty())
-                            continue;
-                        double x = e.rect.left();
-                        if (e.align & Qt::AlignRight)
-                            x = e.rect.right() - e.advance;
-                        else if (e.align & Qt::AlignHCenter)
-                            x = e.rect.center().x() - e.advance / 2;
-                        const QString group = item->shrinkGroup();
-                        if (columnOf.contains(group)) {
-                            const int c = columnOf.value(group);
-                            texts.push_back({c, e.baseline, x, x + e.advance, rpt::textAdvance(e.font, "0"), e.text});
-                            extents[size_t(c)].first = qMin(extents[size_t(c)].first, x);
-                            extents[size_t(c)].second = qMax(extents[size_t(c)].second, x + e.advance);
-                        } else if (n == 0) {
-                            for (const rpt::ColumnRow::Span &sp : row.spans)
-                                if (sp.group == group) {
-                                    spans.insert(group, {x, x + e.advance});
-                                    ++spanLines[group];
-                                }
-                        }
-                    }
-                    for (const Text &a : texts)
-                        for (const Text &b : texts)
-                            if (b.column == a.column + 1 && qAbs(a.baseline - b.baseline) < 2
-                                && b.left - a.right < qMax(a.letter, b.letter) - 0.01)
-                                faults << QStringLiteral("page %1: «%2» and «%3» %4 apart")
-                                              .arg(n + 1).arg(a.text, b.text).arg(b.left - a.right);
-                }
-                for (const rpt::ColumnRow::Span &sp : row.spans) {
-                    if (!spans.contains(sp.group) || spanLines.value(sp.group) != 1)
-                        continue;   // a wrapped title takes its columns' width
-                    const double from = extents[size_t(sp.first)].first, to = extents[size_t(sp.last)].second;
-                    const QPair<double, double> title = spans.value(sp.group);
-                    if (title.second - title.first < to - from
-                        && qAbs((title.first + title.second) / 2 - (from + to) / 2) > 1)
-                        faults.prepend(QStringLiteral("title at %1..%2 over texts at %3..%4")
-                                           .arg(title.first).arg(title.second).arg(from).arg(to));
-                }
-            }
+        const QString error = withReport(demo(true), cls, params, windows(), [&](const rpt::Report &r) {
+            columnFaults(r, &faults);
         });
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 12).join('\n')));
@@ -289,6 +274,23 @@ private slots:
     }
 
 private:
+    // The demo office; with `longNames`, a copy whose names and addresses are as long as their fields.
+    db::Connection &demo(bool longNames = false)
+    {
+        std::unique_ptr<db::Connection> &conn = longNames ? long_ : demo_;
+        if (!conn) {
+            const testdb::Params p =
+                testdb::freshDemo(longNames ? "tst_reports_catalog_columns" : "tst_reports_catalog_demo");
+            if (longNames)
+                testdb::exec(p, "update contrato set nombre = left(nombre || ' DE LOS ÁNGELES FERNÁNDEZ RODRÍGUEZ', 35), "
+                                "direccion = left(direccion || ' ENTRE AVENIDA DEL PUERTO Y MARTÍ', 30) "
+                                "where contrato in (select contrato from contrato order by contrato limit 40)");
+            conn = std::make_unique<db::Connection>();
+            testdb::configure(*conn, p);
+        }
+        return *conn;
+    }
+
     std::unique_ptr<db::Connection> demo_, long_;
 };
 

@@ -5,10 +5,10 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
-#include "platform/report/printer.h"
 #include "platform/report/textexport.h"
 #include "reports/reportbase.h"
 
+#include "closingpreview.h"
 #include "testconn.h"
 #include "testdb.h"
 
@@ -179,15 +179,10 @@ private slots:
         ReportContext ctx;
         ctx.logo = logo;
         ctx.header = [this] { return header_; };
-        ctx.preview = [&](rpt::ReportPrinter *printer) -> QWidget * {
+        ctx.preview = testdb::closingPreview([&](const rpt::PreparedReport &pages) {
             ++previews;
-            seen = rpt::exportLines(printer->pages());
-            auto *w = new QWidget;
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            w->show();
-            QTimer::singleShot(0, w, &QWidget::close);
-            return w;
-        };
+            seen = rpt::exportLines(pages);
+        });
 
         PaymentReport r(&conn_);
         db::Dataset meses(&conn_, QStringLiteral("select count(*) as n from pago where idmesano = :idMesAno"));

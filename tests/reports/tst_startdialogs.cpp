@@ -3,7 +3,6 @@
 
 #include "data/datos.h"
 #include "fakeprompts.h"
-#include "platform/report/printer.h"
 #include "reports/catalog/cobros.h"
 #include "reports/catalog/metros.h"
 #include "reports/catalog/recibos.h"
@@ -14,6 +13,7 @@
 #include "reports/tfrmselruta.h"
 
 #include "catalogfixture.h"
+#include "closingpreview.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -48,14 +48,9 @@ private slots:
         d_->RefrescaDatos();
         ctx_ = officeContext(*d_->Conec);
         ctx_.datos = d_;
-        ctx_.preview = [this](rpt::ReportPrinter *printer) -> QWidget * {
-            shown_ << printed(printer->pages()).join('\n');
-            auto *w = new QWidget;
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            w->show();
-            QTimer::singleShot(0, w, &QWidget::close);
-            return w;
-        };
+        ctx_.preview = testdb::closingPreview([this](const rpt::PreparedReport &pages) {
+            shown_ << printed(pages).join('\n');
+        });
     }
     void cleanupTestCase()
     {

@@ -48,7 +48,6 @@ struct CompiledItem {
     QString shrinkKey;   // the items that share one size: the item's shrink group, else the item
     int index = -1;      // text items: the item's number in PreparedReport::items
     bool fittable = false;   // of a group of a column row: its place is known once the rows are laid out
-    bool deferred = false;   // a single line: its size, box and cut are set at the end (Engine::finish)
 };
 
 struct CompiledBand {
@@ -178,11 +177,9 @@ public:
         placed_ = true;
         if (!rewrap()) {
             ++passes_;
-            shifts_.clear();
             wraps_.clear();
             if (!pass(error))
                 return false;
-            rewrap();
         }
         finish();
         return true;
@@ -195,7 +192,6 @@ private:
     struct WrapNote {
         int page = 0, first = 0, count = 0, item = -1;
         QString text;
-        double shift = 0, top = 0;   // detail column and band top it was put at
     };
 
     bool pass(QString *error)
@@ -298,9 +294,8 @@ private:
                     ci.shrinkKey = ci.text->shrinkGroup().isEmpty()
                                        ? QStringLiteral("#%1").arg(quintptr(it.get()))
                                        : ci.text->shrinkGroup();
-                ci.deferred = !ci.text->wordWrap();
                 if (ci.index >= 0)
-                    info_[size_t(ci.index)] = {ci.text, ci.font, ci.shrinkKey, ci.deferred};
+                    info_[size_t(ci.index)] = {ci.text, ci.font, ci.shrinkKey, !ci.text->wordWrap()};
                 if (ci.text->source() == TextItem::Source::Expression) {
                     ci.expr = std::make_unique<Expression>();
                     QString err;
@@ -549,7 +544,7 @@ private:
                 if (ci.text->wordWrap()) {
                     const QStringList lines = wrapText(s, r.width(), fi->fm);
                     if (ci.fittable && !placed_)
-                        wraps->push_back({0, int(els->size()), int(lines.size()), ci.index, s, 0, 0});
+                        wraps->push_back({0, int(els->size()), int(lines.size()), ci.index, s});
                     for (int i = 0; i < lines.size(); ++i) {
                         e.text = lines[i];
                         e.advance = fi->fm.horizontalAdvance(e.text);
@@ -567,8 +562,8 @@ private:
                         double &widest = naturals_[ci.text->shrinkGroup()];
                         widest = qMax(widest, advance);
                     }
-                    // Its whole line in its own size for now; its rect's top and height are its place
-                    // in the band (put() moves x = 0, y = 0 to the band's top; see finish()).
+                    // Its whole line in its own size for now; its rect runs from the band's top-left
+                    // down to its line's bottom (put() moves it with the band; see finish()).
                     e.text = line;
                     e.advance = advance;
                     if (whole)
@@ -696,18 +691,16 @@ private:
             const WrapNote &n = wraps_[k];
             const QStringList &lines = wrapped[k];
             const ItemInfo &inf = info_[size_t(n.item)];
+            // Its column moved it left and changed its width; its lines keep their tops.
             const QRectF r = rectOf(inf.text);
-            const FontInfo *fi = inf.font;
+            const double moved = r.x() - inf.text->geometry().x();
             QVector<Element> &els = out_->pages[n.page].elements;
             for (int i = 0; i < lines.size(); ++i) {
                 Element &e = els[n.first + i];
                 e.text = lines[i];
-                e.advance = fi->fm.horizontalAdvance(e.text);
-                e.rect = QRectF(r.x(), r.y() + i * fi->height, r.width(), fi->height);
-                e.baseline = e.rect.top() + fi->ascent;
-                e.rect.translate(n.shift, 0);
-                e.rect.translate(in_.margins.left(), n.top);
-                e.baseline += n.top;
+                e.advance = inf.font->fm.horizontalAdvance(e.text);
+                e.rect.translate(moved, 0);
+                e.rect.setWidth(r.width());
             }
         }
         wraps_.clear();
@@ -740,9 +733,7 @@ private:
                 else if (size < *it)
                     *it = size;
             }
-        const double dx = in_.margins.left();
-        for (int p = 0; p < out_->pages.size(); ++p) {
-            Page &page = out_->pages[p];
+        for (Page &page : out_->pages) {
             for (int i = 0; i < page.elements.size(); ++i) {
                 Element &e = page.elements[i];
                 if (e.kind != Element::Text || e.item < 0 || !info_[size_t(e.item)].deferred)
@@ -751,7 +742,7 @@ private:
                 const QRectF &r = boxes[size_t(e.item)];
                 const bool whole = e.align & kWhole;
                 e.align &= ~kWhole;
-                const double top = e.rect.y();
+                const QPointF origin = e.rect.topLeft();
                 const FontInfo *fi = inf.font;
                 double advance = e.advance;
                 if (!inf.shrinkKey.isEmpty()) {
@@ -781,14 +772,10 @@ private:
                 const double y = lineTop(inf.text->alignment(), inf.font, fi, r);
                 e.rect = QRectF(x, y, w, fi->height);
                 e.baseline = y + fi->ascent;
-                const auto shift = shifts_.constFind(qint64(p) << 32 | quint32(i));
-                if (shift != shifts_.constEnd())
-                    e.rect.translate(*shift, 0);
-                e.rect.translate(dx, top);
-                e.baseline += top;
+                e.rect.translate(origin);
+                e.baseline += origin.y();
             }
         }
-        shifts_.clear();
     }
 
     // Puts a band's elements on the current page with its top at `top`, moved right by `shift`
@@ -800,12 +787,7 @@ private:
         const int base = int(page.elements.size());
         const double dx = in_.margins.left();
         for (Element e : els) {
-            if (e.kind == Element::Text && e.item >= 0 && info_[size_t(e.item)].deferred) {
-                if (shift != 0)
-                    shifts_.insert(qint64(at) << 32 | quint32(page.elements.size()), shift);
-            } else {
-                e.rect.translate(shift, 0);
-            }
+            e.rect.translate(shift, 0);
             e.rect.translate(dx, top);
             e.baseline += top;
             page.elements.append(std::move(e));
@@ -813,8 +795,6 @@ private:
         for (WrapNote n : wraps) {
             n.page = at;
             n.first += base;
-            n.shift = shift;
-            n.top = top;
             wraps_.push_back(std::move(n));
         }
     }
@@ -929,7 +909,7 @@ private:
         const TextItem *text = nullptr;
         const FontInfo *font = nullptr;
         QString shrinkKey;
-        bool deferred = false;
+        bool deferred = false;   // a single line: its size, box and cut are set at the end (finish())
     };
     // Marks a deferred number or date (never cut) in its element's alignment until finish().
     static constexpr int kWhole = 0x40000000;
@@ -949,7 +929,6 @@ private:
     bool placed_ = false;                  // the fitted columns are in place
     std::vector<WrapNote> wraps_;
     bool wrapsLost_ = false;               // a wrapped text was dropped with a band taller than a page
-    QHash<qint64, double> shifts_;         // detail column of deferred texts, by page and element
     int passes_ = 0;
     double y_ = 0, bottom_ = 0;
     bool bodyOnPage_ = false;
