@@ -227,9 +227,13 @@ private:
     Params boundParams() const;
     void startInsert(bool append);
     // The transaction of a write that runs beforeWrite (none without it or in batch mode), and its
-    // commit; a commit that fails gives row `row` back its values `before`.
+    // commit; a commit that fails gives row `row` back its values `before`, and so does the rollback
+    // of the caller's transaction when the write was part of it.
     std::unique_ptr<Transaction> writeTransaction(bool batch);
     void commitWrite(std::unique_ptr<Transaction> &tx, int row, const Row &before);
+    // The caller's transaction was rolled back: the rows written in it (latest last) as they were
+    // before; a record being edited is dropped.
+    void undoWrites(const std::vector<std::pair<Bookmark, Row>> &written);
 
     QPointer<Connection> conn_;
     QString sql_;
@@ -269,6 +273,7 @@ private:
     int rowSet_ = 0;
 
     std::unique_ptr<DatasetWriter> writer_;   // write-back, pending batch changes
+    std::vector<std::pair<Bookmark, Row>> writtenInTransaction_;   // rows written in the caller's open transaction
     bool readOnly_ = false;
     LockType lockType_ = Optimistic;
 };
