@@ -228,9 +228,16 @@ void Connection::endTransaction(bool committed)
     txHooks_.clear();
     if (!committed)
         std::reverse(hooks.begin(), hooks.end());
-    for (auto &[owner, fn] : hooks)
-        if (owner)
+    // Each is told, whatever another one raised (a dataset reading its details again, say).
+    for (auto &[owner, fn] : hooks) {
+        if (!owner)
+            continue;
+        try {
             fn(committed);
+        } catch (const std::exception &e) {
+            qWarning("After the end of a transaction: %s", e.what());
+        }
+    }
 }
 
 void Connection::failTransaction()

@@ -116,7 +116,7 @@ private:
     friend class Transaction;
     void attach(Dataset *ds);
     // Called once with true at the next commit, false at the next rollback or close (the later
-    // registered first then, so that undoing steps goes back in order).
+    // registered first then, so that undoing steps goes back in order); what it raises is logged.
     void onTransactionEnd(QObject *owner, std::function<void(bool)> fn);
     void endTransaction(bool committed);
     std::vector<std::pair<QPointer<QObject>, std::function<void(bool)>>> txHooks_;

@@ -99,7 +99,9 @@ public:
         afterScroll, onCalcFields;
     // Set: each record posted or deleted at once (not batch) is written in a transaction (the caller's
     // when one is open) that runs this first, right before the statement; it may lock and check rows
-    // and raise to refuse the write, or set values of the record being inserted.
+    // and raise to refuse the write (failing the caller's transaction), or set values of the record
+    // being inserted. Rows written in the caller's transaction get their old values back when it
+    // is rolled back.
     Event beforeWrite;
 
     // Finds the first visible row whose fields (";"-separated) match the values; moves there when found.
