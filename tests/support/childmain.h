@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <exception>
 #include <initializer_list>
 #include <type_traits>
 
@@ -14,6 +15,22 @@ namespace testdb {
 struct NoApplication {
     NoApplication(int &, char **) {}
 };
+
+// Runs the test object's functions. An exception out of one fails it (QTest says which) and ends the
+// run with a failure, as a return: the program unwinds, its temp folders go with it.
+template <class T>
+int runTests(int argc, char *argv[])
+{
+    try {
+        T test;
+        return QTest::qExec(&test, argc, argv);
+    } catch (const std::exception &x) {
+        qWarning("Excepción no atendida: %s", x.what());
+    } catch (...) {
+        qWarning("Excepción no atendida.");
+    }
+    return 1;
+}
 
 // With `childArgc` arguments, the first one of `modes`: `child(argv)` under a ChildApp. Otherwise the
 // test object T run as QTEST_MAIN runs it, under App (a QApplication at 96 dpi, or a QCoreApplication).
@@ -29,8 +46,7 @@ int mainOrChild(int argc, char *argv[], int childArgc, std::initializer_list<con
     App app(argc, argv);
     if constexpr (!std::is_same_v<App, QCoreApplication>)
         App::setAttribute(Qt::AA_Use96Dpi, true);
-    T test;
-    return QTest::qExec(&test, argc, argv);
+    return runTests<T>(argc, argv);
 }
 
 } // namespace testdb
