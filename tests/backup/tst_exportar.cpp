@@ -572,6 +572,8 @@ private slots:
     void twoExportDatabasesOneFolder()
     {
         const testdb::Params otra = testdb::freshExportar(QStringLiteral("tst_exportar_io2"));
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
         QVERIFY(noThrow([&] { return LlenaExportar(entorno(), QStringLiteral("Todo")); }));
         const QStringList foliar = filas(QStringLiteral("ex_foliar"));
         testdb::exec(io_, QStringLiteral("delete from ex_foliar"));
@@ -601,6 +603,7 @@ private slots:
         QCOMPARE(quedan, 7);   // the second's own went with it, the first's stayed
         QVERIFY2(primero.error.isEmpty(), qPrintable(primero.error));
         QVERIFY(primero.result);
+        QCOMPARE(fake.messages, QStringList());
         QCOMPARE(filas(QStringLiteral("ex_foliar")), foliar);
         QCOMPARE(testdb::column(otra, QStringLiteral("select t::text from ex_foliar t order by t::text")), foliar);
         QVERIFY(copias().isEmpty());

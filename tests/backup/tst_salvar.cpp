@@ -712,7 +712,8 @@ private slots:
         testdb::exec(db_, QStringLiteral("update contrato set nombre = 'TRAS LA SALVA' where contrato = (select min(contrato) from contrato)"));
         const QString antes = estado();
         const int restauras = filas(QStringLiteral("Restaura"));
-        // The restore tool says it is running and waits for a word to go on with the real restore.
+        // The restore tool says it is running and waits for a word to go on with the real restore,
+        // which has nothing more to say.
         const QString marca = tmp_.filePath(QStringLiteral("restaurando"));
         const QString sigue = tmp_.filePath(QStringLiteral("sigue"));
         QFile::remove(marca);
@@ -722,7 +723,7 @@ private slots:
                                                       "/usr/lib/postgresql/15/bin/pg_restore \"$@\"\n"
                                                       "echo $$ > '%1.tmp' && mv '%1.tmp' '%1'\n"
                                                       "while [ ! -e '%2' ]; do sleep 0.1; done\n"
-                                                      "exec /usr/lib/postgresql/15/bin/pg_restore \"$@\"\n")
+                                                      "exec /usr/lib/postgresql/15/bin/pg_restore \"$@\" >/dev/null 2>&1\n")
                                            .arg(marca, sigue)
                                            .toUtf8()));
         QFile::setPermissions(herramienta, QFile::permissions(herramienta) | QFileDevice::ExeOwner);
