@@ -67,43 +67,15 @@ bool unpack(const QString &archive, const QString &folder)
     return sys::zipEngine().unzipExec(job, {}) == 1;
 }
 
-// True while process `pid` runs (a zombie, ended but not yet reaped, does not).
-bool vivo(pid_t pid)
+// The test program doubles as a clerk's program on the same office folder, run with a mode and
+// "PROGRAMA BASE ARCHIVO": "--restaura" restores the archive over the database (a program to kill
+// half-way); "--salvaEnTurno" and "--restauraEnTurno" back up into or restore from it, holding in
+// the archive dialog from when they write ARCHIVO.dialogo until ARCHIVO.sigue exists. It prints what
+// it was told, one line each, and ends with 0 when that was "Proceso terminado.".
+int clerkEnHijo(char *argv[])
 {
-    if (::kill(pid, 0) != 0)
-        return false;
-    const QByteArray estado = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
-    const int fin = estado.lastIndexOf(')');
-    return fin < 0 || estado.mid(fin + 2, 1) != "Z";
-}
-
-// The test program doubles as a clerk's program that is killed half-way: run with
-// "--restaura PROGRAMA BASE ARCHIVO" it restores the archive over the database.
-int restauraEnHijo(char *argv[])
-{
-    testdb::Params p = testdb::server();
-    p.database = QString::fromLocal8Bit(argv[3]);
-    db::Connection conec;
-    testdb::configure(conec, p);
-    Entorno e;
-    e.conec = &conec;
-    e.idOficina = QStringLiteral("3");
-    e.carpeta = QString::fromLocal8Bit(argv[2]);
-    testdb::FakePrompts fake;
-    sys::ScopedPrompts guard(fake);
-    fake.answers << true;
-    fake.files << QString::fromLocal8Bit(argv[4]);
-    AccRestaurar(e, {});
-    return 0;
-}
-
-// The test program doubles as a clerk's program on the same office folder: run with "--salvaEnTurno"
-// or "--restauraEnTurno" and "PROGRAMA BASE ARCHIVO", it backs up into (or restores from) the archive,
-// holding in the archive dialog from when it writes ARCHIVO.dialogo until ARCHIVO.sigue exists. It
-// prints what it was told, one line each, and ends with 0 when that was "Proceso terminado.".
-int clerkEnTurno(char *argv[])
-{
-    const bool restaura = qstrcmp(argv[1], "--restauraEnTurno") == 0;
+    const bool salva = qstrcmp(argv[1], "--salvaEnTurno") == 0;
+    const bool espera = salva || qstrcmp(argv[1], "--restauraEnTurno") == 0;
     testdb::Params p = testdb::server();
     p.database = QString::fromLocal8Bit(argv[3]);
     db::Connection conec;
@@ -117,24 +89,21 @@ int clerkEnTurno(char *argv[])
     sys::ScopedPrompts guard(fake);
     fake.answers << true;
     fake.choose = [&](sys::FileRequest &) {
-        writeFile(archivo + QStringLiteral(".dialogo"), "");
-        for (int i = 0; i < 2400 && !QFile::exists(archivo + QStringLiteral(".sigue")); ++i)
-            QThread::msleep(50);
+        if (espera) {
+            writeFile(archivo + QStringLiteral(".dialogo"), "");
+            for (int i = 0; i < 2400 && !QFile::exists(archivo + QStringLiteral(".sigue")); ++i)
+                QThread::msleep(50);
+        }
         return archivo;
     };
-    if (restaura)
-        AccRestaurar(e, {});
-    else
+    if (salva)
         AccSalvar(e);
+    else
+        AccRestaurar(e, {});
     for (const QString &m : std::as_const(fake.messages))
         std::printf("%s\n", qUtf8Printable(m));
     std::fflush(stdout);
     return fake.messages == QStringList{QStringLiteral("Proceso terminado.")} ? 0 : 1;
-}
-
-int hijo(char *argv[])
-{
-    return qstrcmp(argv[1], "--restaura") == 0 ? restauraEnHijo(argv) : clerkEnTurno(argv);
 }
 
 } // namespace
@@ -507,7 +476,7 @@ private slots:
             fake.files << archivo;
             AccSalvar(entorno());
             QVERIFY(fake.fileRequests.isEmpty());   // no archive name is asked for a failed dump
-            esperados << QStringLiteral("No existe el fichero %1/Datos/Salvas/salva-??????/Tornak.backup. No se ha "
+            esperados << QStringLiteral("No existe el fichero %1/Datos/Salvas/salva-XXXXXX/Tornak.backup. No se ha "
                                         "realizado la salva.\npg_dump: error: la conexión falló").arg(programa_);
         } else if (caso == QLatin1String("dump failing after its progress lines")) {
             // The real tool writes its progress, which names the table metro_lectura_error, then fails.
@@ -523,7 +492,7 @@ private slots:
             fake.files << archivo;
             AccSalvar(entorno());
             QVERIFY(readFile(progreso).contains("metro_lectura_error"));
-            esperados << QStringLiteral("No existe el fichero %1/Datos/Salvas/salva-??????/Tornak.backup. No se ha "
+            esperados << QStringLiteral("No existe el fichero %1/Datos/Salvas/salva-XXXXXX/Tornak.backup. No se ha "
                                         "realizado la salva.\npg_dump: error: no se pudo escribir al archivo de salida: No "
                                         "queda espacio en el dispositivo").arg(programa_);
         } else if (caso == QLatin1String("unwritable archive folder")) {
@@ -567,7 +536,7 @@ private slots:
         QCOMPARE(fake.messages.size(), esperados.size());
         for (int i = 0; i < esperados.size(); ++i)
             QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(
-                                            QRegularExpression::escape(esperados.at(i)).replace(QStringLiteral("\\?"), QStringLiteral("\\w"))))
+                                            QRegularExpression::escape(esperados.at(i)).replace(QStringLiteral("XXXXXX"), QStringLiteral("\\w{6}"))))
                          .match(fake.messages.at(i))
                          .hasMatch(),
                      qPrintable(fake.messages.at(i)));
@@ -747,7 +716,7 @@ private slots:
         QVERIFY(pid > 0);
         // Told to go on, a tool still running would restore the archive now.
         QVERIFY(writeFile(sigue, ""));
-        QTRY_VERIFY_WITH_TIMEOUT(!vivo(pid_t(pid)), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!testdb::running(pid_t(pid)), 60000);
         QCOMPARE(estado(), antes);
         QCOMPARE(filas(QStringLiteral("Restaura")), restauras);
         QCOMPARE(QDir(turno).entryList(QDir::Files), (QStringList{QStringLiteral("Tornak.backup"), QStringLiteral("Tornak.lista")}));
@@ -920,6 +889,6 @@ private slots:
 int main(int argc, char *argv[])
 {
     return testdb::mainOrChild<TstSalvar, QApplication, QApplication>(
-        argc, argv, 5, {"--restaura", "--salvaEnTurno", "--restauraEnTurno"}, hijo);
+        argc, argv, 5, {"--restaura", "--salvaEnTurno", "--restauraEnTurno"}, clerkEnHijo);
 }
 #include "tst_salvar.moc"

@@ -1,7 +1,9 @@
 #pragma once
-// main() of a test program that also runs as its own child process (a second copy, a second clerk).
+// main() of a test program that also runs as its own child process (a second copy, a second clerk),
+// and what its processes ask of each other.
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTest>
 
 #include <algorithm>
@@ -9,12 +11,26 @@
 #include <initializer_list>
 #include <type_traits>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace testdb {
 
 // A child that needs no application object.
 struct NoApplication {
     NoApplication(int &, char **) {}
 };
+
+// True while process `pid` runs (a zombie, ended but not yet reaped, does not).
+inline bool running(pid_t pid)
+{
+    if (::kill(pid, 0) != 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray text = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+    const int end = text.lastIndexOf(')');
+    return end < 0 || text.mid(end + 2, 1) != "Z";
+}
 
 // Runs the test object's functions. An exception out of one fails it (QTest says which) and ends the
 // run with a failure, as a return: the program unwinds, its temp folders go with it.

@@ -21,7 +21,10 @@ FileLock::State FileLock::tryLock()
         return State::Held;
     error_.clear();
     const QByteArray encoded = QFile::encodeName(path_);
-    const int fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode_t(mode_));
+    int fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode_t(mode_));
+    // Another user's file that we may only read locks as well.
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         error_ = QStringLiteral("No se pudo crear el fichero de bloqueo %1: %2")
                      .arg(path_, QString::fromLocal8Bit(std::strerror(errno)));

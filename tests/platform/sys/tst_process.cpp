@@ -21,16 +21,6 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// True while process `pid` runs (a zombie, ended but not yet reaped, does not).
-bool alive(pid_t pid)
-{
-    if (::kill(pid, 0) != 0)
-        return false;
-    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
-    const int end = stat.lastIndexOf(')');
-    return end < 0 || stat.mid(end + 2, 1) != "Z";
-}
-
 // The test program doubles as a program killed while its tool runs: "--waits MARK" runs a tool
 // that writes its process id to MARK and then waits for five minutes.
 int waitsForTool(char *argv[])
@@ -199,13 +189,13 @@ private slots:
         const pid_t tool = pid_t(readFile(mark).trimmed().toLongLong());
         QVERIFY(tool > 0);
         const auto stop = qScopeGuard([&] {
-            if (alive(tool))
+            if (testdb::running(tool))
                 ::kill(tool, SIGKILL);
         });
-        QVERIFY(alive(tool));
+        QVERIFY(testdb::running(tool));
         program.kill();
         QVERIFY(program.waitForFinished(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(!alive(tool), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!testdb::running(tool), 30000);
     }
 
     void childReadsNoInput()
