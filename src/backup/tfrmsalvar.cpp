@@ -106,7 +106,7 @@ void TfrmSalvar::Procesa(quint8 modo, const QString &baseDatos, const QString &d
         salva(modo, baseDatos, dump);
         break;
     case Restaura:
-        restaura(baseDatos, dump);
+        restaura(dump);
         break;
     default:
         borraBitacora();
@@ -182,7 +182,7 @@ void TfrmSalvar::salva(quint8 modo, const QString &baseDatos, const QString &dum
     termina(modo, archivo);
 }
 
-void TfrmSalvar::restaura(const QString &baseDatos, const QString &dump)
+void TfrmSalvar::restaura(const QString &dump)
 {
     db::Connection &conec = *entorno_.conec;
     borraBitacora();

@@ -37,7 +37,7 @@ public:
 
 private:
     void salva(quint8 modo, const QString &baseDatos, const QString &dump);
-    void restaura(const QString &baseDatos, const QString &dump);
+    void restaura(const QString &dump);
     void borraBitacora();
     // The audit row of the finished operation and the clerk's message: "Proceso terminado.", or
     // what was done and that its audit row could not be written.
