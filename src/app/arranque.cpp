@@ -37,7 +37,7 @@ int Inicia(QApplication &aplicacion, const OpcionesInicio &opciones)
 
     auto presentacion = std::make_unique<TfrmPresentacion>();
     presentacion->Muestra();
-    sys::Help::setHelpFile(QStringLiteral("Tornak.hlp"));
+    const sys::ScopedHelpFile ayuda(QStringLiteral("Tornak.hlp"));
 
     // The data module is made after the main window (it takes the server from it) but goes after it:
     // the main window and the windows it keeps use the data module's datasets until they are gone.

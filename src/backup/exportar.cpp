@@ -7,7 +7,9 @@
 #include "platform/db/transaction.h"
 #include "platform/sys/prompts.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <memory>
@@ -23,11 +25,25 @@ const QString kOficina = QStringLiteral("(select max(idoficina) from oficina)");
 // The name of the export database's dump in Datos/Exportar.
 const QString kBaseExportar = QStringLiteral("Exportar");
 
-// The name of a run's own work file of `fichero` with six `comodin`s for the run's mark: 'X' for
-// QTemporaryFile's template, '?' for the pattern that finds every run's.
-QString nombreCopia(const QString &fichero, QChar comodin)
+// Which export database a run's files belong to: its name (letters, digits and '_' only) and a
+// mark of its server, port and name, "Exportar-1f3a09c2".
+QString duenoExportar(const db::Connection &io)
 {
-    return fichero + QLatin1Char('-') + QString(6, comodin) + QStringLiteral(".copy");
+    QString nombre = io.databaseName();
+    for (QChar &c : nombre)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    const QByteArray servidor = QStringLiteral("%1:%2/%3").arg(io.host().trimmed()).arg(io.port()).arg(io.databaseName()).toUtf8();
+    return nombre + QLatin1Char('-')
+           + QString::fromLatin1(QCryptographicHash::hash(servidor, QCryptographicHash::Sha1).toHex().left(8));
+}
+
+// The name of a run's own work file of `fichero` for the export database `dueno`, with six
+// `comodin`s for the run's mark: 'X' for QTemporaryFile's template, '?' for the pattern that finds
+// every run's.
+QString nombreCopia(const QString &fichero, const QString &dueno, QChar comodin)
+{
+    return fichero + QLatin1Char('-') + dueno + QLatin1Char('-') + QString(6, comodin) + QStringLiteral(".copy");
 }
 
 void errorExportar(QWidget *parent, const QString &nombre)
@@ -124,6 +140,21 @@ public:
     CerrojoExportar &operator=(const CerrojoExportar &) = delete;
     bool tomado() const { return tomado_; }
 
+    // Still held by this session, or, when the session went with the server (a restart) and the
+    // connection was made again, taken again without waiting. False when another export holds it.
+    bool retoma()
+    {
+        const db::Params k{{QStringLiteral("k"), kCerrojoExportar}};
+        const bool propio = io_.query(QStringLiteral("SELECT exists (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' "
+                                                     "AND pid = pg_backend_pid() AND granted AND objsubid = 1 "
+                                                     "AND classid::bigint = (:k >> 32) "
+                                                     "AND objid::bigint = (:k & 4294967295))"),
+                                      k)
+                                .flag(0, 0);
+        tomado_ = propio || io_.query(QStringLiteral("SELECT pg_try_advisory_lock(:k)"), k).flag(0, 0);
+        return tomado_;
+    }
+
 private:
     db::Connection &io_;
     bool tomado_ = false;
@@ -146,6 +177,12 @@ bool tomaCerrojo(const Entorno &e, std::optional<CerrojoExportar> &cerrojo)
 }
 
 } // namespace
+
+QString ExportacionInterrumpida()
+{
+    return QStringLiteral("Se perdió la conexión con la base de datos de exportación y otro usuario está exportando "
+                          "los datos. No se ha realizado la exportación.");
+}
 
 QString ExportacionEnCurso()
 {
@@ -202,27 +239,32 @@ QList<FicheroExportar> FicherosExportar(const QString &modo, int oficina, int m)
 
 namespace {
 
-// Removes what runs stopped half-way (killed, a power cut) left: their work files and the export
-// database's dump. Called with the export database's lock held, so no other export is running
-// (every program that uses this folder reaches the same export database): every such file is a
-// dead run's. Files of other names are left alone.
+// Removes what runs for this export database stopped half-way (killed, a power cut) left: their
+// work files and dump folders, which carry its name. Called with its lock held, so no other export
+// to it runs: every such file is a dead run's. Those of other export databases (their runs may go
+// on in this folder meanwhile) and files of other names are left alone.
 void borraRestos(const Entorno &e)
 {
-    const QDir trabajo(CarpetaTrabajo(e.carpetaPrograma()));
+    const QString dueno = duenoExportar(*e.conecIO);
+    const QDir trabajo(CarpetaTrabajo(e.carpetaOficina()));
     QStringList patrones;
     for (const FicheroExportar &f : FicherosExportar(QStringLiteral("Todo"), 0, 0))
-        patrones << nombreCopia(f.fichero, QLatin1Char('?'));
+        patrones << nombreCopia(f.fichero, dueno, QLatin1Char('?'));
     for (const QString &nombre : trabajo.entryList(patrones, QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive))
         QFile::remove(trabajo.filePath(nombre));
-    QFile::remove(FicheroDump(CarpetaExportar(e.carpetaPrograma()), kBaseExportar));
+    const QDir volcados(CarpetaExportar(e.carpetaOficina()));
+    for (const QString &nombre :
+         volcados.entryList({dueno + QStringLiteral("-??????")}, QDir::Dirs | QDir::Hidden | QDir::CaseSensitive))
+        QDir(volcados.filePath(nombre)).removeRecursively();
 }
 
 // LlenaExportar with the export database's lock already held by the caller.
 bool llena(const Entorno &e, const QString &modo)
 {
     borraRestos(e);
-    const QDir trabajo(CarpetaTrabajo(e.carpetaPrograma()));
+    const QDir trabajo(CarpetaTrabajo(e.carpetaOficina()));
     QDir().mkpath(trabajo.path());
+    const QString dueno = duenoExportar(*e.conecIO);
 
     // Every file shows the same moment of the main database. The files are this run's own and go
     // with it, whatever the outcome.
@@ -231,7 +273,8 @@ bool llena(const Entorno &e, const QString &modo)
     {
         db::Transaction lectura(*e.conec, db::Transaction::Isolation::RepeatableRead, db::Transaction::Access::ReadOnly);
         for (const FicheroExportar &f : ficheros) {
-            copias.push_back(std::make_unique<QTemporaryFile>(trabajo.filePath(nombreCopia(f.fichero, QLatin1Char('X')))));
+            copias.push_back(
+                std::make_unique<QTemporaryFile>(trabajo.filePath(nombreCopia(f.fichero, dueno, QLatin1Char('X')))));
             QTemporaryFile &copia = *copias.back();
             try {
                 if (!copia.open())
@@ -294,10 +337,22 @@ void ExportaDatos(const Entorno &e, const QString &modo)
     std::optional<CerrojoExportar> cerrojo;
     if (!tomaCerrojo(e, cerrojo) || !llena(e, modo))
         return;
-    if (!HazDump(e, *e.conecIO, FicheroDump(CarpetaExportar(e.carpetaPrograma()), kBaseExportar)))
+    const auto propia = CarpetaDeTurno(CarpetaExportar(e.carpetaOficina()), duenoExportar(*e.conecIO));
+    if (!propia->isValid())
+        return;
+    const QString dump = FicheroDump(propia->path(), kBaseExportar);
+    if (!HazDump(e, *e.conecIO, dump))
         return;
     TfrmSalvar ventana(e, e.parent);
-    ventana.Procesa(ModoProcesa(modo), kBaseExportar);
+    // The lock is a session's: one lost while the clerk named the archive is taken again, or the
+    // export ends there.
+    ventana.AntesDeEscribir = [&] {
+        if (cerrojo->retoma())
+            return true;
+        sys::prompts().inform(e.parent, ExportacionInterrumpida());
+        return false;
+    };
+    ventana.Procesa(ModoProcesa(modo), kBaseExportar, dump);
 }
 
 void AccExportar(const Entorno &e, const QString &modo)

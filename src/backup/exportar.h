@@ -9,13 +9,13 @@
 
 namespace backup {
 
-// Work folder of the export: the program folder's "Datos".
+// Work folder of the export: the office folder's "Datos".
 QString CarpetaTrabajo(const QString &programa);
 
 // One work file: written from the main database, loaded into its table of the export database.
 struct FicheroExportar {
     QString grupo;    // name in "Error al Exportar en la tabla ..." when the writing fails
-    QString fichero;  // start of the name of each run's own file, "<fichero>-XXXXXX.copy"
+    QString fichero;  // start of the name of each run's own file, "<fichero>-<export database>-XXXXXX.copy"
     QString tabla;    // ex_ table it is loaded into
     QString consulta; // the query whose rows it holds
 };
@@ -35,6 +35,9 @@ void ExportaDatos(const Entorno &e, const QString &modo);
 
 // What a clerk reads when another export holds the export database.
 QString ExportacionEnCurso();
+// What a clerk reads when the export database's lock went with a lost connection and another
+// export took it before this one could take it again.
+QString ExportacionInterrumpida();
 
 // Procesa mode of an export mode.
 quint8 ModoProcesa(const QString &modo);

@@ -5,17 +5,18 @@
 #include "forms/messages.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
+#include "platform/sys/officefolder.h"
 #include "platform/sys/prompts.h"
 #include "platform/sys/spanish.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <QTemporaryDir>
 
 namespace backup {
 
@@ -25,6 +26,11 @@ const QString kPostgresBin = QStringLiteral("/usr/lib/postgresql/15/bin");
 
 // The name of the main database's dump in Datos/Salvas.
 const QString kBaseSalvas = QStringLiteral("Tornak");
+
+// The start of the name of each backup's or restore's own folder in Datos/Salvas, and the file of
+// their turn there.
+const QString kTurnoSalva = QStringLiteral("salva");
+const QString kFicheroTurno = QStringLiteral(".salvas");
 
 // The tables every dump leaves out (users, their passwords and types, the audit log): the dump's
 // pattern and the same as an SQL pattern.
@@ -96,11 +102,23 @@ QString RechazoLista(const QString &contenido)
         .arg(faltan.join(QStringLiteral(", ")));
 }
 
+// A line of the tool in our words: the few texts its Spanish catalog leaves in English.
+QString EnNuestrasPalabras(QString linea)
+{
+    static const QList<QPair<QString, QString>> textos{
+        {QStringLiteral("could not execute query: "), QStringLiteral("el servidor no ejecutó la orden: ")},
+        {QStringLiteral("could not execute query"), QStringLiteral("el servidor no ejecutó la orden")},
+    };
+    for (const auto &t : textos)
+        linea.replace(t.first, t.second);
+    return linea;
+}
+
 } // namespace
 
-QString Entorno::carpetaPrograma() const
+QString Entorno::carpetaOficina() const
 {
-    return carpeta.isEmpty() ? QCoreApplication::applicationDirPath() : carpeta;
+    return carpeta.isEmpty() ? sys::officeFolder() : carpeta;
 }
 
 QString CarpetaSalvas(const QString &programa) { return programa + QStringLiteral("/Datos/Salvas"); }
@@ -302,7 +320,7 @@ QString TextoError(const sys::ProcessResult &r)
         else if (linea.match(l).hasMatch() && !detalle.match(l).hasMatch())
             enError = false;
         if (enError && !l.trimmed().isEmpty())
-            lineas << l.trimmed();
+            lineas << EnNuestrasPalabras(l.trimmed());
     }
     if (lineas.size() > 8)
         lineas = lineas.mid(0, 8);
@@ -313,8 +331,7 @@ QString TextoError(const sys::ProcessResult &r)
 
 bool HazDump(const Entorno &e, db::Connection &conn, const QString &dump)
 {
-    const QString programa = e.carpetaPrograma();
-    CreaCarpetas(programa);
+    const QString programa = e.carpetaOficina();
     QFile::remove(dump);
     const Ejecucion r = EjecutaSalvaRestaura(conn, programa, dump, false);
     if (!r.herramienta)
@@ -331,11 +348,50 @@ bool HazDump(const Entorno &e, db::Connection &conn, const QString &dump)
     return false;
 }
 
+QString SalvaEnCurso()
+{
+    return QStringLiteral("Otro usuario está salvando o restaurando la base de datos en esta carpeta; inténtelo "
+                          "de nuevo cuando termine.");
+}
+
+bool TomaTurnoSalvas(const Entorno &e, sys::FileLock &turno)
+{
+    CreaCarpetas(e.carpetaOficina());
+    switch (turno.tryLock()) {
+    case sys::FileLock::State::Held:
+        BorraRestosSalvas(e.carpetaOficina());
+        return true;
+    case sys::FileLock::State::Busy:
+        sys::prompts().inform(e.parent, SalvaEnCurso());
+        return false;
+    case sys::FileLock::State::Failed:
+        break;
+    }
+    sys::prompts().inform(e.parent, turno.error() + QStringLiteral("\nNo se ha realizado la operación."));
+    return false;
+}
+
 void BorraRestosSalvas(const QString &programa)
 {
-    const QString dump = FicheroDump(CarpetaSalvas(programa), kBaseSalvas);
+    const QDir salvas(CarpetaSalvas(programa));
+    for (const QString &resto :
+         salvas.entryList({kTurnoSalva + QStringLiteral("-??????")}, QDir::Dirs | QDir::Hidden | QDir::CaseSensitive))
+        QDir(salvas.filePath(resto)).removeRecursively();
+    // The one dump of every run, as older versions of the program left it.
+    const QString dump = FicheroDump(salvas.path(), kBaseSalvas);
     QFile::remove(dump);
     QFile::remove(FicheroLista(dump));
+}
+
+std::unique_ptr<QTemporaryDir> CarpetaDeTurno(const QString &carpeta, const QString &prefijo)
+{
+    QDir().mkpath(carpeta);
+    auto turno = std::make_unique<QTemporaryDir>(QDir(carpeta).filePath(prefijo + QStringLiteral("-XXXXXX")));
+    if (!turno->isValid())
+        sys::prompts().inform(nullptr, QStringLiteral("No se pudo crear una carpeta en %1: %2. No se ha realizado la "
+                                                      "operación.")
+                                           .arg(nativo(carpeta), turno->errorString()));
+    return turno;
 }
 
 QString AnotaOperacion(db::Connection &conn, quint8 modo, const QString &archivo)
@@ -359,11 +415,17 @@ QString AnotaOperacion(db::Connection &conn, quint8 modo, const QString &archivo
 
 void AccSalvar(const Entorno &e)
 {
-    BorraRestosSalvas(e.carpetaPrograma());
-    if (!HazDump(e, *e.conec, FicheroDump(CarpetaSalvas(e.carpetaPrograma()), kBaseSalvas)))
+    sys::FileLock turno(CarpetaSalvas(e.carpetaOficina()) + QLatin1Char('/') + kFicheroTurno, 0666);
+    if (!TomaTurnoSalvas(e, turno))
+        return;
+    const auto propia = CarpetaDeTurno(CarpetaSalvas(e.carpetaOficina()), kTurnoSalva);
+    if (!propia->isValid())
+        return;
+    const QString dump = FicheroDump(propia->path(), kBaseSalvas);
+    if (!HazDump(e, *e.conec, dump))
         return;
     TfrmSalvar ventana(e, e.parent);
-    ventana.Procesa(Salva, kBaseSalvas);
+    ventana.Procesa(Salva, kBaseSalvas, dump);
 }
 
 void AccRestaurar(const Entorno &e, const std::function<void()> &refresca)
@@ -372,7 +434,9 @@ void AccRestaurar(const Entorno &e, const std::function<void()> &refresca)
                                    "Se le recomienda hacer una copia de seguridad. ¿Desea continuar?"),
                     QString(), e.parent))
         return;
-    BorraRestosSalvas(e.carpetaPrograma());
+    sys::FileLock turno(CarpetaSalvas(e.carpetaOficina()) + QLatin1Char('/') + kFicheroTurno, 0666);
+    if (!TomaTurnoSalvas(e, turno))
+        return;
     const QString carpeta = QDir::currentPath();
     e.conec->close();
     // Whatever happens, the program goes on with its connection, fresh data and its working folder.
@@ -383,8 +447,13 @@ void AccRestaurar(const Entorno &e, const std::function<void()> &refresca)
             refresca();
     };
     try {
+        const auto propia = CarpetaDeTurno(CarpetaSalvas(e.carpetaOficina()), kTurnoSalva);
+        if (!propia->isValid()) {
+            despues();
+            return;
+        }
         TfrmSalvar ventana(e, e.parent);
-        ventana.Procesa(Restaura, kBaseSalvas);
+        ventana.Procesa(Restaura, kBaseSalvas, FicheroDump(propia->path(), kBaseSalvas));
     } catch (...) {
         try {
             despues();

@@ -2,6 +2,7 @@
 // Backup and restore of the main database through the PostgreSQL tools, and the rules they share
 // with the monthly export: folders, default archive names, the tool's command.
 
+#include "platform/sys/filelock.h"
 #include "platform/sys/process.h"
 
 #include <QDate>
@@ -9,7 +10,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class QTemporaryDir;
 class QWidget;
 
 namespace db {
@@ -27,14 +30,15 @@ struct Entorno {
     db::Connection *conecIO = nullptr;  // export database
     QString idOficina;                  // text of the office id
     int idMesAno = 0;                   // work month
-    QString carpeta;                    // program folder; empty: the running program's
+    QString carpeta;                    // office folder; empty: sys::officeFolder()
     QWidget *parent = nullptr;
-    QString carpetaPrograma() const;
+    QString carpetaOficina() const;
 };
 
 QString CarpetaSalvas(const QString &programa);
 QString CarpetaExportar(const QString &programa);
 // The dump of the database `baseDatos` ("Tornak", "Exportar") in `carpeta`: "<carpeta>/<baseDatos>.backup".
+// Each run dumps into a folder of its own, so the name is also the archive's member name.
 QString FicheroDump(const QString &carpeta, const QString &baseDatos);
 // The restore list written beside `dump`: "Tornak.backup" gives "Tornak.lista".
 QString FicheroLista(const QString &dump);
@@ -78,9 +82,21 @@ QString TextoError(const sys::ProcessResult &r);
 // false is returned.
 bool HazDump(const Entorno &e, db::Connection &conn, const QString &dump);
 
-// Removes what a backup or restore stopped half-way (killed, a power cut) left in Datos/Salvas:
-// the whole dump Tornak.backup and its restore list.
+// What a clerk reads when another backup or restore holds the office folder.
+QString SalvaEnCurso();
+
+// The office folder's turn of backups and restores: one at a time, across processes and users, from
+// before the clean-up to the end (an flock() on Datos/Salvas/.salvas, which goes with the process).
+// False, with the message shown, while another holds it or when it cannot be taken; once taken,
+// what dead runs left is removed (BorraRestosSalvas).
+bool TomaTurnoSalvas(const Entorno &e, sys::FileLock &turno);
+
+// Removes what backups or restores stopped half-way (killed, a power cut) left in Datos/Salvas: the
+// runs' own folders with their dumps and restore lists. Only under the turn of TomaTurnoSalvas.
 void BorraRestosSalvas(const QString &programa);
+
+// The folder of one run's dump, inside `carpeta`: "<prefijo>-XXXXXX"; removed with the object.
+std::unique_ptr<QTemporaryDir> CarpetaDeTurno(const QString &carpeta, const QString &prefijo);
 
 // The audit row of a finished operation of mode `modo` on `archivo`, after the audit statement,
 // on `conn`. A connection lost since the operation started (a server restarted while the clerk
@@ -91,6 +107,7 @@ QString AnotaOperacion(db::Connection &conn, quint8 modo, const QString &archivo
 
 // The main window's actions.
 void AccSalvar(const Entorno &e);
+// Both take the office folder's turn first (TomaTurnoSalvas).
 // Confirms, closes the main connection, restores, and always reopens it and calls `refresca`
 // (datasets and status bars) and sets the working folder back.
 void AccRestaurar(const Entorno &e, const std::function<void()> &refresca);

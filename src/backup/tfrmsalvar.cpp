@@ -96,29 +96,29 @@ void TfrmSalvar::termina(quint8 modo, const QString &archivo)
                                               + motivo);
 }
 
-void TfrmSalvar::Procesa(quint8 modo, const QString &baseDatos)
+void TfrmSalvar::Procesa(quint8 modo, const QString &baseDatos, const QString &dump)
 {
     switch (modo) {
     case Salva:
     case ExportarFoliar:
     case ExportarConsolidado:
     case ExportarTodo:
-        salva(modo, baseDatos);
+        salva(modo, baseDatos, dump);
         break;
     case Restaura:
-        restaura(baseDatos);
+        restaura(dump);
         break;
     default:
         borraBitacora();
-        CreaCarpetas(entorno_.carpetaPrograma());
+        CreaCarpetas(entorno_.carpetaOficina());
         break;
     }
 }
 
-void TfrmSalvar::salva(quint8 modo, const QString &baseDatos)
+void TfrmSalvar::salva(quint8 modo, const QString &baseDatos, const QString &dump)
 {
     borraBitacora();
-    const QString programa = entorno_.carpetaPrograma();
+    const QString programa = entorno_.carpetaOficina();
     CreaCarpetas(programa);
     const bool esSalva = modo == Salva;
     setWindowTitle(esSalva ? QStringLiteral("Salvando información...") : QStringLiteral("Exportando información..."));
@@ -145,8 +145,9 @@ void TfrmSalvar::salva(quint8 modo, const QString &baseDatos)
         && !sys::prompts().ask(parentWidget(), QStringLiteral("El fichero %1 ya existe. ¿Desea reemplazarlo?")
                                                    .arg(nativo(archivo))))
         return;
+    if (AntesDeEscribir && !AntesDeEscribir())
+        return;
 
-    const QString dump = FicheroDump(carpeta, baseDatos);
     if (!QFileInfo(dump).isFile()) {
         sys::prompts().inform(parentWidget(), QStringLiteral("No existe el fichero ") + nativo(dump)
                                                   + QStringLiteral(". No se ha realizado la salva."));
@@ -181,11 +182,11 @@ void TfrmSalvar::salva(quint8 modo, const QString &baseDatos)
     termina(modo, archivo);
 }
 
-void TfrmSalvar::restaura(const QString &baseDatos)
+void TfrmSalvar::restaura(const QString &dump)
 {
     db::Connection &conec = *entorno_.conec;
     borraBitacora();
-    const QString programa = entorno_.carpetaPrograma();
+    const QString programa = entorno_.carpetaOficina();
     CreaCarpetas(programa);
     setWindowTitle(QStringLiteral("Restaurando información..."));
     const QString carpeta = CarpetaSalvas(programa);
@@ -203,14 +204,13 @@ void TfrmSalvar::restaura(const QString &baseDatos)
     }
 
     // Only the dump unpacked now may be restored: a leftover one goes first. The unpacked dump
-    // goes whatever ends the restore.
-    const QString dump = FicheroDump(carpeta, baseDatos);
+    // goes whatever ends the restore. The member has the dump's name, whatever folder it goes to.
     QFile::remove(dump);
     const auto borraDump = qScopeGuard([&] { QFile::remove(dump); });
     ZipData->setZipFilename(archivo);
     ZipData->FSpecArgs.clear();
-    ZipData->FSpecArgs << baseDatos + QStringLiteral(".backup");
-    ZipData->ExtrBaseDir = carpeta;
+    ZipData->FSpecArgs << QFileInfo(dump).fileName();
+    ZipData->ExtrBaseDir = QFileInfo(dump).absolutePath();
     // Why the unpacking failed, in the engine's words.
     QString motivo;
     ZipData->OnMessage = [&motivo](TZipArchiver *, int codigo, const QString &texto) {
@@ -222,6 +222,8 @@ void TfrmSalvar::restaura(const QString &baseDatos)
     ZipData->Extract();
     hide();
     ZipData->OnMessage = nullptr;
+    // The restore's command goes to Datos/Salvas, not to the run's folder, which goes with the run.
+    QDir::setCurrent(carpeta);
     if (ZipData->SuccessCnt() != 1 || !QFileInfo(dump).isFile()) {
         sys::prompts().inform(parentWidget(), QStringLiteral("No existe el fichero de datos correspondiente para restaurar")
                                                   + (motivo.isEmpty() ? QString() : QLatin1Char('\n') + motivo));

@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QProgressBar;
 
 namespace backup {
@@ -18,8 +20,14 @@ public:
     TfrmSalvar(const Entorno &entorno, QWidget *parent = nullptr);
     ~TfrmSalvar() override;
 
-    // The operation of the mode on the database named `baseDatos` ("Tornak", "Exportar").
-    void Procesa(quint8 modo, const QString &baseDatos);
+    // The operation of the mode on the database named `baseDatos` ("Tornak", "Exportar"): a backup
+    // or export packs `dump`, made by the caller; a restore unpacks its dump there (a folder of the
+    // run's own, under the office folder's turn).
+    void Procesa(quint8 modo, const QString &baseDatos, const QString &dump);
+
+    // Asked once the clerk has named the archive, before anything is written: false ends the
+    // operation there, writing nothing (it has said why).
+    std::function<bool()> AntesDeEscribir;
 
     // Progress of the zip component: one step per 32768 bytes of the member.
     void ZipDataProgress(TZipArchiver *sender, ProgressType tipo, const QString &fichero, qint64 tamano);
@@ -28,8 +36,8 @@ public:
     TZipArchiver *ZipData = nullptr;
 
 private:
-    void salva(quint8 modo, const QString &baseDatos);
-    void restaura(const QString &baseDatos);
+    void salva(quint8 modo, const QString &baseDatos, const QString &dump);
+    void restaura(const QString &dump);
     void borraBitacora();
     // The audit row of the finished operation and the clerk's message: "Proceso terminado.", or
     // what was done and that its audit row could not be written.

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QStorageInfo>
 #include <QtEndian>
 #include <QTemporaryDir>
 
@@ -119,10 +118,49 @@ struct VolumeStream
     }
 };
 
-QString fallbackText(int id)
+// The Spanish text of each message id the component reports.
+QString messageTable(int id)
 {
-    return QStringLiteral("Zip message table is probably not bound to executable") + QLatin1Char('\n')
-           + QStringLiteral("Missing String ID is: ") + QString::number(id);
+    switch (id) {
+    case 10101: return QStringLiteral("Falló la escritura del archivo comprimido.");
+    case 10102: return QStringLiteral("No se indicó el archivo comprimido o no existe.");
+    case 10103: return QStringLiteral("No hay memoria suficiente para leer el directorio del archivo comprimido.");
+    case 10201: return QStringLiteral("No se pudo situar la lectura en el directorio del archivo comprimido.");
+    case 10202: return QStringLiteral("No se pudo leer el directorio del archivo comprimido.");
+    case 10203: return QStringLiteral("El archivo comprimido lleva datos delante de su directorio.");
+    case 10204: return QStringLiteral("El archivo comprimido lleva datos detrás de su final.");
+    case 10301: return QStringLiteral("No se indicaron ficheros que comprimir.");
+    case 10302: return QStringLiteral("Falta la contraseña para cifrar el archivo comprimido.");
+    case 10303: return QStringLiteral("Un archivo en varios volúmenes no se actualiza ni se refresca.");
+    case 10501: return QStringLiteral("Falló la extracción del archivo comprimido.");
+    case 10502: return QStringLiteral("Falta la contraseña para descifrar el archivo comprimido.");
+    case 10601: return QStringLiteral("Biblioteca de compresión cargada.");
+    case 10701: return QStringLiteral("Biblioteca de extracción cargada.");
+    case 10602: case 10603: case 10604: return QStringLiteral("No se pudo cargar la biblioteca de compresión.");
+    case 10702: case 10703: case 10704: return QStringLiteral("No se pudo cargar la biblioteca de extracción.");
+    case 10801: return QStringLiteral("Los textos del archivo autoextraíble son demasiado largos.");
+    case 10802: return QStringLiteral("No se encontró el fichero ZIPSFX.BIN.");
+    case 10803: return QStringLiteral("Sólo un archivo .zip se convierte en autoextraíble.");
+    case 11001: return QStringLiteral("No se pudo abrir el archivo comprimido.");
+    case 11003: return QStringLiteral("La unidad del archivo comprimido no es válida.");
+    case 11004: return QStringLiteral("La carpeta del archivo comprimido no existe o no se puede usar.");
+    case 11007: return QStringLiteral("Operación cancelada.");
+    case 11008: return QStringLiteral("No se pudo situar la lectura al final del archivo comprimido.");
+    case 11009: return QStringLiteral("No se pudo crear un volumen del archivo comprimido.");
+    case 11010: return QStringLiteral("No se pudo escribir un volumen del archivo comprimido.");
+    case 11011: return QStringLiteral("No se pudo leer el final del archivo comprimido.");
+    case 11013: return QStringLiteral("El directorio del archivo comprimido sigue tras su último volumen.");
+    case 11015: return QStringLiteral("Una entrada del directorio del archivo comprimido está dañada.");
+    case 11017: return QStringLiteral("El nombre de una entrada del directorio del archivo comprimido está incompleto.");
+    case 11022: return QStringLiteral("El comentario de una entrada del directorio del archivo comprimido está incompleto.");
+    case 11025: return QStringLiteral("Hace falta una respuesta del usuario y el componente trabaja sin preguntar.");
+    case 11036: return QStringLiteral("El fichero no es un archivo comprimido.");
+    case 11041: return QStringLiteral("Un archivo autoextraíble no se escribe en varios volúmenes.");
+    default:
+        if (id >= 11000 && id < 11100)
+            return QStringLiteral("No se pudo leer o escribir el archivo comprimido en varios volúmenes.");
+        return QStringLiteral("Error %1 del componente zip.").arg(id);
+    }
 }
 
 } // namespace
@@ -151,7 +189,7 @@ TZipArchiver::TZipArchiver(QObject *owner) : QObject(owner) {}
 
 TZipArchiver::~TZipArchiver() = default;
 
-QString TZipArchiver::MessageText(int id) { return fallbackText(id); }
+QString TZipArchiver::MessageText(int id) { return messageTable(id); }
 
 void TZipArchiver::ShowZipMessage(int id, const QString &extra)
 {
@@ -248,10 +286,9 @@ void TZipArchiver::readDirectoryOrThrow()
     WaitCursor cursor;
     const QFileInfo info(zipFilename_);
     const QString full = info.absoluteFilePath();
-    // The archive's file system must be mounted and ready.
-    const QStorageInfo storage(info.absolutePath());
-    if (!storage.isValid() || !storage.isReady())
-        throw EZipArchiver(11004, storage.rootPath());
+    // The archive's folder must be there to read from.
+    if (!QFileInfo(info.absolutePath()).isDir())
+        throw EZipArchiver(11004, info.absolutePath());
 
     QFile f(full);
     if (!f.open(QIODevice::ReadOnly))
@@ -879,7 +916,7 @@ bool TZipArchiver::writeSpanned(const QString &temporary)
         if (QFileInfo::exists(name)) {
             if (Unattended)
                 throw EZipArchiver(11025, true);
-            if (!sys::prompts().ask(nullptr, QStringLiteral("Overwrite previous file %1").arg(name), QStringLiteral("Confirm")))
+            if (!sys::prompts().ask(nullptr, QStringLiteral("¿Reemplazar el fichero anterior %1?").arg(name), QStringLiteral("Confirmar")))
                 throw EZipArchiver(11007, true);
         }
         out.setFileName(name);
@@ -887,9 +924,7 @@ bool TZipArchiver::writeSpanned(const QString &temporary)
             throw EZipArchiver(11009, true);
         written = 0;
         for (;;) {
-            QStorageInfo storage(QFileInfo(name).absolutePath());
-            storage.refresh();
-            qint64 room = storage.bytesAvailable() - (disk == 0 ? KeepFreeOnDisk1 : 0);
+            qint64 room = sys::freeSpace(QFileInfo(name).absolutePath()) - (disk == 0 ? KeepFreeOnDisk1 : 0);
             if (MaxVolumeSize > 0)
                 room = qMin(room, MaxVolumeSize);
             if (room >= MinFreeVolumeSize) {
@@ -897,7 +932,7 @@ bool TZipArchiver::writeSpanned(const QString &temporary)
                 break;
             }
             // Yes tries again (once space was freed), No gives up.
-            if (Unattended || !sys::prompts().ask(nullptr, QStringLiteral("This disk has not enough free space available"),
+            if (Unattended || !sys::prompts().ask(nullptr, QStringLiteral("Este disco no tiene espacio libre suficiente. ¿Intentarlo de nuevo?"),
                                                    QCoreApplication::applicationName())) {
                 out.remove();
                 throw EZipArchiver(Unattended ? 11025 : 11007, true);

@@ -152,7 +152,7 @@ public:
     int ZipVers() const;
     int UnzVers() const;
 
-    // The text shown for a message id (no texts are carried: the fallback with the id).
+    // The Spanish text shown for a message id.
     static QString MessageText(int id);
     // Reports a message by id: stored, boxed unless Unattended, passed to OnMessage.
     void ShowZipMessage(int id, const QString &extra = QString());

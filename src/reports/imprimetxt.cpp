@@ -1,6 +1,7 @@
 #include "reports/imprimetxt.h"
 
 #include "platform/report/printer.h"
+#include "platform/sys/officefolder.h"
 #include "platform/sys/prompts.h"
 #include "reports/tfrmvisortxt.h"
 
@@ -27,12 +28,12 @@ QString carpetaReportes()
 {
     if (!carpetaSlot().isEmpty())
         return carpetaSlot();
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Reportes/");
+    return sys::officeFolder() + QStringLiteral("/Reportes/");
 }
 
-void setCarpetaReportes(const QString &folder)
+ScopedCarpetaReportes::ScopedCarpetaReportes(const QString &folder)
+    : ScopedValue(carpetaSlot(), folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'))
 {
-    carpetaSlot() = folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 QByteArray textoRpt(const QStringList &lines)

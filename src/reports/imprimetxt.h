@@ -3,6 +3,8 @@
 // "Reportes/tmp.txt", are copied into "Reportes/rpt.txt" with the report-end mark turned into a form
 // feed, and rpt.txt is shown in the program's text viewer, from which it is printed.
 
+#include "platform/sys/scopedvalue.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -15,9 +17,15 @@ class ReportPrinter;
 
 namespace reports {
 
-// "Reportes/" beside the program (ends with "/"); the program does not create it.
+// "Reportes/" in the office's folder (ends with "/"); the program does not create it.
 QString carpetaReportes();
-void setCarpetaReportes(const QString &folder);   // tests
+
+// While it lives, carpetaReportes() answers `folder`.
+class ScopedCarpetaReportes : sys::ScopedValue<QString>
+{
+public:
+    explicit ScopedCarpetaReportes(const QString &folder);
+};
 
 // The bytes of rpt.txt for the lines of a text export: CR LF lines, two empty lines first, a line
 // containing "qrlcp" replaced whole by FF CR, and one more FF CR line at the end; UTF-8.

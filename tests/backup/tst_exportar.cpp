@@ -4,6 +4,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
 #include "platform/db/transaction.h"
+#include "platform/sys/zipengine.h"
 #include "testconn.h"
 #include "testdb.h"
 #include "ziptestfiles.h"
@@ -59,6 +60,18 @@ bool writeFile(const QString &path, const QByteArray &data)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+// `fn`'s result; a database error out of it fails the test with its text, as false.
+template <class Fn>
+bool noThrow(Fn &&fn)
+{
+    try {
+        return fn();
+    } catch (const db::Error &x) {
+        QTest::qFail(qPrintable(x.message()), __FILE__, __LINE__);
+        return false;
+    }
 }
 
 // A clerk's export on connections of its own, in a thread of its own.
@@ -128,7 +141,57 @@ int exportaEnHijo(char *argv[])
     return LlenaExportar(e, QStringLiteral("Todo")) ? 0 : 1;
 }
 
+// The export database's lock, as another export on another connection takes it.
+constexpr qint64 kCerrojoExportar = 0x4578706F72746172LL;
+
+// The zip engine of the program, noting whether the export database's lock is held while it packs.
+struct EngineQueMira : sys::ZipEngine {
+    testdb::Params io;
+    QStringList tomado;   // one entry per packing: "t" when held, "f" when not
+    int zipExec(const sys::ZipJob &job, const sys::ZipCallback &callback) override
+    {
+        tomado << testdb::value(io, QStringLiteral("select exists (select 1 from pg_locks l join pg_database d "
+                                                   "on d.oid = l.database where l.locktype = 'advisory' and l.granted "
+                                                   "and d.datname = current_database())"));
+        return sys::LibzipEngine().zipExec(job, callback);
+    }
+    int unzipExec(const sys::UnzipJob &job, const sys::ZipCallback &callback) override
+    {
+        return sys::LibzipEngine().unzipExec(job, callback);
+    }
+};
+
 } // namespace
+
+// A test whose function meets a database error: run through the test programs' runner, it fails and
+// the program ends by returning, its temp folder removed.
+class Lanza : public QObject
+{
+    Q_OBJECT
+public:
+    QTemporaryDir tmp{QString::fromLocal8Bit(qgetenv("TORNAK_LANZA_EN")) + QStringLiteral("/lanza-XXXXXX")};
+
+private slots:
+    void meetsAnError()
+    {
+        QVERIFY(tmp.isValid());
+        QVERIFY(writeFile(tmp.filePath(QStringLiteral("dentro")), "x"));
+        throw db::Error(QStringLiteral("la conexión se perdió"));
+    }
+};
+
+// "--lanza CARPETA - -": Lanza's functions, with its temp folder in CARPETA.
+int lanzaEnHijo(char *argv[])
+{
+    qputenv("TORNAK_LANZA_EN", argv[2]);
+    char *args[] = {argv[0], nullptr};
+    return testdb::runTests<Lanza>(1, args);
+}
+
+int hijo(char *argv[])
+{
+    return qstrcmp(argv[1], "--lanza") == 0 ? lanzaEnHijo(argv) : exportaEnHijo(argv);
+}
 
 class TstExportar : public QObject
 {
@@ -504,6 +567,122 @@ private slots:
         }
     }
 
+    // Two clerks, two processes, one office folder, two export databases: an export to the second,
+    // run while one to the first is half-way, leaves the first's work files alone; both end whole.
+    void twoExportDatabasesOneFolder()
+    {
+        const testdb::Params otra = testdb::freshExportar(QStringLiteral("tst_exportar_io2"));
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        QVERIFY(noThrow([&] { return LlenaExportar(entorno(), QStringLiteral("Todo")); }));
+        const QStringList foliar = filas(QStringLiteral("ex_foliar"));
+        testdb::exec(io_, QStringLiteral("delete from ex_foliar"));
+
+        // The first clerk stops half-way, its files written, while ex_folios is held.
+        auto bloqueo = testdb::connection(io_);
+        db::Transaction retiene(*bloqueo);
+        bloqueo->exec(QStringLiteral("lock table ex_folios in access exclusive mode"));
+        Clerk primero(tornak_, io_, entorno(), [](const Entorno &e) { return LlenaExportar(e, QStringLiteral("Todo")); });
+        const bool espera = primero.waitsOn(io_);
+        const int suyas = copias().size();
+
+        QProcess segundo;
+        segundo.setProcessChannelMode(QProcess::ForwardedChannels);
+        segundo.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--exporta"), programa_, tornak_.database, otra.database});
+        const bool segundoTermino = segundo.waitForStarted(10000) && segundo.waitForFinished(60000);
+        const int quedan = copias().size();
+        retiene.rollback();
+        QVERIFY(primero.wait(60000));
+
+        QVERIFY(espera);
+        QCOMPARE(suyas, 7);
+        QVERIFY(segundoTermino);
+        QCOMPARE(segundo.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(segundo.exitCode(), 0);
+        QCOMPARE(quedan, 7);   // the second's own went with it, the first's stayed
+        QVERIFY2(primero.error.isEmpty(), qPrintable(primero.error));
+        QVERIFY(primero.result);
+        QCOMPARE(fake.messages, QStringList());
+        QCOMPARE(filas(QStringLiteral("ex_foliar")), foliar);
+        QCOMPARE(testdb::column(otra, QStringLiteral("select t::text from ex_foliar t order by t::text")), foliar);
+        QVERIFY(copias().isEmpty());
+    }
+
+    // The export database's lock is a session's: when the server restarts while the clerk names
+    // the archive, the export takes it again before it packs, or, when another export took it
+    // meanwhile, ends there writing nothing.
+    void lockTakenAgainAfterARestart_data()
+    {
+        QTest::addColumn<bool>("otraLoToma");
+        QTest::newRow("nobody took it") << false;
+        QTest::newRow("another export took it") << true;
+    }
+
+    void lockTakenAgainAfterARestart()
+    {
+        QFETCH(bool, otraLoToma);
+        const QString archivo = tmp_.filePath(QStringLiteral("retomada.exp"));
+        QFile::remove(archivo);
+        const auto filasBitacora = [&] {
+            return testdb::value(tornak_, QStringLiteral("select count(*) from usuario_bitacora")).toInt();
+        };
+        const int antes = filasBitacora();
+        EngineQueMira engine;
+        engine.io = io_;
+        const sys::ScopedZipEngine conEngine(engine);
+        auto otra = testdb::connection(io_);
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        fake.choose = [&](sys::FileRequest &) {
+            testdb::exec(io_, QStringLiteral("select pg_terminate_backend(pid, 10000) from pg_stat_activity "
+                                             "where datname = '%1' and pid <> pg_backend_pid()")
+                                  .arg(io_.database));
+            otra = testdb::connection(io_);
+            if (otraLoToma)
+                otra->query(QStringLiteral("select pg_advisory_lock(:k)"), {{QStringLiteral("k"), kCerrojoExportar}});
+            return archivo;
+        };
+        QVERIFY(db::guard([&] { AccExportar(entorno(), QStringLiteral("Consolidado")); }));
+        if (otraLoToma) {
+            QCOMPARE(fake.messages, QStringList{ExportacionInterrumpida()});
+            QVERIFY(!QFile::exists(archivo));
+            QCOMPARE(filasBitacora(), antes);
+            QVERIFY(engine.tomado.isEmpty());
+            // Still the other's, until it lets go.
+            QCOMPARE(testdb::value(io_, QStringLiteral("select count(*) from pg_locks where locktype = 'advisory'")),
+                     QStringLiteral("1"));
+            otra->query(QStringLiteral("select pg_advisory_unlock(:k)"), {{QStringLiteral("k"), kCerrojoExportar}});
+        } else {
+            QCOMPARE(fake.messages, QStringList{QStringLiteral("Proceso terminado.")});
+            QCOMPARE(testzip::members(archivo), QStringList{QStringLiteral("Exportar.backup")});
+            QCOMPARE(engine.tomado, QStringList{QStringLiteral("t")});
+            QCOMPARE(filasBitacora(), antes + 1);
+        }
+        QVERIFY(copias().isEmpty());
+        QCOMPARE(QDir(programa_ + QStringLiteral("/Datos/Exportar")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
+    // A test function that meets an error fails; its program ends by returning, not aborting, and
+    // leaves no temp folder.
+    void aFailingTestEndsItsProgramCleanly()
+    {
+        const QString carpeta = tmp_.filePath(QStringLiteral("lanza"));
+        QVERIFY(QDir().mkpath(carpeta));
+        QProcess lanza;
+        lanza.setProcessChannelMode(QProcess::MergedChannels);
+        lanza.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--lanza"), carpeta, QStringLiteral("-"),
+                                                              QStringLiteral("-")});
+        QVERIFY(lanza.waitForStarted(10000) && lanza.waitForFinished(60000));
+        const QByteArray salida = lanza.readAll();
+        QCOMPARE(lanza.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(lanza.exitCode() != 0, salida.constData());
+        QVERIFY2(salida.contains("FAIL!  : Lanza::meetsAnError()"), salida.constData());
+        QCOMPARE(QDir(carpeta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        QVERIFY(QDir(carpeta).removeRecursively());
+    }
+
     // contacures and npersacures move to the end only when they are not there already.
     void columnsMovedOnlyWhenNeeded()
     {
@@ -533,6 +712,6 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    return testdb::mainOrChild<TstExportar, QApplication, QCoreApplication>(argc, argv, 5, {"--exporta"}, exportaEnHijo);
+    return testdb::mainOrChild<TstExportar, QApplication, QCoreApplication>(argc, argv, 5, {"--exporta", "--lanza"}, hijo);
 }
 #include "tst_exportar.moc"

@@ -12,17 +12,20 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QStorageInfo>
 #include <QFile>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScopeGuard>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/types.h>
 
 using namespace backup;
@@ -31,10 +34,7 @@ namespace {
 
 const QString kDisparadores = QStringLiteral("del_user,ins_bitacora,ins_user,ins_usuario_bitacora,mod_user");
 
-QString fallback(int id)
-{
-    return QStringLiteral("Zip message table is probably not bound to executable\nMissing String ID is: %1").arg(id);
-}
+QString zipTexto(int id) { return TZipArchiver::MessageText(id); }
 
 bool writeFile(const QString &path, const QByteArray &data)
 {
@@ -67,10 +67,15 @@ bool unpack(const QString &archive, const QString &folder)
     return sys::zipEngine().unzipExec(job, {}) == 1;
 }
 
-// The test program doubles as a clerk's program that is killed half-way: run with
-// "--restaura PROGRAMA BASE ARCHIVO" it restores the archive over the database.
-int restauraEnHijo(char *argv[])
+// The test program doubles as a clerk's program on the same office folder, run with a mode and
+// "PROGRAMA BASE ARCHIVO": "--restaura" restores the archive over the database (a program to kill
+// half-way); "--salvaEnTurno" and "--restauraEnTurno" back up into or restore from it, holding in
+// the archive dialog from when they write ARCHIVO.dialogo until ARCHIVO.sigue exists. It prints what
+// it was told, one line each, and ends with 0 when that was "Proceso terminado.".
+int clerkEnHijo(char *argv[])
 {
+    const bool salva = qstrcmp(argv[1], "--salvaEnTurno") == 0;
+    const bool espera = salva || qstrcmp(argv[1], "--restauraEnTurno") == 0;
     testdb::Params p = testdb::server();
     p.database = QString::fromLocal8Bit(argv[3]);
     db::Connection conec;
@@ -79,12 +84,26 @@ int restauraEnHijo(char *argv[])
     e.conec = &conec;
     e.idOficina = QStringLiteral("3");
     e.carpeta = QString::fromLocal8Bit(argv[2]);
+    const QString archivo = QString::fromLocal8Bit(argv[4]);
     testdb::FakePrompts fake;
     sys::ScopedPrompts guard(fake);
     fake.answers << true;
-    fake.files << QString::fromLocal8Bit(argv[4]);
-    AccRestaurar(e, {});
-    return 0;
+    fake.choose = [&](sys::FileRequest &) {
+        if (espera) {
+            writeFile(archivo + QStringLiteral(".dialogo"), "");
+            for (int i = 0; i < 2400 && !QFile::exists(archivo + QStringLiteral(".sigue")); ++i)
+                QThread::msleep(50);
+        }
+        return archivo;
+    };
+    if (salva)
+        AccSalvar(e);
+    else
+        AccRestaurar(e, {});
+    for (const QString &m : std::as_const(fake.messages))
+        std::printf("%s\n", qUtf8Printable(m));
+    std::fflush(stdout);
+    return fake.messages == QStringList{QStringLiteral("Proceso terminado.")} ? 0 : 1;
 }
 
 } // namespace
@@ -107,7 +126,8 @@ class TstSalvar : public QObject
         e.carpeta = programa_;
         return e;
     }
-    QString dump() const { return programa_ + QStringLiteral("/Datos/Salvas/Tornak.backup"); }
+    // What backups and restores leave in Datos/Salvas: their runs' folders and dumps.
+    QStringList restos() const { return enSalvas().filter(QRegularExpression(QStringLiteral("^(Tornak|salva-)"))); }
     // The state a restore must bring back or leave alone.
     QString estado() const
     {
@@ -132,7 +152,9 @@ class TstSalvar : public QObject
     }
     QStringList enSalvas() const
     {
-        return QDir(programa_ + QStringLiteral("/Datos/Salvas")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList e = QDir(programa_ + QStringLiteral("/Datos/Salvas")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        e.removeAll(QStringLiteral(".salvas"));   // the folder's turn
+        return e;
     }
     // A backup archive made by the program.
     QString salva(const QString &nombre)
@@ -171,7 +193,6 @@ private slots:
         QDir::setCurrent(inicial_);
         QFile::remove(programa_ + QStringLiteral("/pg_dump"));
         QFile::remove(programa_ + QStringLiteral("/pg_restore"));
-        QFile::remove(dump());
         QFile::remove(programa_ + QStringLiteral("/Datos/Salvas/restaura.txt"));
     }
 
@@ -253,7 +274,7 @@ private slots:
         QCOMPARE(pedido.defaultSuffix, QStringLiteral("slv"));
         QCOMPARE(QDir::currentPath(), inicial_);
         QCOMPARE(testzip::members(archivo), QStringList{QStringLiteral("Tornak.backup")});
-        QVERIFY(!QFile::exists(dump()));
+        QCOMPARE(restos(), QStringList());
         QCOMPARE(filas(QStringLiteral("Salva")), salvas + 1);
         QCOMPARE(testdb::value(db_, QStringLiteral("select detalles from usuario_bitacora where accion = 'Salva' "
                                                    "order by id desc limit 1")),
@@ -283,12 +304,11 @@ private slots:
         QCOMPARE(filas(QStringLiteral("Salva")), salvas + 1);
         QCOMPARE(filas(QStringLiteral("Restaura")), 1);
         QVERIFY(disparadorBitacora());
-        QVERIFY(!QFile::exists(dump()));
+        QCOMPARE(restos(), QStringList());
         QCOMPARE(refrescos, 1);
         QVERIFY(conec_.isOpen());
         QCOMPARE(QDir::currentPath(), inicial_);
-        QVERIFY(readFile(dump().replace(QStringLiteral("Tornak.backup"), QStringLiteral("restaura.txt")))
-                    .contains("--single-transaction"));
+        QVERIFY(readFile(programa_ + QStringLiteral("/Datos/Salvas/restaura.txt")).contains("--single-transaction"));
         testdb::exec(db_, QStringLiteral("delete from usuario where usuario = 'nuevo'"));
     }
 
@@ -309,7 +329,7 @@ private slots:
         QCOMPARE(fake.questions, QStringList{pregunta});
         QVERIFY(fake.messages.isEmpty());
         QCOMPARE(testzip::members(archivo), QStringList{QStringLiteral("otro.txt")});
-        QVERIFY(QFile::exists(dump()));
+        QCOMPARE(restos(), QStringList());   // the dump went with its run
         QCOMPARE(filas(QStringLiteral("Salva")), salvas);
 
         fake.files << archivo;
@@ -318,7 +338,7 @@ private slots:
         QCOMPARE(fake.messages, QStringList{QStringLiteral("Proceso terminado.")});
         QCOMPARE(testzip::members(archivo), QStringList{QStringLiteral("Tornak.backup")});
         QVERIFY(!QFile::exists(archivo + QStringLiteral(".nuevo")));
-        QVERIFY(!QFile::exists(dump()));
+        QCOMPARE(restos(), QStringList());
         QCOMPARE(filas(QStringLiteral("Salva")), salvas + 1);
     }
 
@@ -329,7 +349,7 @@ private slots:
         const int salvas = filas(QStringLiteral("Salva"));
         AccSalvar(entorno());
         QVERIFY(fake.messages.isEmpty());
-        QVERIFY(QFile::exists(dump()));   // the dump stays
+        QCOMPARE(restos(), QStringList());   // the dump went with its run
         QCOMPARE(filas(QStringLiteral("Salva")), salvas);
         fake.answers << true;
         AccRestaurar(entorno(), {});
@@ -341,6 +361,89 @@ private slots:
         AccRestaurar(entorno(), {});
         QVERIFY(fake.messages.isEmpty());
         QCOMPARE(fake.fileRequests.size(), 2);
+    }
+
+    // Two clerks, two processes, one office folder: while the first backs up or restores (here held
+    // in its archive dialog, its dump made), the second's backup or restore is told so and touches
+    // nothing; the first then ends with its own dump.
+    void twoClerksOneFolder_data()
+    {
+        QTest::addColumn<bool>("salvaPrimero");
+        QTest::addColumn<bool>("salvaSegundo");
+        QTest::newRow("backup, then a backup") << true << true;
+        QTest::newRow("backup, then a restore") << true << false;
+        QTest::newRow("restore, then a backup") << false << true;
+        QTest::newRow("restore, then a restore") << false << false;
+    }
+
+    void twoClerksOneFolder()
+    {
+        QFETCH(bool, salvaPrimero);
+        QFETCH(bool, salvaSegundo);
+        const QString base = salva(QStringLiteral("base.slv"));
+        QVERIFY(!base.isEmpty());
+        const QString salvado = estado();
+        testdb::exec(db_, QStringLiteral("update contrato set nombre = 'ENTRE DOS' where contrato = (select min(contrato) from contrato)"));
+        const QString antes = estado();
+        const QString primero = salvaPrimero ? tmp_.filePath(QStringLiteral("primero.slv")) : base;
+        const QString segundo = tmp_.filePath(QStringLiteral("segundo.slv"));
+        for (const QString &f : {primero + QStringLiteral(".dialogo"), primero + QStringLiteral(".sigue"), segundo})
+            QFile::remove(f);
+        if (salvaPrimero)
+            QFile::remove(primero);
+        const auto quita = qScopeGuard([&] {
+            QFile::remove(primero + QStringLiteral(".dialogo"));
+            QFile::remove(primero + QStringLiteral(".sigue"));
+        });
+        const int salvas = filas(QStringLiteral("Salva")), restauras = filas(QStringLiteral("Restaura"));
+
+        QProcess otro;
+        otro.setProcessChannelMode(QProcess::SeparateChannels);
+        otro.start(QCoreApplication::applicationFilePath(),
+                   {salvaPrimero ? QStringLiteral("--salvaEnTurno") : QStringLiteral("--restauraEnTurno"), programa_,
+                    db_.database, primero});
+        QVERIFY(otro.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(primero + QStringLiteral(".dialogo")), 60000);
+
+        {
+            testdb::FakePrompts fake;
+            sys::ScopedPrompts guard(fake);
+            fake.answers << true;
+            fake.files << (salvaSegundo ? segundo : base);
+            if (salvaSegundo)
+                AccSalvar(entorno());
+            else
+                AccRestaurar(entorno(), {});
+            QCOMPARE(fake.messages, QStringList{SalvaEnCurso()});
+            QVERIFY(fake.fileRequests.isEmpty());
+            QVERIFY(!QFile::exists(segundo));
+            QCOMPARE(estado(), antes);
+            QCOMPARE(QDir::currentPath(), inicial_);
+            QVERIFY(conec_.isOpen());
+        }
+
+        QVERIFY(writeFile(primero + QStringLiteral(".sigue"), ""));
+        QVERIFY(otro.waitForFinished(120000));
+        const QByteArray dicho = otro.readAllStandardOutput();
+        QCOMPARE(otro.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(otro.exitCode() == 0, dicho.constData());
+        QCOMPARE(filas(QStringLiteral("Salva")), salvas + (salvaPrimero ? 1 : 0));
+        QCOMPARE(filas(QStringLiteral("Restaura")), restauras + (salvaPrimero ? 0 : 1));
+        QCOMPARE(restos(), QStringList());
+        if (!salvaPrimero) {
+            QCOMPARE(estado(), salvado);
+            return;
+        }
+        // The first clerk's archive holds its own dump: restored, it brings back what was saved.
+        QCOMPARE(testzip::members(primero), QStringList{QStringLiteral("Tornak.backup")});
+        testdb::exec(db_, QStringLiteral("update contrato set nombre = 'DESPUES' where contrato = (select min(contrato) from contrato)"));
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        fake.answers << true;
+        fake.files << primero;
+        AccRestaurar(entorno(), {});
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("Proceso terminado.")});
+        QCOMPARE(estado(), antes);
     }
 
     // Failures leave no wrong archive, audit row or message, and the database as it was.
@@ -373,8 +476,8 @@ private slots:
             fake.files << archivo;
             AccSalvar(entorno());
             QVERIFY(fake.fileRequests.isEmpty());   // no archive name is asked for a failed dump
-            esperados << QStringLiteral("No existe el fichero %1/Datos/Salvas/Tornak.backup. No se ha realizado la salva.\n"
-                                        "pg_dump: error: la conexión falló").arg(programa_);
+            esperados << QStringLiteral("No existe el fichero %1/Datos/Salvas/salva-XXXXXX/Tornak.backup. No se ha "
+                                        "realizado la salva.\npg_dump: error: la conexión falló").arg(programa_);
         } else if (caso == QLatin1String("dump failing after its progress lines")) {
             // The real tool writes its progress, which names the table metro_lectura_error, then fails.
             const QString herramienta = programa_ + QStringLiteral("/pg_dump");
@@ -389,14 +492,14 @@ private slots:
             fake.files << archivo;
             AccSalvar(entorno());
             QVERIFY(readFile(progreso).contains("metro_lectura_error"));
-            esperados << QStringLiteral("No existe el fichero %1/Datos/Salvas/Tornak.backup. No se ha realizado la salva.\n"
-                                        "pg_dump: error: no se pudo escribir al archivo de salida: No queda espacio en el "
-                                        "dispositivo").arg(programa_);
+            esperados << QStringLiteral("No existe el fichero %1/Datos/Salvas/salva-XXXXXX/Tornak.backup. No se ha "
+                                        "realizado la salva.\npg_dump: error: no se pudo escribir al archivo de salida: No "
+                                        "queda espacio en el dispositivo").arg(programa_);
         } else if (caso == QLatin1String("unwritable archive folder")) {
             const QString sinCarpeta = tmp_.filePath(QStringLiteral("no/hay/fallo.slv"));
             fake.files << sinCarpeta;
             AccSalvar(entorno());
-            esperados << fallback(10101)
+            esperados << zipTexto(10101)
                       << QStringLiteral("No se pudo escribir el archivo %1. No se ha realizado la salva.").arg(sinCarpeta);
         } else if (caso == QLatin1String("archive without member")) {
             QVERIFY(writeFile(tmp_.filePath(QStringLiteral("otro.txt")), "nada"));
@@ -413,7 +516,7 @@ private slots:
             QVERIFY(writeFile(archivo, QByteArray(3000, 'z')));
             fake.files << archivo;
             AccRestaurar(entorno(), {});
-            esperados << fallback(11036) << fallback(10102)
+            esperados << zipTexto(11036) << zipTexto(10102)
                       << QStringLiteral("No existe el fichero de datos correspondiente para restaurar");
             QVERIFY(estado() != antes);
         } else if (caso == QLatin1String("corrupt dump")) {
@@ -429,13 +532,20 @@ private slots:
             esperados = fake.messages;
             QVERIFY(disparadorBitacora());
         }
-        QCOMPARE(fake.messages, esperados);
+        // A dump's name holds its run's mark, six characters.
+        QCOMPARE(fake.messages.size(), esperados.size());
+        for (int i = 0; i < esperados.size(); ++i)
+            QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(
+                                            QRegularExpression::escape(esperados.at(i)).replace(QStringLiteral("XXXXXX"), QStringLiteral("\\w{6}"))))
+                         .match(fake.messages.at(i))
+                         .hasMatch(),
+                     qPrintable(fake.messages.at(i)));
         if (caso != QLatin1String("stale dump with a broken archive"))
             QCOMPARE(estado(), antes);
         QCOMPARE(filas(QStringLiteral("Salva")), salvas + (caso == QLatin1String("stale dump with a broken archive") ? 1 : 0));
         QCOMPARE(filas(QStringLiteral("Restaura")), restauras);
         QVERIFY(!QFile::exists(archivo) || caso != QLatin1String("dump tool failing"));
-        QCOMPARE(enSalvas().filter(QStringLiteral("Tornak")), QStringList());
+        QCOMPARE(restos(), QStringList());
         QCOMPARE(QDir::currentPath(), inicial_);
         QVERIFY(conec_.isOpen());
     }
@@ -541,7 +651,7 @@ private slots:
                                                                    "cambiado ningún dato.\n")
                                                     + motivo});
             else
-                QCOMPARE(fake.messages, (QStringList{fallback(10501), QStringLiteral("No existe el fichero de datos "
+                QCOMPARE(fake.messages, (QStringList{zipTexto(10501), QStringLiteral("No existe el fichero de datos "
                                                                                       "correspondiente para restaurar\n")
                                                                            + motivo}));
             QCOMPARE(estado(), cambiado);
@@ -553,8 +663,9 @@ private slots:
         QCOMPARE(QDir::currentPath(), inicial_);
     }
 
-    // The program is killed while the restore tool runs: the whole dump and its list stay, until
-    // the next backup or restore removes them first thing, whatever becomes of it.
+    // The program is killed while the restore tool runs: the tool ends with it, so the database
+    // stays as it was; the run's folder with its dump and list stays until the next backup or
+    // restore removes it first thing, whatever becomes of it.
     void killedRestoreLeavesNothing_data()
     {
         QTest::addColumn<bool>("salvaDespues");   // the next operation: a backup, else a failed restore
@@ -567,35 +678,48 @@ private slots:
         QFETCH(bool, salvaDespues);
         const QString archivo = salva(QStringLiteral("matada.slv"));
         QVERIFY(!archivo.isEmpty());
+        testdb::exec(db_, QStringLiteral("update contrato set nombre = 'TRAS LA SALVA' where contrato = (select min(contrato) from contrato)"));
         const QString antes = estado();
-        // The restore tool stands still once it is running, and says so.
+        const int restauras = filas(QStringLiteral("Restaura"));
+        // The restore tool says it is running and waits for a word to go on with the real restore,
+        // which has nothing more to say.
         const QString marca = tmp_.filePath(QStringLiteral("restaurando"));
+        const QString sigue = tmp_.filePath(QStringLiteral("sigue"));
         QFile::remove(marca);
+        QFile::remove(sigue);
         const QString herramienta = programa_ + QStringLiteral("/pg_restore");
         QVERIFY(writeFile(herramienta, QStringLiteral("#!/bin/sh\n[ \"$1\" = -l ] && exec "
                                                       "/usr/lib/postgresql/15/bin/pg_restore \"$@\"\n"
-                                                      "echo $$ > '%1.tmp' && mv '%1.tmp' '%1'\nexec sleep 120\n")
-                                           .arg(marca)
+                                                      "echo $$ > '%1.tmp' && mv '%1.tmp' '%1'\n"
+                                                      "while [ ! -e '%2' ]; do sleep 0.1; done\n"
+                                                      "exec /usr/lib/postgresql/15/bin/pg_restore \"$@\" >/dev/null 2>&1\n")
+                                           .arg(marca, sigue)
                                            .toUtf8()));
         QFile::setPermissions(herramienta, QFile::permissions(herramienta) | QFileDevice::ExeOwner);
+        const auto quita = qScopeGuard([&] {
+            QFile::remove(herramienta);
+            QFile::remove(marca);
+            QFile::remove(sigue);
+        });
         QProcess hijo;
         hijo.setProcessChannelMode(QProcess::ForwardedChannels);
         hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--restaura"), programa_, db_.database, archivo});
         QVERIFY(hijo.waitForStarted(10000));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marca), 30000);
-        QCOMPARE(enSalvas().filter(QStringLiteral("Tornak")),
-                 (QStringList{QStringLiteral("Tornak.backup"), QStringLiteral("Tornak.lista")}));
+        QCOMPARE(restos().size(), 1);
+        const QString turno = programa_ + QStringLiteral("/Datos/Salvas/") + restos().at(0);
+        QCOMPARE(QDir(turno).entryList(QDir::Files), (QStringList{QStringLiteral("Tornak.backup"), QStringLiteral("Tornak.lista")}));
         hijo.kill();   // SIGKILL: none of its clean-up runs
         QVERIFY(hijo.waitForFinished(10000));
         QCOMPARE(hijo.exitStatus(), QProcess::CrashExit);
-        const qint64 herramientaViva = readFile(marca).trimmed().toLongLong();
-        QVERIFY(herramientaViva > 0);
-        ::kill(pid_t(herramientaViva), SIGKILL);
-        QFile::remove(herramienta);
-        QFile::remove(marca);
-        QCOMPARE(enSalvas().filter(QStringLiteral("Tornak")),
-                 (QStringList{QStringLiteral("Tornak.backup"), QStringLiteral("Tornak.lista")}));
+        const qint64 pid = readFile(marca).trimmed().toLongLong();
+        QVERIFY(pid > 0);
+        // Told to go on, a tool still running would restore the archive now.
+        QVERIFY(writeFile(sigue, ""));
+        QTRY_VERIFY_WITH_TIMEOUT(!testdb::running(pid_t(pid)), 60000);
         QCOMPARE(estado(), antes);
+        QCOMPARE(filas(QStringLiteral("Restaura")), restauras);
+        QCOMPARE(QDir(turno).entryList(QDir::Files), (QStringList{QStringLiteral("Tornak.backup"), QStringLiteral("Tornak.lista")}));
 
         testdb::FakePrompts fake;
         sys::ScopedPrompts guard(fake);
@@ -613,7 +737,7 @@ private slots:
             QCOMPARE(fake.messages.size(), 3);
             QCOMPARE(fake.messages.last(), QStringLiteral("No existe el fichero de datos correspondiente para restaurar"));
         }
-        QCOMPARE(enSalvas().filter(QStringLiteral("Tornak")), QStringList());
+        QCOMPARE(restos(), QStringList());
         QCOMPARE(estado(), antes);
         QCOMPARE(QDir::currentPath(), inicial_);
     }
@@ -624,7 +748,7 @@ private slots:
     {
         const qint64 tamano = (qint64(1) << 32) + 64 * 1024 * 1024;
         // The source is sparse and the archive small; the unpacked dump takes its full size.
-        const qint64 libre = QStorageInfo(programa_).bytesAvailable();
+        const qint64 libre = sys::freeSpace(programa_);
         if (libre < tamano + (qint64(1) << 30))
             QSKIP(qPrintable(QStringLiteral("Hacen falta %1 MB libres en %2 y hay %3 MB.")
                                  .arg((tamano >> 20) + 1024)
@@ -634,8 +758,11 @@ private slots:
                                                       {(qint64(1) << 32) - 4, "a caballo de los 4 GiB"},
                                                       {tamano - 5, "final"}};
         QVERIFY(CreaCarpetas(programa_));
+        const auto turno = CarpetaDeTurno(CarpetaSalvas(programa_), QStringLiteral("salva"));
+        QVERIFY(turno->isValid());
+        const QString dump = FicheroDump(turno->path(), QStringLiteral("Tornak"));
         {
-            QFile f(dump());
+            QFile f(dump);
             QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(tamano));
             for (const auto &m : marcas)
                 QVERIFY(f.seek(m.first) && f.write(m.second) == m.second.size());
@@ -647,10 +774,10 @@ private slots:
         fake.files << archivo;
         {
             TfrmSalvar ventana(entorno());
-            ventana.Procesa(Salva, QStringLiteral("Tornak"));
+            ventana.Procesa(Salva, QStringLiteral("Tornak"), dump);
         }
         QCOMPARE(fake.messages, QStringList{QStringLiteral("Proceso terminado.")});
-        QVERIFY(!QFile::exists(dump()));
+        QVERIFY(!QFile::exists(dump));
         QVERIFY(QFileInfo(archivo).size() < 64 * 1024 * 1024);
         {
             TZipArchiver z;
@@ -676,7 +803,7 @@ private slots:
         fake.files << archivo;
         {
             TfrmSalvar ventana(entorno());
-            ventana.Procesa(Restaura, QStringLiteral("Tornak"));
+            ventana.Procesa(Restaura, QStringLiteral("Tornak"), dump);
         }
         QDir::setCurrent(inicial_);
         QCOMPARE(fake.messages, QStringList{QStringLiteral("Proceso terminado.")});
@@ -684,7 +811,9 @@ private slots:
         for (const auto &m : marcas)
             esperado += m.second;
         QCOMPARE(readFile(informe), esperado);
-        QCOMPARE(enSalvas(), QStringList{QStringLiteral("restaura.txt")});
+        QCOMPARE(QDir(turno->path()).entryList(QDir::Files), QStringList());
+        QCOMPARE(enSalvas().filter(QStringLiteral("Tornak")), QStringList());
+        QVERIFY(enSalvas().contains(QStringLiteral("restaura.txt")));
         QCOMPARE(estado(), salvado);
         QFile::remove(archivo);
     }
@@ -740,6 +869,10 @@ private slots:
                                                                "ningún dato.\npg_restore: error: "))
                      && fake.messages.at(0).contains(QStringLiteral("CREATE INDEX contrato_a_medias")),
                  qPrintable(fake.messages.at(0)));
+        // In our words, not the tool's untranslated ones.
+        QVERIFY2(fake.messages.at(0).contains(QStringLiteral("el servidor no ejecutó la orden"))
+                     && !fake.messages.at(0).contains(QStringLiteral("could not")),
+                 qPrintable(fake.messages.at(0)));
         QCOMPARE(estado(), antes);
         QCOMPARE(filas(QStringLiteral("Restaura")), restauras);
         QCOMPARE(disparadores(), kDisparadores);
@@ -755,6 +888,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    return testdb::mainOrChild<TstSalvar, QApplication, QApplication>(argc, argv, 5, {"--restaura"}, restauraEnHijo);
+    return testdb::mainOrChild<TstSalvar, QApplication, QApplication>(
+        argc, argv, 5, {"--restaura", "--salvaEnTurno", "--restauraEnTurno"}, clerkEnHijo);
 }
 #include "tst_salvar.moc"

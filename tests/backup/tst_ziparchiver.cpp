@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -16,10 +17,7 @@ using namespace backup;
 
 namespace {
 
-QString fallback(int id)
-{
-    return QStringLiteral("Zip message table is probably not bound to executable\nMissing String ID is: %1").arg(id);
-}
+QString fallback(int id) { return TZipArchiver::MessageText(id); }
 
 void put16(QByteArray &b, quint16 v) { b.append(char(v & 0xff)).append(char(v >> 8)); }
 void put32(QByteArray &b, quint32 v)
@@ -437,6 +435,26 @@ private slots:
         QDir::setCurrent(before);
     }
 
+    // Every message the component reports is Spanish text of its own, also for an id it has no
+    // text for.
+    void messagesInSpanish()
+    {
+        const QList<int> ids{10101, 10102, 10103, 10201, 10202, 10203, 10204, 10301, 10302, 10303, 10501, 10502,
+                             10801, 10802, 10803, 11001, 11004, 11007, 11008, 11009, 11010, 11011, 11013, 11015,
+                             11017, 11022, 11025, 11036, 11041, 12345};
+        QSet<QString> textos;
+        for (int id : ids) {
+            const QString texto = TZipArchiver::MessageText(id);
+            QVERIFY2(!texto.isEmpty() && !texto.contains(QLatin1String("Missing")) && !texto.contains(QLatin1String("String ID"))
+                         && !texto.contains(QLatin1String("not bound")),
+                     qPrintable(texto));
+            textos.insert(texto);
+        }
+        QCOMPARE(textos.size(), ids.size());   // each its own
+        QCOMPARE(TZipArchiver::MessageText(11004), QStringLiteral("La carpeta del archivo comprimido no existe o no se puede usar."));
+        QCOMPARE(TZipArchiver::MessageText(12345), QStringLiteral("Error 12345 del componente zip."));
+    }
+
     void refusals_data()
     {
         QTest::addColumn<bool>("withSpec");
@@ -719,7 +737,7 @@ private slots:
         z.FSpecArgs << dir + QStringLiteral("/leeme.txt");
         fake.answers << false;
         z.Add();
-        QCOMPARE(fake.questions, QStringList{QStringLiteral("Overwrite previous file %1/Oficina_123001.zip").arg(dir)});
+        QCOMPARE(fake.questions, QStringList{QStringLiteral("¿Reemplazar el fichero anterior %1/Oficina_123001.zip?").arg(dir)});
         QCOMPARE(fake.messages, QStringList{fallback(11007)});
         QCOMPARE(z.SuccessCnt(), 0);
         fake.messages.clear();
@@ -741,7 +759,7 @@ private slots:
         z.FSpecArgs << dir + QStringLiteral("/leeme.txt");
         fake.answers << false;
         z.Add();
-        QCOMPARE(fake.questions, QStringList{QStringLiteral("This disk has not enough free space available")});
+        QCOMPARE(fake.questions, QStringList{QStringLiteral("Este disco no tiene espacio libre suficiente. ¿Intentarlo de nuevo?")});
         QCOMPARE(fake.messages, QStringList{fallback(11007)});
         QVERIFY(!QFile::exists(dir + QStringLiteral("/Poco001.zip")));
 

@@ -5,6 +5,7 @@
 #include "platform/report/printer.h"
 #include "platform/report/report.h"
 #include "platform/report/source.h"
+#include "platform/sys/officefolder.h"
 #include "reports/imprimetxt.h"
 #include "reports/tfrmprevrpt.h"
 #include "reports/tfrmvisortxt.h"
@@ -21,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <optional>
 
 using namespace reports;
 
@@ -75,14 +78,17 @@ class TstImprimeTxt : public QObject
 
     QTemporaryDir dir_;
     QString carpeta_;
+    std::optional<ScopedCarpetaReportes> enCarpeta_;
 
 private slots:
     void init()
     {
         carpeta_ = dir_.path() + QStringLiteral("/Reportes/");
         QDir().mkpath(carpeta_);
-        setCarpetaReportes(carpeta_);
+        enCarpeta_.emplace(carpeta_);
     }
+
+    void cleanup() { enCarpeta_.reset(); }
 
     void bytesOfRpt_data()
     {
@@ -118,12 +124,23 @@ private slots:
         QVERIFY(!rpt.contains(QByteArray("\n\n")) && !rpt.contains(QByteArray("\r\r\r")));
     }
 
+    // rpt.txt goes to the office's folder, whatever folder the program runs from.
+    void reportsFolderIsTheOffices()
+    {
+        enCarpeta_.reset();
+        const QString oficina = dir_.filePath(QStringLiteral("oficina"));
+        {
+            const sys::ScopedOfficeFolder enOficina(oficina);
+            QCOMPARE(carpetaReportes(), oficina + QStringLiteral("/Reportes/"));
+        }
+    }
+
     void failureShowsItsMessage()
     {
         testdb::FakePrompts fake;
         sys::ScopedPrompts guard(fake);
         Numerado r(2);
-        setCarpetaReportes(dir_.path() + QStringLiteral("/NoExiste/"));
+        const ScopedCarpetaReportes noExiste(dir_.path() + QStringLiteral("/NoExiste/"));
         ImprimeTxt(r.report.printer());
         QCOMPARE(fake.messages, QStringList{"Ocurrió un error. Imposible mostrar reporte"});
         QVERIFY(!visorAbierto());

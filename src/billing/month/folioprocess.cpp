@@ -8,6 +8,7 @@
 #include "data/officelock.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
+#include "platform/sys/officefolder.h"
 #include "platform/sys/spanish.h"
 
 #include <QCoreApplication>
@@ -54,7 +55,7 @@ private:
 
 } // namespace
 
-QString FolioProcess::programFolder() { return QCoreApplication::applicationDirPath(); }
+QString FolioProcess::programFolder() { return sys::officeFolder(); }
 
 QString FolioProcess::receiptsFile(const QString &folder)
 {

@@ -24,7 +24,7 @@ public:
 
     // A receipts file of its own for one run, in a folder: <folder>/recibos-<8 letters>.txt.
     static QString receiptsFile(const QString &folder);
-    // The program's folder, where the receipts file is written.
+    // The office's folder, where the receipts file is written.
     static QString programFolder();
 
     // Step texts, in order: each names what was under way when a failure stopped the run.

@@ -18,10 +18,7 @@ QString &helpFileName()
 }
 } // namespace
 
-void Help::setHelpFile(const QString &file)
-{
-    helpFileName() = file;
-}
+ScopedHelpFile::ScopedHelpFile(const QString &file) : ScopedValue(helpFileName(), file) {}
 
 QString Help::helpFile()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sys/scopedvalue.h"
+
 #include <QString>
 
 class QWidget;
@@ -11,7 +13,6 @@ namespace sys {
 class Help
 {
 public:
-    static void setHelpFile(const QString &file);
     static QString helpFile();
 
     // Shows the help of one context through the prompts (prompts().help).
@@ -25,6 +26,13 @@ public:
 
     // F1 in the window shows the help of the focused widget's context.
     static void installF1(QWidget *window);
+};
+
+// While it lives, Help::helpFile() is `file` (the program holds one from its start).
+class ScopedHelpFile : ScopedValue<QString>
+{
+public:
+    explicit ScopedHelpFile(const QString &file);
 };
 
 } // namespace sys

@@ -10,6 +10,10 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace sys {
 
 namespace {
@@ -56,6 +60,13 @@ ProcessResult Process::run(const QString &program, const QStringList &arguments,
     process.setWorkingDirectory(options.workingDirectory.isEmpty() ? QDir::currentPath()
                                                                    : options.workingDirectory);
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    // The program ends with ours: killed, we leave no tool behind finishing its work alone.
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
 
     // Child output is collected as it comes so a talkative program never blocks on a full pipe.
     QObject::connect(&process, &QProcess::readyReadStandardOutput, &process,

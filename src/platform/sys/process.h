@@ -21,7 +21,8 @@ struct ProcessResult
 
 // Runs an external program and waits for it on the calling (window) thread, letting window
 // events through meanwhile. The program gets its arguments as a list: nothing goes through a
-// shell, so no argument text is ever interpreted.
+// shell, so no argument text is ever interpreted. The program is ended (SIGKILL) when the thread
+// that started it ends: a killed clerk's program leaves no tool running on.
 class Process
 {
 public:

@@ -5,18 +5,14 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace sys {
 
 SingleInstance::SingleInstance(const QString &name, const QString &folder)
+    : m_lock(QDir(folder.isEmpty() ? defaultFolder() : folder).filePath(name + QStringLiteral(".lock")))
 {
-    const QString dir = folder.isEmpty() ? defaultFolder() : folder;
-    m_path = QDir(dir).filePath(name + QStringLiteral(".lock"));
 }
 
 SingleInstance::~SingleInstance()
@@ -53,45 +49,22 @@ QString SingleInstance::alreadyRunningMessage()
 
 bool SingleInstance::acquire()
 {
-    if (m_fd >= 0)
-        return true;
     m_error.clear();
-    const QByteArray encoded = QFile::encodeName(m_path);
-    const int fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        m_error = QStringLiteral("No se pudo crear el fichero de bloqueo %1: %2")
-                      .arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+    switch (m_lock.tryLock()) {
+    case FileLock::State::Held:
         return true;
+    case FileLock::State::Busy:
+        return false;
+    case FileLock::State::Failed:
+        break;
     }
-    int rc;
-    do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        const int err = errno;
-        ::close(fd);
-        if (err == EWOULDBLOCK)
-            return false;
-        m_error = QStringLiteral("No se pudo bloquear el fichero %1: %2")
-                      .arg(m_path, QString::fromLocal8Bit(std::strerror(err)));
-        return true;
-    }
-    // The holder's process id, for whoever looks at the file; the lock is what counts.
-    const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
-    if (::ftruncate(fd, 0) == 0) {
-        const ssize_t written = ::pwrite(fd, pid.constData(), size_t(pid.size()), 0);
-        Q_UNUSED(written);
-    }
-    m_fd = fd;
+    m_error = m_lock.error();
     return true;
 }
 
 void SingleInstance::release()
 {
-    if (m_fd < 0)
-        return;
-    ::close(m_fd); // drops the lock; the file stays for the next start
-    m_fd = -1;
+    m_lock.release();
 }
 
 } // namespace sys

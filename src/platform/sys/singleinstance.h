@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sys/filelock.h"
+
 #include <QString>
 
 namespace sys {
@@ -27,9 +29,9 @@ public:
     // lockError() says why; only a running copy refuses a start.
     bool acquire();
     void release();
-    bool isHeld() const { return m_fd >= 0; }
+    bool isHeld() const { return m_lock.isHeld(); }
 
-    QString lockFilePath() const { return m_path; }
+    QString lockFilePath() const { return m_lock.path(); }
     QString lockError() const { return m_error; }
 
     // $XDG_RUNTIME_DIR when set, else /tmp/tornak-<uid> (created private to the user).
@@ -39,9 +41,8 @@ public:
     static QString alreadyRunningMessage();
 
 private:
-    QString m_path;
+    FileLock m_lock;
     QString m_error;
-    int m_fd = -1;
 };
 
 } // namespace sys

@@ -11,13 +11,14 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
-#include <QStorageInfo>
 
 #include <zip.h>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+
+#include <sys/statvfs.h>
 
 namespace sys {
 
@@ -322,9 +323,15 @@ qint64 freeSpace(const QString &folder)
 {
     if (fixedFreeSpace >= 0)
         return fixedFreeSpace;
-    QStorageInfo storage(folder);
-    storage.refresh();
-    return storage.isValid() ? storage.bytesAvailable() : 0;
+    // Asked of the folder itself (or, while it does not exist yet, of its nearest existing parent):
+    // a file system the mount table does not list (a chroot, some containers) is measured too.
+    QFileInfo at(QDir::cleanPath(QDir(folder).absolutePath()));
+    while (!at.isDir() && !at.isRoot())
+        at.setFile(at.absolutePath());
+    struct statvfs st;
+    if (::statvfs(QFile::encodeName(at.absoluteFilePath()).constData(), &st) != 0)
+        return 0;
+    return qint64(st.f_bavail) * qint64(st.f_frsize);
 }
 
 ScopedFreeSpace::ScopedFreeSpace(qint64 bytes) : ScopedValue(fixedFreeSpace, bytes) {}

@@ -99,7 +99,8 @@ QString fromOem850(const QByteArray &bytes);
 // Spanish text of a libzip error code.
 QString zipErrorText(int code);
 
-// Bytes free for new files in `folder`.
+// Bytes free for new files in `folder` (the file system it is on, as its statvfs() says; 0 when
+// not even that answers). One folder yet to be made is measured at its nearest existing parent.
 qint64 freeSpace(const QString &folder);
 
 // While it lives, freeSpace() answers `bytes` for every folder (a disk that is nearly full).

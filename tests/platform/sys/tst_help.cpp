@@ -29,6 +29,7 @@ class TstHelp : public QObject
         }
     };
     std::optional<Shown> m_shown;   // one per test function
+    std::optional<sys::ScopedHelpFile> m_file;
 
     // A window with two edits, `edit` then `own` in the tab order.
     struct TwoEdits
@@ -48,10 +49,14 @@ private slots:
     void init()
     {
         m_shown.emplace();
-        sys::Help::setHelpFile(QStringLiteral("Tornak.hlp"));
+        m_file.emplace(QStringLiteral("Tornak.hlp"));
     }
 
-    void cleanup() { m_shown.reset(); }
+    void cleanup()
+    {
+        m_file.reset();
+        m_shown.reset();
+    }
 
     void showContextNamesFileAndContext()
     {
@@ -63,6 +68,18 @@ private slots:
         QVERIFY2(m_shown->text.contains(QStringLiteral("no está disponible")), qPrintable(m_shown->text));
         QVERIFY(m_shown->text.contains(QLatin1String("Tornak.hlp")));
         QVERIFY(m_shown->text.contains(QLatin1String("1136")));
+    }
+
+    // A guard names another help file for its scope only.
+    void helpFileOfAGuard()
+    {
+        {
+            const sys::ScopedHelpFile otro(QStringLiteral("Otro.hlp"));
+            QVERIFY(sys::Help::messageFor(7).contains(QLatin1String("Otro.hlp")));
+        }
+        QVERIFY(sys::Help::messageFor(7).contains(QLatin1String("Tornak.hlp")));
+        m_file.reset();
+        QCOMPARE(sys::Help::helpFile(), QString());
     }
 
     void contextIsInheritedFromTheWindow()

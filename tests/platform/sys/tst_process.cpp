@@ -1,3 +1,4 @@
+#include "childmain.h"
 #include "platform/sys/process.h"
 #include "platform/sys/spanish.h"
 
@@ -5,7 +6,32 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTimer>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The test program doubles as a program killed while its tool runs: "--waits MARK" runs a tool
+// that writes its process id to MARK and then waits for five minutes.
+int waitsForTool(char *argv[])
+{
+    const QString mark = QString::fromLocal8Bit(argv[2]);
+    sys::Process::run(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"), QStringLiteral("echo $$ > \"$0.tmp\" && mv \"$0.tmp\" \"$0\" && exec sleep 300"), mark});
+    return 0;
+}
+
+} // namespace
 
 class TstProcess : public QObject
 {
@@ -150,6 +176,28 @@ private slots:
         QCOMPARE(r.standardOutput.size(), 1000000);
     }
 
+    // Killed while its tool runs, the program takes the tool with it.
+    void toolEndsWithTheProgram()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString mark = tmp.filePath(QStringLiteral("tool"));
+        QProcess program;
+        program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--waits"), mark});
+        QVERIFY(program.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mark), 30000);
+        const pid_t tool = pid_t(readFile(mark).trimmed().toLongLong());
+        QVERIFY(tool > 0);
+        const auto stop = qScopeGuard([&] {
+            if (testdb::running(tool))
+                ::kill(tool, SIGKILL);
+        });
+        QVERIFY(testdb::running(tool));
+        program.kill();
+        QVERIFY(program.waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!testdb::running(tool), 30000);
+    }
+
     void childReadsNoInput()
     {
         // A tool that asks for input gets end of file at once instead of waiting for ever.
@@ -159,5 +207,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstProcess)
+int main(int argc, char *argv[])
+{
+    return testdb::mainOrChild<TstProcess, QCoreApplication, QCoreApplication>(argc, argv, 3, {"--waits"}, waitsForTool);
+}
 #include "tst_process.moc"

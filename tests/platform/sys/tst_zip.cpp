@@ -244,6 +244,16 @@ private slots:
         QCOMPARE(entries(out), QStringList{QStringLiteral("Tornak.backup")});
     }
 
+    // Free space is asked of the folder's own file system, also before the folder is made: a folder
+    // is never taken for a full disk because no mount is known for it.
+    void freeSpaceOfAFolder()
+    {
+        const qint64 here = sys::freeSpace(m_tmp.path());
+        const qint64 toBe = sys::freeSpace(m_tmp.path() + QStringLiteral("/aun/no/existe"));
+        QVERIFY(here > 0);
+        QVERIFY2(toBe > 0 && qAbs(toBe - here) < 64 * 1024 * 1024, qPrintable(QStringLiteral("%1 %2").arg(here).arg(toBe)));
+    }
+
     void bombWithRoomEnoughIsExtracted()
     {
         const QString out = freshFolder(QStringLiteral("sitio"));
