@@ -94,6 +94,15 @@ void putReadings(db::Dataset &metro, const MeterRow &m)
     metro.setValue(QStringLiteral("Importe"), m.amount);
 }
 
+// A record being inserted runs its dataset's write hook inside the save's transaction, as a post
+// would: the data module's takes the new number again under the table's lock (another clerk may
+// have saved the one proposed) and refuses a typed one already taken.
+void beforeInsert(db::Dataset &ds)
+{
+    if (ds.state() == db::Dataset::Insert && ds.beforeWrite)
+        ds.beforeWrite(ds);
+}
+
 } // namespace
 
 ContractMeterLogic::ContractMeterLogic(db::Connection &conn, db::Dataset &cont, db::Dataset &metro)
@@ -210,7 +219,6 @@ ContractMeterLogic::SaveResult ContractMeterLogic::save()
         cont_.setValue(QStringLiteral("TipoFacturado"), r.billingType);
     }
 
-    const int contrato = integer(cont_, "Contrato");
     {
         db::Transaction tx(conn_);
         writeContract();
@@ -218,6 +226,7 @@ ContractMeterLogic::SaveResult ContractMeterLogic::save()
             writeMeter();
         tx.commit();
     }
+    const int contrato = integer(cont_, "Contrato");   // as saved: a new one's number is taken on writing
     const int persons = integer(cont_, "NPersonas");
     backToSaved(contrato);
     out.saved = true;
@@ -229,6 +238,7 @@ ContractMeterLogic::SaveResult ContractMeterLogic::save()
 
 void ContractMeterLogic::writeContract()
 {
+    beforeInsert(cont_);
     db::Params p{{QStringLiteral("contrato"), value(cont_, "Contrato")},
                  {QStringLiteral("idruta"), value(cont_, "idRuta")},
                  {QStringLiteral("nombre"), value(cont_, "Nombre")},
@@ -260,6 +270,11 @@ void ContractMeterLogic::writeContract()
 
 void ContractMeterLogic::writeMeter()
 {
+    if (metro_.state() == db::Dataset::Insert) {
+        // The contract's number may have been taken again on its own insert.
+        metro_.setValue(QStringLiteral("Contrato"), value(cont_, "Contrato"));
+        beforeInsert(metro_);
+    }
     const QVariant importe = metro_.fieldByName(QStringLiteral("Importe")).isNull()
         ? QVariant()
         : QVariant(amountText(metro_.fieldByName(QStringLiteral("Importe")).asFloat()));
