@@ -3,6 +3,7 @@
 #include "billing/month/monthdata.h"
 #include "billing/rules/money.h"
 #include "data/office.h"
+#include "data/officelock.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
@@ -447,15 +448,22 @@ bool ContractMeterLogic::closeContract()
     if (!mayChange(QStringLiteral("¿Está seguro de Cerrar el Contrato?")))
         return false;
     const int contrato = integer(cont_, "Contrato");
-    const QString refusal =
-        closeContractRefusal(readPendingReceipts(conn_, contrato), readCredit(conn_, contrato));
-    if (!refusal.isEmpty()) {
-        inform(refusal);
-        return false;
+    {
+        // Under the office lock, which the processes that bill or credit a contract take: the
+        // receipts and the credit read are those the contract keeps until it is closed.
+        data::OfficeTransaction tx(conn_);
+        const QString refusal =
+            closeContractRefusal(readPendingReceipts(conn_, contrato), readCredit(conn_, contrato));
+        if (!refusal.isEmpty()) {
+            tx.rollback();
+            inform(refusal);
+            return false;
+        }
+        conn_.exec(QStringLiteral("update contrato set cerrado = true where contrato = :c"),
+                   {{QStringLiteral("c"), contrato}});
+        tx.commit();
     }
     cancelEdits();
-    conn_.exec(QStringLiteral("update contrato set cerrado = true where contrato = :c"),
-               {{QStringLiteral("c"), contrato}});
     cont_.close();
     cont_.open();
     return true;
