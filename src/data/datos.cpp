@@ -400,7 +400,7 @@ void TfrmDatos::idNuevo(db::Dataset *ds, const QString &tabla, const QString &ca
     Escritura &e = escrituras_[ds];
     e.turno = turno;
     const QString maximo = sqlMax.isEmpty() ? QStringLiteral("select max(%1) from %2").arg(campo, tabla) : sqlMax;
-    e.ids.push_back(IdNuevo{campo, maximo, QVariant()});
+    e.ids.push_back(IdNuevo{campo, maximo, QVariant(), QString(), QString()});
     ds->beforeWrite = [this](db::Dataset &d) { alEscribir(d); };
 }
 
