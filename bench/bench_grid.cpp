@@ -1,7 +1,8 @@
 // Speed of the browse window's grid on a large office (bench/gen_office.sql): the contracts list at
 // 20 000 and 98 000 rows and the list of 10 000 delivery acts, with the data module's datasets; for
 // each, the time from showing the window to its first paint, Ctrl+End, an edit of one row saved, and
-// a title click that sorts (by the name, by the amount).
+// a title click that sorts (by the name, by the amount); beside them, the floor measured in the same
+// run: the list's statement read whole by a plain query.
 // Runs without a display (offscreen). An argument runs only the lists whose name holds it. Settings: TORNAK_BENCH_HOST / TORNAK_BENCH_PORT / TORNAK_BENCH_DB.
 // It writes each edited row back with the value it had, and adds delivery acts when the office has
 // fewer than 10 000 in process.
@@ -10,6 +11,7 @@
 #include "collection/tfrmbasemostrar1.h"
 #include "data/datos.h"
 #include "forms/tfrmbasemostrar.h"
+#include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
 
@@ -66,8 +68,13 @@ void browse(const char *name, forms::TfrmBaseMostrar &w, db::Dataset &ds, const 
         w.tituloClic(col);
         painted(w);
     });
-    std::printf("%-28s rows %6d  open %8.1f ms  ctrl+end %7.1f ms  edit+save %7.1f ms  sort %8.1f ms\n", name,
-                ds.recordCount(), open, end, edit, sort);
+    db::Params params;
+    for (const QString &p : ds.paramNames())
+        params.insert(p, ds.param(p));
+    const double floor = timed([&] { ds.connection()->query(ds.sql(), params); });
+    std::printf("%-28s rows %6d  open %8.1f ms  ctrl+end %7.1f ms  edit+save %7.1f ms  sort %8.1f ms  "
+                "floor (read) %8.1f ms\n",
+                name, ds.recordCount(), open, end, edit, sort, floor);
     std::fflush(stdout);
     w.hide();
 }

@@ -1,4 +1,6 @@
-// Prepares a 5000-row list report (about 100 pages) and exports it as text; prints the time per page.
+// Prepares a 5000-row list report (about 100 pages) and exports it as text; prints the time per page
+// beside a floor measured in the same run: the rows read from the source and their texts written
+// into lines, with no layout.
 
 #include "platform/report/report.h"
 #include "platform/report/source.h"
@@ -55,6 +57,22 @@ int main(int argc, char **argv)
     }
     r.band(rpt::BandType::PageFooter).setHeight(40);
 
+    // The floor: every row's texts, formatted as the fields show them, joined into lines.
+    auto floorMs = [&] {
+        QElapsedTimer f;
+        f.start();
+        QStringList lines;
+        for (src.first(); !src.eof(); src.next()) {
+            QStringList cells;
+            for (int i = 0; i < fields.size(); ++i) {
+                const QVariant v = src.value(i);
+                cells << (i == 4 ? QString::number(v.toDouble(), 'f', 2) : v.toString());
+            }
+            lines << cells.join(QLatin1Char(' '));
+        }
+        return lines.isEmpty() ? 0.0 : f.nsecsElapsed() / 1e6;
+    };
+
     QTextStream out(stdout);
     QElapsedTimer t;
     for (int run = 0; run < 3; ++run) {
@@ -67,10 +85,13 @@ int main(int argc, char **argv)
         const QStringList lines = rpt::exportLines(r.prepared());
         const qint64 total = t.nsecsElapsed();
         const int pages = r.prepared().pageCount();
-        out << QStringLiteral("run %1: %2 pages, %3 text lines; prepare %4 ms (%5 ms/page), text export %6 ms, total %7 ms/page")
+        const double floor = floorMs();
+        out << QStringLiteral("run %1: %2 pages, %3 text lines; prepare %4 ms (%5 ms/page), text export %6 ms, total %7 ms/page; "
+                              "floor %8 ms (%9 ms/page, total %10x floor)")
                    .arg(run + 1).arg(pages).arg(lines.size())
                    .arg(prep / 1e6, 0, 'f', 1).arg(prep / 1e6 / pages, 0, 'f', 2)
                    .arg((total - prep) / 1e6, 0, 'f', 1).arg(total / 1e6 / pages, 0, 'f', 2)
+                   .arg(floor, 0, 'f', 1).arg(floor / pages, 0, 'f', 3).arg(floor > 0 ? total / 1e6 / floor : 0.0, 0, 'f', 1)
             << Qt::endl;
     }
     return 0;

@@ -27,6 +27,8 @@ constexpr qint64 kIdsEntrega = 0x546F726E4902LL;
 constexpr qint64 kIdsPago = 0x546F726E4903LL;
 constexpr qint64 kIdsPagoAdel = 0x546F726E4904LL;
 constexpr qint64 kIdsCancelacion = 0x546F726E4905LL;
+constexpr qint64 kIdsContrato = 0x546F726E4906LL;
+constexpr qint64 kIdsMetro = 0x546F726E4907LL;
 
 // "1" -> "Sí", "0" -> "No", anything else -> "".
 QString textoSiNo(const db::Field &f, bool)
@@ -315,16 +317,19 @@ void TfrmDatos::defineEventos()
                         Directivo->lookup(QStringLiteral("idDirectivo"), {id}, QStringLiteral("Nombre")));
     };
 
-    // New records: ids are the table's largest plus one, taken when the record is started; those
-    // posted through their dataset take theirs again when they are written. (Contracts and meters
-    // are written by the contract editor's service.)
+    // New records: ids are the table's largest plus one, taken when the record is started and again
+    // when it is written (the contract editor's service runs the same write hook on its own save).
+    claveNueva(Metro, QStringLiteral("Metro"), QStringLiteral("IdMetro"), kIdsMetro,
+               QStringLiteral("Ya existe el Metro Contador %1; escriba otro número (el siguiente libre es %2)."));
+    claveNueva(Cont, QStringLiteral("Contrato"), QStringLiteral("Contrato"), kIdsContrato,
+               QStringLiteral("Ya existe el Contrato %1; escriba otro número (el siguiente libre es %2)."));
     Metro->onNewRecord = [this](db::Dataset &ds) {
-        ds.setValue(QStringLiteral("IdMetro"), NuevoId(QStringLiteral("Select Max(IdMetro) as MaxId from Metro;")));
+        proponeIds(ds);
         ds.setValue(QStringLiteral("IdMesAnoIni"), IdMesAnoActual);
         ds.setValue(QStringLiteral("Contrato"), Cont->value(QStringLiteral("Contrato")));
     };
     Cont->onNewRecord = [this](db::Dataset &ds) {
-        ds.setValue(QStringLiteral("Contrato"), NuevoId(QStringLiteral("select max(Contrato) from Contrato")));
+        proponeIds(ds);
         ds.setValue(QStringLiteral("IdRuta"), Ruta->value(QStringLiteral("idRuta")));
     };
     idNuevo(TipoMetro, QStringLiteral("TipoMetro"), QStringLiteral("IdTipoMetro"), kIdsTipoMetro);
@@ -346,6 +351,7 @@ void TfrmDatos::defineEventos()
     idNuevo(Pago, data::cabeceraPago().tabla, QStringLiteral("vale"), kIdsPago,
             QStringLiteral("SELECT Max(Vale) FROM Recibo_Pago where idmesano = (select max(idmesano) from mesano)"));
     lineas(PagoAdelCont, data::cabeceraPagoAdel(), QStringLiteral("idValePagoAdel"));
+    lineas(Cancel_D, data::cabeceraCancelacion(), QStringLiteral("idCancelacion"));
 
     TipoMetro->onNewRecord = [this](db::Dataset &ds) { proponeIds(ds); };
     Entrega->onNewRecord = [this](db::Dataset &ds) {
@@ -394,8 +400,17 @@ void TfrmDatos::idNuevo(db::Dataset *ds, const QString &tabla, const QString &ca
     Escritura &e = escrituras_[ds];
     e.turno = turno;
     const QString maximo = sqlMax.isEmpty() ? QStringLiteral("select max(%1) from %2").arg(campo, tabla) : sqlMax;
-    e.ids.push_back(IdNuevo{campo, maximo, QVariant()});
+    e.ids.push_back(IdNuevo{campo, maximo, QVariant(), QString(), QString()});
     ds->beforeWrite = [this](db::Dataset &d) { alEscribir(d); };
+}
+
+void TfrmDatos::claveNueva(db::Dataset *ds, const QString &tabla, const QString &campo, qint64 turno,
+                           const QString &yaExiste)
+{
+    idNuevo(ds, tabla, campo, turno);
+    IdNuevo &n = escrituras_[ds].ids.back();
+    n.existe = QStringLiteral("select 1 from %1 where %2 = :v").arg(tabla, campo);
+    n.yaExiste = yaExiste;
 }
 
 void TfrmDatos::cabecera(db::Dataset *ds, const data::Cabecera &c)
@@ -446,8 +461,12 @@ void TfrmDatos::alEscribir(db::Dataset &ds)
     db::Transaction turno(conn, e.turno, db::Transaction::Join::JoinOpen);
     for (IdNuevo &n : e.ids) {
         const QVariant v = ds.value(n.campo);
-        if (v.isNull() || n.propuesto.isNull() || v.toString() != n.propuesto.toString())
-            continue;   // a value of the clerk's own
+        if (v.isNull() || n.propuesto.isNull() || v.toString() != n.propuesto.toString()) {
+            // A value of the clerk's own: kept, unless it is a key another row holds.
+            if (!v.isNull() && !n.existe.isEmpty() && !conn.value(n.existe, {{QStringLiteral("v"), v}}).isEmpty())
+                throw db::Error(n.yaExiste.arg(v.toString()).arg(NuevoId(n.sqlMax)));
+            continue;
+        }
         n.propuesto = NuevoId(n.sqlMax);
         ds.setValue(n.campo, n.propuesto);
     }
@@ -561,7 +580,14 @@ QString TfrmDatos::TextoNuevaBitacora()
 
 void NuevaBitacora(db::Connection &conn)
 {
-    conn.exec(TfrmDatos::TextoNuevaBitacora());
+    // Each run the definitions tell what already exists or was not there to drop: notices kept off
+    // the terminal, for these statements only (an open transaction gets its level back).
+    const bool abierta = conn.inTransaction();
+    const QString nivel = abierta ? conn.value(QStringLiteral("SHOW client_min_messages")) : QString();
+    conn.exec(QStringLiteral("SET LOCAL client_min_messages = warning;\n") + TfrmDatos::TextoNuevaBitacora());
+    if (abierta)
+        conn.exec(QStringLiteral("SELECT set_config('client_min_messages', :nivel, true)"),
+                  {{QStringLiteral("nivel"), nivel}});
 }
 
 void TfrmDatos::NuevaBitacora()

@@ -98,6 +98,8 @@ private:
     struct IdNuevo {
         QString campo, sqlMax;
         QVariant propuesto;
+        QString existe;     // the statement that finds a typed key's row (none: not checked)
+        QString yaExiste;   // the refusal of a typed key already taken: %1 the key, %2 the next free one
     };
     struct Escritura {
         qint64 turno = 0;                    // key of the lock on new ids of its table
@@ -112,6 +114,10 @@ private:
     // one id each.
     void idNuevo(db::Dataset *ds, const QString &tabla, const QString &campo, qint64 turno,
                  const QString &sqlMax = QString());
+    // idNuevo on a table's key: a value the clerk typed that another row already holds is refused,
+    // under that lock, with `yaExiste` (nothing written).
+    void claveNueva(db::Dataset *ds, const QString &tabla, const QString &campo, qint64 turno,
+                    const QString &yaExiste);
     void proponeIds(db::Dataset &ds);
     // A collection document's headers: an update or a delete is written only while the row read is
     // still in process, under its lock (data::NoEnProceso otherwise, and nothing written). Its lines

@@ -1,5 +1,6 @@
 // The contract editor over the real data module, offscreen: edit and save, cancel and close with
 // their question, a new contract, the meter page, and a picture of the window.
+#include "billing/contracts/contractmeter.h"
 #include "billing/contracts/tfrmedcontratos.h"
 #include "contractfixture.h"
 #include "data/datos.h"
@@ -148,6 +149,86 @@ private slots:
         w->buscaUsuario->setText(QStringLiteral("999"));
         QTest::keyClick(w->buscaUsuario, Qt::Key_Return);
         QCOMPARE(messages, QStringList{QStringLiteral("Registro inexistente")});
+    }
+
+    // Two clerks, each with the data module on a connection of its own, start a contract at once and
+    // are offered the same number, then a meter each (on two flat-rate contracts), again the same
+    // number: the second save of each takes the next free one, the meter follows its contract, and
+    // the first one's rows stay as saved. A number the clerk typed that another contract holds is
+    // refused in the clerk's words, with the next free one, and nothing is written.
+    void twoClerksNewNumbers()
+    {
+        testdb::exec(p, "insert into contrato (contrato, idruta, nombre, direccion, consecutivo, npersonas, servacu, "
+                        "servalc, nucleo, tipofacturado) values (400, 1, 'EVA RUIZ', 'CALLE 4', 4, 2, 'S', 'S', "
+                        "'44444', '0')");
+        auto otro = std::make_unique<TfrmDatos>(p.host, nullptr, p.database);
+        frmDatos = datos.get();
+        TfrmDatos *clerks[] = {datos.get(), otro.get()};
+        std::vector<std::unique_ptr<billing::ContractMeterLogic>> logic;
+        for (TfrmDatos *d : clerks) {
+            d->RefrescaDatos();
+            for (db::Dataset *ds : {d->Ruta, d->Cont, d->Metro})
+                ds->open();
+            logic.push_back(std::make_unique<billing::ContractMeterLogic>(*d->Conec, *d->Cont, *d->Metro));
+        }
+        // A save's outcome: empty when saved, else what stopped it (a failure fails the test, it does
+        // not end it).
+        auto guarda = [](billing::ContractMeterLogic &l) -> QString {
+            try {
+                return l.save().saved ? QString() : QStringLiteral("no se guardó");
+            } catch (const db::Error &e) {
+                return e.message();
+            }
+        };
+        const char *names[] = {"PRIMERO", "SEGUNDO"};
+        for (int i : {0, 1}) {
+            db::Dataset *c = clerks[i]->Cont;
+            c->insert();
+            QCOMPARE(c->value(QStringLiteral("Contrato")).toInt(), 401);
+            const QStringList vals = {"Consecutivo=5", "Nucleo=55555", "NPersonas=2", "Direccion=CALLE 5",
+                                      "ServAcu=S", "ServAlc=S", QStringLiteral("Nombre=") + names[i]};
+            for (const QString &v : vals)
+                c->setValue(v.section('=', 0, 0), v.section('=', 1));
+        }
+        for (auto &l : logic)
+            QCOMPARE(guarda(*l), QString());
+        QCOMPARE(otro->Cont->value(QStringLiteral("Contrato")).toInt(), 402);
+        QCOMPARE(row("select string_agg(contrato || ':' || nombre, ',' order by contrato) from contrato "
+                     "where contrato > 400"),
+                 QStringLiteral("401:PRIMERO,402:SEGUNDO"));
+
+        const int flat[] = {200, 400};
+        for (int i : {0, 1}) {
+            QVERIFY(clerks[i]->Cont->locate(QStringLiteral("Contrato"), flat[i]));
+            logic[size_t(i)]->startMeter();
+            db::Dataset *m = clerks[i]->Metro;
+            QCOMPARE(m->value(QStringLiteral("IdMetro")).toInt(), 31);
+            m->setValue(QStringLiteral("idTipoMetro"), 1);
+            m->setValue(QStringLiteral("NumeroSerie"), QString::fromLatin1(names[i]));
+            m->setValue(QStringLiteral("LecturaAnterior"), 0);
+            m->setValue(QStringLiteral("LecturaActual"), 4);
+        }
+        for (auto &l : logic)
+            QCOMPARE(guarda(*l), QString());
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
+        QCOMPARE(row("select string_agg(idmetro || ':' || contrato || ':' || numeroserie, ',' order by idmetro) "
+                     "from metro where idmetro > 30"),
+                 QStringLiteral("31:200:PRIMERO,32:400:SEGUNDO"));
+
+        // A typed number: one another contract holds is refused, a free one is kept.
+        db::Dataset *c = otro->Cont;
+        c->insert();
+        for (const QString v : {"Consecutivo=6", "Nucleo=66666", "NPersonas=1", "Nombre=TERCERO",
+                                 "Direccion=CALLE 6", "ServAcu=S", "ServAlc=N", "Contrato=100"})
+            c->setValue(v.section('=', 0, 0), v.section('=', 1));
+        QCOMPARE(guarda(*logic[1]), QStringLiteral("Ya existe el Contrato 100; escriba otro número (el siguiente "
+                                                   "libre es 403)."));
+        QCOMPARE(c->state(), db::Dataset::Insert);
+        QCOMPARE(row("select count(*) || ':' || max(contrato) from contrato"), QStringLiteral("6:402"));
+        QVERIFY(!otro->Conec->inTransaction());
+        c->setValue(QStringLiteral("Contrato"), 500);
+        QCOMPARE(guarda(*logic[1]), QString());
+        QCOMPARE(row("select nombre from contrato where contrato = 500"), QStringLiteral("TERCERO"));
     }
 
     // A picture of each page for a look, and no control cut by the fixed size.

@@ -3,6 +3,12 @@
 #include "billing/contracts/contractmeter.h"
 #include "billing/contracts/contractstore.h"
 #include "contractfixture.h"
+#include "data/officelock.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <atomic>
 
 using namespace billing;
 
@@ -276,6 +282,40 @@ private slots:
         QCOMPARE(row("select cerrado::text from contrato where contrato = 200"),
                  message.isEmpty() ? QStringLiteral("true") : QStringLiteral("false"));
         QCOMPARE(e.cont->recordCount(), message.isEmpty() ? 2 : 3);
+    }
+
+    // Another clerk's process, under the office lock, bills contract 200 while this clerk closes it:
+    // the close waits for that process and is refused by the receipt it left.
+    void closeContractWaitsForTheOffice()
+    {
+        std::atomic<bool> billed{false};
+        std::unique_ptr<QThread> other(QThread::create([this, &billed] {
+            db::Connection conn;
+            testdb::configure(conn, p);
+            {
+                data::OfficeTransaction tx(conn);
+                conn.exec(QStringLiteral("insert into recibo (idrecibo, idmesano, contrato) values (1, 13, 200)"));
+                billed = true;
+                // Until this clerk waits for the lock (or long enough to see it will not).
+                QDeadlineTimer deadline(5000);
+                while (!deadline.hasExpired()
+                       && conn.value(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' "
+                                                    "and not granted")) == QLatin1String("0"))
+                    QThread::msleep(20);
+                tx.commit();
+            }
+            conn.close();
+        }));
+        other->start();
+        while (!billed && !other->isFinished())
+            QThread::msleep(5);
+        fixture::Editor e(p);
+        ContractMeterLogic logic(e.conn, *e.cont, *e.metro);
+        QVERIFY(e.cont->locate(QStringLiteral("Contrato"), 200));
+        QVERIFY(!logic.closeContract());
+        QVERIFY(other->wait(20000));
+        QCOMPARE(messages, QStringList{QStringLiteral("El usuario tiene Recibos pendientes de Pago")});
+        QCOMPARE(row("select cerrado::text from contrato where contrato = 200"), QStringLiteral("false"));
     }
 };
 

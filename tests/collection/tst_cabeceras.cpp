@@ -105,48 +105,76 @@ private slots:
         QVERIFY(!datos->Conec->inTransaction());
     }
 
-    // The lines of an advance-payment voucher, written straight: while it is in process as always,
-    // once another clerk has closed it neither added, changed nor deleted.
-    void lineasDeValeCerrado()
+    // The lines of a document, written straight: while their header is in process as always, once
+    // another clerk has closed it neither added, changed nor deleted.
+    void lineasDeDocumentoCerrado_data()
     {
-        datos->PagoAdel->open();
-        QVERIFY(datos->PagoAdel->locate(QStringLiteral("idValePagoAdel"), 5));
-        db::Dataset *l = datos->PagoAdelCont;
+        QTest::addColumn<QString>("nombre");   // the header's dataset
+        QTest::addColumn<QString>("lineas");   // the data module's dataset of its lines
+        QTest::addColumn<QString>("tabla");
+        QTest::addColumn<QString>("campo");    // the line's own field: a contract, a receipt
+        QTest::addColumn<int>("primera");
+        QTest::addColumn<int>("segunda");
+        QTest::addColumn<QString>("antes");    // the lines once the first one is added
+        QTest::newRow("vale de pago adelantado") << "PagoAdel" << "PagoAdelCont" << "pagoadel_contrato" << "Contrato"
+                                                 << 101 << 102 << "101";
+        QTest::newRow("acta de cancelación") << "Cancel" << "Cancel_D" << "recibo_cancelacion_d" << "idRecibo" << 2
+                                             << 3 << "2,7";
+    }
+    void lineasDeDocumentoCerrado()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(QString, lineas);
+        QFETCH(QString, tabla);
+        QFETCH(QString, campo);
+        QFETCH(int, primera);
+        QFETCH(int, segunda);
+        QFETCH(QString, antes);
+        const Cabecera c = cabecera(nombre);
+        db::Dataset *h = datos.get()->*c.ds;
+        db::Dataset *l = datos->findChild<db::Dataset *>(lineas);
+        QVERIFY(l);
+        h->open();
+        QVERIFY(h->locate(c.tabla.idCampo, c.enProceso));
         l->open();
-        auto agrega = [l](int contrato) {
+        auto agrega = [&](int valor) {
             l->append();
-            l->setValue(QStringLiteral("idValePagoAdel"), 5);
-            l->setValue(QStringLiteral("Contrato"), contrato);
-            l->setValue(QStringLiteral("Pagado"), 10);
+            l->setValue(c.tabla.idCampo, c.enProceso);
+            l->setValue(campo, valor);
+            if (tabla == QLatin1String("pagoadel_contrato"))
+                l->setValue(QStringLiteral("Pagado"), 10);
             l->post();
         };
-        agrega(101);
-        const QString lineas = QStringLiteral("select string_agg(contrato || ':' || pagado, ',' order by contrato) "
-                                              "from pagoadel_contrato where idvalepagoadel = 5");
-        QCOMPARE(q(lineas), QStringLiteral("101:10"));
+        agrega(primera);
+        const QString hay = QStringLiteral("select string_agg(%1::text, ',' order by %1) from %2 where %3 = %4")
+                                .arg(campo, tabla, c.tabla.idCampo)
+                                .arg(c.enProceso);
+        QCOMPARE(q(hay), antes);
 
-        testdb::exec(p, "update pagoadel set enproceso = false where idvalepagoadel = 5");
-        const QString vale = data::cabeceraPagoAdel().noEnProceso;
+        testdb::exec(p, QStringLiteral("update %1 set enproceso = false where %2 = %3")
+                            .arg(c.tabla.tabla, c.tabla.idCampo)
+                            .arg(c.enProceso));
         for (const char *paso : {"agrega", "cambia", "elimina"}) {
             try {
                 if (paso == QLatin1String("agrega")) {
-                    agrega(102);
+                    agrega(segunda);
                 } else if (paso == QLatin1String("cambia")) {
-                    QVERIFY(l->locate(QStringLiteral("Contrato"), 101));
+                    QVERIFY(l->locate(campo, primera));
                     l->edit();
-                    l->setValue(QStringLiteral("Pagado"), 20);
+                    l->setValue(campo, segunda);
                     l->post();
                 } else {
-                    QVERIFY(l->locate(QStringLiteral("Contrato"), 101));
+                    QVERIFY(l->locate(campo, primera));
                     l->deleteRecord();
                 }
                 QFAIL(paso);
             } catch (const data::NoEnProceso &e) {
-                QCOMPARE(e.message(), vale);
+                QCOMPARE(e.message(), c.tabla.noEnProceso);
             }
             l->cancel();
         }
-        QCOMPARE(q(lineas), QStringLiteral("101:10"));
+        QCOMPARE(q(hay), antes);
+        QVERIFY(!datos->Conec->inTransaction());
     }
 
     // Two clerks start a header at once and both are offered the same id (and voucher number); the

@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <cstdio>
+#include <unistd.h>
+
 class TstDatos : public QObject
 {
     Q_OBJECT
@@ -21,6 +24,38 @@ class TstDatos : public QObject
     static TfrmDatos *abre(const testdb::Params &p)
     {
         return new TfrmDatos(p.host, nullptr, p.database);
+    }
+
+    // What reaches the error stream (where the server's notices are printed) while `f` runs.
+    template <typename F>
+    static QByteArray errores(F &&f)
+    {
+        int tubo[2];
+        if (pipe(tubo) != 0)
+            return QByteArrayLiteral("no pipe");
+        fflush(stderr);
+        const int antes = dup(2);
+        dup2(tubo[1], 2);
+        close(tubo[1]);
+        auto restaura = [&] {
+            fflush(stderr);
+            dup2(antes, 2);
+            close(antes);
+        };
+        try {
+            f();
+        } catch (...) {
+            restaura();
+            close(tubo[0]);
+            throw;
+        }
+        restaura();
+        QByteArray out;
+        char buf[4096];
+        for (ssize_t n; (n = read(tubo[0], buf, sizeof buf)) > 0;)
+            out.append(buf, n);
+        close(tubo[0]);
+        return out;
     }
 
 private slots:
@@ -263,8 +298,19 @@ private slots:
         // Run twice (two starts): rows already logged stay; a row reaching bitacora is copied and bitacora emptied.
         d_->Bitacora("Entrar", "Inicia sesión");
         const int antes = testdb::value(demo_, "select count(*) from usuario_bitacora").toInt();
-        d_->NuevaBitacora();
-        d_->NuevaBitacora();
+        // Quiet on the terminal: the server's notices of what already exists are not asked for,
+        // outside a transaction and inside one, which keeps its own level.
+        QString nivel;
+        const QByteArray dicho = errores([&] {
+            d_->NuevaBitacora();
+            d_->NuevaBitacora();
+            d_->Conec->beginTrans();
+            d_->NuevaBitacora();
+            nivel = d_->Conec->value(QStringLiteral("SHOW client_min_messages"));
+            d_->Conec->commitTrans();
+        });
+        QVERIFY2(dicho.isEmpty(), dicho.constData());
+        QCOMPARE(nivel, QStringLiteral("notice"));
         QCOMPARE(testdb::value(demo_, "select count(*) from usuario_bitacora").toInt(), antes);
         testdb::exec(demo_, "insert into bitacora (fecha, usuario, pc, accion, tabla, contrato, detalles) "
                             "values (now(), 'Vestu', 'pc1', 'Modifica', 'contrato', 7, 'x')");

@@ -3,6 +3,7 @@
 #include "billing/month/monthdata.h"
 #include "billing/rules/money.h"
 #include "data/office.h"
+#include "data/officelock.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
@@ -92,6 +93,15 @@ void putReadings(db::Dataset &metro, const MeterRow &m)
     metro.setValue(QStringLiteral("LecturaActual"), nullable(m.current));
     metro.setValue(QStringLiteral("Consumo"), m.consumption);
     metro.setValue(QStringLiteral("Importe"), m.amount);
+}
+
+// A record being inserted runs its dataset's write hook inside the save's transaction, as a post
+// would: the data module's takes the new number again under the table's lock (another clerk may
+// have saved the one proposed) and refuses a typed one already taken.
+void beforeInsert(db::Dataset &ds)
+{
+    if (ds.state() == db::Dataset::Insert && ds.beforeWrite)
+        ds.beforeWrite(ds);
 }
 
 } // namespace
@@ -210,7 +220,6 @@ ContractMeterLogic::SaveResult ContractMeterLogic::save()
         cont_.setValue(QStringLiteral("TipoFacturado"), r.billingType);
     }
 
-    const int contrato = integer(cont_, "Contrato");
     {
         db::Transaction tx(conn_);
         writeContract();
@@ -218,6 +227,7 @@ ContractMeterLogic::SaveResult ContractMeterLogic::save()
             writeMeter();
         tx.commit();
     }
+    const int contrato = integer(cont_, "Contrato");   // as saved: a new one's number is taken on writing
     const int persons = integer(cont_, "NPersonas");
     backToSaved(contrato);
     out.saved = true;
@@ -229,6 +239,7 @@ ContractMeterLogic::SaveResult ContractMeterLogic::save()
 
 void ContractMeterLogic::writeContract()
 {
+    beforeInsert(cont_);
     db::Params p{{QStringLiteral("contrato"), value(cont_, "Contrato")},
                  {QStringLiteral("idruta"), value(cont_, "idRuta")},
                  {QStringLiteral("nombre"), value(cont_, "Nombre")},
@@ -260,6 +271,11 @@ void ContractMeterLogic::writeContract()
 
 void ContractMeterLogic::writeMeter()
 {
+    if (metro_.state() == db::Dataset::Insert) {
+        // The contract's number may have been taken again on its own insert.
+        metro_.setValue(QStringLiteral("Contrato"), value(cont_, "Contrato"));
+        beforeInsert(metro_);
+    }
     const QVariant importe = metro_.fieldByName(QStringLiteral("Importe")).isNull()
         ? QVariant()
         : QVariant(amountText(metro_.fieldByName(QStringLiteral("Importe")).asFloat()));
@@ -432,15 +448,22 @@ bool ContractMeterLogic::closeContract()
     if (!mayChange(QStringLiteral("¿Está seguro de Cerrar el Contrato?")))
         return false;
     const int contrato = integer(cont_, "Contrato");
-    const QString refusal =
-        closeContractRefusal(readPendingReceipts(conn_, contrato), readCredit(conn_, contrato));
-    if (!refusal.isEmpty()) {
-        inform(refusal);
-        return false;
+    {
+        // Under the office lock, which the processes that bill or credit a contract take: the
+        // receipts and the credit read are those the contract keeps until it is closed.
+        data::OfficeTransaction tx(conn_);
+        const QString refusal =
+            closeContractRefusal(readPendingReceipts(conn_, contrato), readCredit(conn_, contrato));
+        if (!refusal.isEmpty()) {
+            tx.rollback();
+            inform(refusal);
+            return false;
+        }
+        conn_.exec(QStringLiteral("update contrato set cerrado = true where contrato = :c"),
+                   {{QStringLiteral("c"), contrato}});
+        tx.commit();
     }
     cancelEdits();
-    conn_.exec(QStringLiteral("update contrato set cerrado = true where contrato = :c"),
-               {{QStringLiteral("c"), contrato}});
     cont_.close();
     cont_.open();
     return true;
