@@ -166,32 +166,39 @@ void Dataset::open()
     if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
         throw Error(QStringLiteral("La sentencia no devuelve filas."));
     lastBound_ = p;
-    readResult(res);
+    announceRows();
     try {
-        view_->compileFilter();
+        readResult(res);
+        try {
+            view_->compileFilter();
+        } catch (...) {
+            res_.reset();
+            rows_.clear();
+            throw;
+        }
+        state_ = Browse;
+        try {
+            view_->rebuild();
+        } catch (...) {
+            // A filter that fails on these rows is switched off; the dataset stays closed.
+            state_ = Inactive;
+            view_->dropFilter();
+            res_.reset();
+            rows_.clear();
+            view_->clear();
+            throw;
+        }
+        moveTo(view_->empty() ? -1 : 0, true, view_->empty());
+        if (afterOpen)
+            afterOpen(*this);
     } catch (...) {
-        res_.reset();
-        rows_.clear();
+        rowsRead();
+        notifyRows();
         throw;
     }
-    state_ = Browse;
-    try {
-        view_->rebuild();
-    } catch (...) {
-        // A filter that fails on these rows is switched off; the dataset stays closed.
-        state_ = Inactive;
-        view_->dropFilter();
-        res_.reset();
-        rows_.clear();
-        view_->clear();
-        throw;
-    }
-    moveTo(view_->empty() ? -1 : 0, true, view_->empty());
-    if (afterOpen)
-        afterOpen(*this);
     rowsRead();
-    emit stateChanged();
     notifyRows();
+    emit stateChanged();
     scrolled();
 }
 
@@ -252,6 +259,7 @@ void Dataset::close()
 {
     if (!isOpen())
         return;
+    announceRows();
     state_ = Inactive;
     res_.reset();
     view_->forgetBookmarks(int(rows_.size()));
@@ -268,8 +276,8 @@ void Dataset::close()
     eof_ = bof_ = true;
     lastBound_.reset();
     rowsRead();
-    emit stateChanged();
     notifyRows();
+    emit stateChanged();
     notifyDetails();
 }
 
@@ -299,6 +307,7 @@ void Dataset::refresh()
         const Params p = boundParams();
         Result res = conn_->query(sql_, p);
         lastBound_ = p;
+        announceRows();
         readResult(res);
         state_ = Browse;
         try {
@@ -772,13 +781,31 @@ void Dataset::enableControls()
     if (disabled_ == 0 || --disabled_ > 0)
         return;
     const bool rows = rowsDirty_, current = currentDirty_, details = detailsDirty_;
-    rowsDirty_ = currentDirty_ = detailsDirty_ = false;
+    rowsDirty_ = currentDirty_ = detailsDirty_ = rowsAnnounced_ = false;
     if (rows)
         emitRows(pendingRows_);
     if (current || rows)
         emit currentChanged();
     if (details)
         notifyDetails();
+}
+
+void Dataset::announceRows(RowsChange::Kind kind, int viewRow)
+{
+    RowsChange change;
+    change.kind = kind;
+    change.viewRow = viewRow;
+    change.seq = lastRows_.seq + 1;
+    if (disabled_) {
+        // What changes while disabled is told as rows listed anew, once enabled.
+        if (rowsAnnounced_)
+            return;
+        rowsAnnounced_ = rowsDirty_ = true;
+        pendingRows_ = RowsChange();
+        change.kind = RowsChange::Any;
+        change.viewRow = -1;
+    }
+    emit rowsAboutToChange(change);
 }
 
 void Dataset::notifyRows(RowsChange::Kind kind, int viewRow)
@@ -789,7 +816,7 @@ void Dataset::notifyRows(RowsChange::Kind kind, int viewRow)
     change.viewRow = viewRow;
     if (disabled_) {
         // Two changes while disabled are told as one of any kind.
-        pendingRows_ = rowsDirty_ ? RowsChange() : change;
+        pendingRows_ = rowsDirty_ || rowsAnnounced_ ? RowsChange() : change;
         rowsDirty_ = true;
     } else {
         emitRows(change);
@@ -909,21 +936,23 @@ void Dataset::startInsert(bool appendAtEnd)
     buf_ = QVector<QVariant>(int(fields_.size()));
     assigned_ = QVector<bool>(int(fields_.size()), false);
     insertAt_ = appendAtEnd || cur_ < 0 ? view_->size() : cur_;
+    announceRows(RowsChange::Inserted, insertAt_);
     state_ = Insert;
+    notifyRows(RowsChange::Inserted, insertAt_);
     try {
         if (onNewRecord)
             onNewRecord(*this);
         recalcBuffer();
     } catch (...) {
+        announceRows(RowsChange::Removed, insertAt_);
         state_ = Browse;
         buf_.clear();
         assigned_.clear();
-        notifyRows();
+        notifyRows(RowsChange::Removed, insertAt_);
         emit stateChanged();
         throw;
     }
     emit stateChanged();
-    notifyRows(RowsChange::Inserted, insertAt_);
     notifyCurrent();
     notifyDetails();
 }
@@ -959,12 +988,14 @@ void Dataset::cancel()
     if (!isEditing())
         return;
     const bool wasInsert = state_ == Insert;
+    if (wasInsert)
+        announceRows(RowsChange::Removed, insertAt_);
     state_ = Browse;
     buf_.clear();
     assigned_.clear();
-    emit stateChanged();
     if (wasInsert)
         notifyRows(RowsChange::Removed, insertAt_);
+    emit stateChanged();
     notifyCurrent();
     notifyDetails();
 }
@@ -1053,8 +1084,9 @@ void Dataset::deleteRecord()
     writer_->postDeleted(row, batch);
     if (tx)
         tx->commit();
-    rows_[size_t(row)].deleted = true;
     const int at = cur_;
+    announceRows(RowsChange::Removed, at);
+    rows_[size_t(row)].deleted = true;
     view_->erase(cur_);
     if (cur_ >= view_->size())
         cur_ = view_->size() - 1;
@@ -1086,8 +1118,14 @@ void Dataset::cancelBatch()
     if (!writer_->hasPending())
         return;
     const Bookmark bm = bookmark();
+    announceRows();
     writer_->restore();
-    view_->rebuild();
+    try {
+        view_->rebuild();
+    } catch (...) {
+        notifyRows();
+        throw;
+    }
     view_->showAt(bm);
 }
 

@@ -183,6 +183,10 @@ public:
 
 signals:
     void stateChanged();
+    // Before the visible rows change in number or order: `change` says how (views that list the
+    // rows begin following it here and end at the next rowsChanged). While controls are disabled
+    // the first such change is told as Any, and the rows changed once they are enabled again.
+    void rowsAboutToChange(db::Dataset::RowsChange change);
     void rowsChanged();                  // rows or their order changed
     void currentChanged();               // the current row moved
     void fieldChanged(db::Field *field); // a value of the current record changed
@@ -215,6 +219,9 @@ private:
     void recalcBuffer();
     void moveTo(int viewIdx, bool bofFlag, bool eofFlag);
     void scrolled();
+    // Views are told a change of the visible rows before it (announceRows) and after it (notifyRows);
+    // what lies between may not throw.
+    void announceRows(RowsChange::Kind kind = RowsChange::Any, int viewRow = -1);
     void notifyRows(RowsChange::Kind kind = RowsChange::Any, int viewRow = -1);
     void emitRows(RowsChange change);
     // The rows were read or filtered anew.
@@ -265,6 +272,7 @@ private:
 
     int disabled_ = 0;
     bool rowsDirty_ = false, currentDirty_ = false, detailsDirty_ = false;
+    bool rowsAnnounced_ = false;   // a change was announced while controls were disabled
     RowsChange pendingRows_, lastRows_;
     int rowSet_ = 0;
 

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -70,11 +71,12 @@ Field *FieldLink::field() const
 // ---- DBEdit ---------------------------------------------------------------------------------
 
 DBEdit::DBEdit(QWidget *parent)
-    : QLineEdit(parent), link_(this, [this] { load(); }, [this] { commit(); }, true)
+    : QLineEdit(parent), link_(this, [this] { load(); }, [this] { commitForPost(); }, true)
 {
     connect(this, &QLineEdit::textEdited, this, [this](const QString &t) {
         if (loading_)
             return;
+        refused_.reset();
         if (upper_ && t != t.toUpper()) {
             const int pos = cursorPosition();
             setText(t.toUpper());
@@ -95,6 +97,7 @@ void DBEdit::load()
     if (dirty_ && link_.isEditing())
         return;
     dirty_ = false;
+    refused_.reset();
     loading_ = true;
     Field *f = field();
     const QString m = f ? f->editMask() : QString();
@@ -130,13 +133,27 @@ void DBEdit::commit()
     }
     f->setEditText(t);   // raises MaskError on a text that does not fit
     dirty_ = false;
+    refused_.reset();
+}
+
+void DBEdit::commitForPost()
+{
+    if (dirty_ && refused_ && *refused_ == text()) {
+        setFocus();
+        selectAll();
+        throw Abort();
+    }
+    commit();
 }
 
 void DBEdit::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
-    if (dirty_ && !guard([this] { commit(); }))
+    if (dirty_ && !guard([this] { commit(); })) {
+        if (dirty_)
+            refused_ = text();
         return;
+    }
     load();
 }
 
@@ -425,12 +442,13 @@ void DBCheckBox::changeEvent(QEvent *e)
 
 DatasetModel::DatasetModel(DataSource *src, QObject *parent) : QAbstractTableModel(parent), src_(src)
 {
+    connect(src, &DataSource::rowsAboutToChange, this, &DatasetModel::aboutToChange);
     connect(src, &DataSource::rowsChanged, this, &DatasetModel::followRows);
     connect(src, &DataSource::stateChanged, this, &DatasetModel::followState);
     connect(src, &DataSource::datasetChanged, this, &DatasetModel::reset);
     connect(src, &DataSource::fieldChanged, this, [this] {
         Dataset *ds = src_ ? src_->dataset() : nullptr;
-        if (!ds)
+        if (!ds || changing_ != Change::None)
             return;
         const int r = ds->currentViewRow();
         if (r >= 0 && r < count_)
@@ -460,6 +478,8 @@ DatasetModel::Source DatasetModel::source() const
 
 void DatasetModel::reset()
 {
+    if (changing_ != Change::None)
+        followRows();   // ends the change begun
     beginResetModel();
     endReset();
 }
@@ -478,32 +498,61 @@ void DatasetModel::endReset()
     }
 }
 
+void DatasetModel::aboutToChange(const Dataset::RowsChange &c)
+{
+    // A change inside one begun (a hook of the dataset's) ends with it.
+    if (changing_ != Change::None)
+        return;
+    const int r = c.viewRow;
+    const bool inStep = liveCount() == count_;
+    if (inStep && c.kind == Dataset::RowsChange::Inserted && r >= 0 && r <= count_) {
+        changing_ = Change::Insert;
+        changeRow_ = r;
+        beginInsertRows(QModelIndex(), r, r);
+    } else if (inStep && c.kind == Dataset::RowsChange::Removed && r >= 0 && r < count_) {
+        changing_ = Change::Remove;
+        changeRow_ = r;
+        beginRemoveRows(QModelIndex(), r, r);
+    } else {
+        changing_ = Change::Reset;
+        beginResetModel();
+    }
+}
+
 void DatasetModel::followRows()
 {
     Dataset *ds = src_ ? src_->dataset() : nullptr;
+    const Change begun = std::exchange(changing_, Change::None);
+    if (begun == Change::Reset) {
+        endReset();
+        return;
+    }
+    const int n = liveCount();
+    if (begun == Change::Insert || begun == Change::Remove) {
+        const Dataset::RowsChange c = ds ? ds->lastRowsChange() : Dataset::RowsChange();
+        const bool insert = begun == Change::Insert;
+        // The change announced ends as announced; a dataset that did otherwise is listed again.
+        const bool asAnnounced = ds && src_->isEnabled() && c.viewRow == changeRow_ &&
+                                 c.kind == (insert ? Dataset::RowsChange::Inserted : Dataset::RowsChange::Removed) &&
+                                 n == count_ + (insert ? 1 : -1);
+        count_ += insert ? 1 : -1;
+        seenSeq_ = c.seq;
+        insert ? endInsertRows() : endRemoveRows();
+        if (!asAnnounced)
+            reset();
+        else if (insert)
+            emit rowWritten(changeRow_);   // a new record's first values
+        return;
+    }
     if (!ds || !src_->isEnabled()) {
         reset();
         return;
     }
     const Dataset::RowsChange c = ds->lastRowsChange();
-    const int n = ds->viewCount();
-    // One change after the one followed, that adds up: row by row; anything else resets.
-    const bool next = c.seq == seenSeq_ + 1 && ds->rowSetVersion() == shown_.rowSet;
+    // Values written in the rows followed: redrawn where they changed; anything else lists them again.
     const int r = c.viewRow;
-    if (next && c.kind == Dataset::RowsChange::Inserted && n == count_ + 1 && r >= 0 && r <= count_) {
-        const sys::ScopedValue<bool> moving(movingRows_, true);
-        beginInsertRows(QModelIndex(), r, r);
-        count_ = n;
-        seenSeq_ = c.seq;
-        endInsertRows();
-        emit rowWritten(r);   // a new record's first values
-    } else if (next && c.kind == Dataset::RowsChange::Removed && n == count_ - 1 && r >= 0 && r < count_) {
-        const sys::ScopedValue<bool> moving(movingRows_, true);
-        beginRemoveRows(QModelIndex(), r, r);
-        count_ = n;
-        seenSeq_ = c.seq;
-        endRemoveRows();
-    } else if (next && c.kind == Dataset::RowsChange::Written && n == count_ && r < count_) {
+    if (c.seq == seenSeq_ + 1 && ds->rowSetVersion() == shown_.rowSet && c.kind == Dataset::RowsChange::Written &&
+        n == count_ && r < count_) {
         seenSeq_ = c.seq;
         if (n > 0)
             emit dataChanged(index(std::max(r, 0), 0), index(r < 0 ? n - 1 : r, columnCount() - 1));
@@ -520,15 +569,20 @@ void DatasetModel::followState()
 {
     // A record put into edit, or left, shows other values on its row; rows come and go by rowsChanged.
     Dataset *ds = src_ ? src_->dataset() : nullptr;
-    if (!ds || liveCount() != count_)
+    if (!ds || changing_ != Change::None || liveCount() != count_)
         return;
     const int r = ds->currentViewRow();
-    if (r >= 0 && r < count_)
-        emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+    if (r < 0 || r >= count_)
+        return;
+    emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+    if (ds->state() == Dataset::Insert)
+        emit rowWritten(r);   // the values a new record starts with
 }
 
 void DatasetModel::setColumns(const QList<Column> &cols)
 {
+    if (changing_ != Change::None)
+        followRows();
     beginResetModel();
     cols_ = cols;
     endReset();
@@ -662,6 +716,8 @@ void DBGrid::setDataSource(DataSource *src)
     });
     connect(model_, &QAbstractItemModel::modelReset, this, &DBGrid::restoreSelection);
     connect(model_, &QAbstractItemModel::modelReset, this, &DBGrid::syncCurrent);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &DBGrid::syncCurrent);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &DBGrid::syncCurrent);
     connect(src, &DataSource::currentChanged, this, &DBGrid::syncCurrent);
     measureColumns();
     syncCurrent();
@@ -1039,8 +1095,8 @@ void DBGrid::restoreSelection()
 void DBGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
     QTableView::selectionChanged(selected, deselected);
-    // While a row comes or goes the selection moves with it: the rows chosen stay the same.
-    if (!src_ || !src_->dataset() || model_->isMovingRows())
+    // While rows come or go the selection moves with them: the rows chosen stay the same.
+    if (!src_ || !src_->dataset() || model_->isChanging())
         return;
     Dataset *ds = src_->dataset();
     QSet<int> still;
@@ -1058,7 +1114,8 @@ void DBGrid::selectionChanged(const QItemSelection &selected, const QItemSelecti
 void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
-    if (syncing_ || !current.isValid() || !src_ || !src_->dataset())
+    // While rows come or go the view moves its current row by itself: the dataset's stays.
+    if (syncing_ || !current.isValid() || !src_ || !src_->dataset() || model_->isChanging())
         return;
     if (current.row() == src_->dataset()->currentViewRow())
         return;
@@ -1070,19 +1127,29 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
 
 void DBGrid::syncCurrent()
 {
-    if (syncing_ || !src_ || !src_->dataset() || !model_)
+    if (syncing_ || !src_ || !src_->dataset() || !model_ || model_->isChanging())
         return;
     const int r = src_->dataset()->currentViewRow();
     if (r < 0 || r >= model_->rowCount())
         return;
+    QItemSelectionModel *sel = selectionModel();
+    // The highlight goes with the current row, but for rows the clerk chose together.
+    int chosen = -1;   // the one row selected; -2: several
+    for (const QItemSelectionRange &range : sel->selection()) {
+        if (range.top() != range.bottom() || (chosen >= 0 && chosen != range.top())) {
+            chosen = -2;
+            break;
+        }
+        chosen = range.top();
+    }
+    const bool follows = selectionMode() != ExtendedSelection || chosen != -2;
     const QModelIndex cur = currentIndex();
-    if (cur.isValid() && cur.row() == r)
+    if (cur.isValid() && cur.row() == r && (!follows || chosen == r))
         return;
     syncing_ = true;
     const QModelIndex target = model_->index(r, cur.isValid() ? cur.column() : 0);
-    selectionModel()->setCurrentIndex(target, selectionMode() == ExtendedSelection
-                                                  ? QItemSelectionModel::NoUpdate
-                                                  : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    sel->setCurrentIndex(target, follows ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                         : QItemSelectionModel::NoUpdate);
     scrollTo(target);
     syncing_ = false;
 }

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace db {
 
@@ -69,8 +70,12 @@ protected:
 
 private:
     void load();
+    // Before a post: commit(), but a text refused when the edit was left (the clerk was told why
+    // then) stops the post silently, back in the edit.
+    void commitForPost();
     FieldLink link_;
     bool upper_ = false, dirty_ = false, loading_ = false;
+    std::optional<QString> refused_;   // the typed text refused on leaving the edit, while it stays
 };
 
 // A multi-line text control bound to a field: follows the current row and writes the typed text
@@ -192,7 +197,8 @@ private:
 
 // Table model over a dataset's visible rows; columns are fields. It follows the dataset row by row
 // (a row added, taken away or written; a state change redraws the current row) and is reset only
-// when the rows are read again, filtered or put in another order.
+// when the rows are read again, filtered or put in another order. Rows come and go between the
+// dataset's rowsAboutToChange and its rowsChanged, inside the model's begin/end calls.
 class DatasetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -217,9 +223,9 @@ public:
     void reset();
     // A column title drawn in its own font; the view's header font otherwise.
     void setTitleFont(int column, const QFont &font);
-    // Between the dataset's adding or taking away a row and the views' being told: the rows shown
-    // and the dataset's differ by that row.
-    bool isMovingRows() const { return movingRows_; }
+    // Between the dataset's announcing a change of its rows and its telling it is done: the views
+    // are told of it and the rows may be either.
+    bool isChanging() const { return changing_ != Change::None; }
 
 signals:
     // After a reset that shows rows read anew (opened, re-queried, filtered), another dataset or other
@@ -230,6 +236,7 @@ signals:
 
 private:
     void endReset();
+    void aboutToChange(const Dataset::RowsChange &c);
     void followRows();
     void followState();
     int liveCount() const;
@@ -249,7 +256,9 @@ private:
     bool editable_ = false;
     int count_ = 0;       // rows the views were told of
     int seenSeq_ = -1;    // the dataset's last rows change followed
-    bool movingRows_ = false;
+    enum class Change { None, Insert, Remove, Reset };
+    Change changing_ = Change::None;   // the change begun and not ended yet
+    int changeRow_ = -1;
     Source shown_;
 };
 

@@ -166,9 +166,11 @@ private slots:
             std::sort(ids.begin(), ids.end());
             return ids;
         };
-        for (int row : {1, 3})
-            grid.selectionModel()->select(grid.model()->index(row, 0),
-                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        // A click on the second row, a Ctrl+click on the fourth.
+        grid.selectionModel()->select(grid.model()->index(1, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        grid.selectionModel()->select(grid.model()->index(3, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QCOMPARE(chosen(), QList<int>({2, 4}));
         // A new order keeps the same rows selected, and shows them so.
         ds.setSort("id DESC");

@@ -1,0 +1,247 @@
+// The browse lists as the clerk works them, from the main window's entries over the demo office:
+// the record just added through the editor is the one "Modificar", "Mostrar Detalles" and "Eliminar"
+// act on, and an add that the server refused and the clerk cancelled leaves "Eliminar" on the
+// current record alone. The grid's current row and its highlight name that record too.
+
+#include "app/acciones.h"
+#include "app/tfrmmain.h"
+#include "collection/tfrmbasemostrar1.h"
+#include "collection/tfrmedentrega.h"
+#include "data/datos.h"
+#include "fakeprompts.h"
+#include "forms/catalogs/tfrmedlector.h"
+#include "forms/tfrmbasemostrar.h"
+#include "platform/db/dbwidgets.h"
+#include "testdb.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+// Runs `fn` on the next modal window other than `sobre` once it shows (the window's own loop holds
+// the test's).
+void enLaSiguiente(QWidget *sobre, std::function<void(QWidget *)> fn)
+{
+    auto *t = new QTimer;
+    t->setInterval(5);
+    QPointer<QWidget> antes(sobre);
+    QObject::connect(t, &QTimer::timeout, t, [t, antes, fn] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || w == antes.data() || !w->isVisible())
+            return;
+        t->stop();
+        t->deleteLater();
+        fn(w);
+    });
+    t->start();
+}
+
+// What the grid's current row and its highlighted rows name, by `campo`: "current / selected".
+QString marcas(db::DBGrid *g, const QString &campo)
+{
+    db::Dataset *ds = g->dataSource()->dataset();
+    const db::Field &f = ds->fieldByName(campo);
+    const QModelIndex cur = g->currentIndex();
+    QStringList sel;
+    for (const QModelIndex &i : g->selectionModel()->selectedRows())
+        sel << ds->viewValue(i.row(), f).toString();
+    sel.sort();
+    return (cur.isValid() ? ds->viewValue(cur.row(), f).toString() : QStringLiteral("-")) + QStringLiteral(" / ") +
+           sel.join(QLatin1Char(','));
+}
+
+} // namespace
+
+class TstListas : public QObject
+{
+    Q_OBJECT
+
+    TfrmDatos *d_ = nullptr;
+    testdb::Params p_;
+    QTemporaryDir dir_;
+    std::optional<testdb::Recorder> rec_;   // one per test function
+
+    QStringList ids(const QString &sql) { return testdb::column(p_, sql); }
+
+    // Through the list's "Agragar Registro": the editor's first field typed, "&Aceptar" (which starts
+    // the next record), then "&Cancelar y Cerrar"; the focus comes back to the grid.
+    void agrega(forms::TfrmBaseMostrar *lista, const std::function<void(forms::TfrmBaseEdita *)> &llena)
+    {
+        enLaSiguiente(lista, [llena](QWidget *w) {
+            auto *ed = qobject_cast<forms::TfrmBaseEdita *>(w);
+            QVERIFY(ed);
+            llena(ed);
+            ed->BitBtn1->click();
+            ed->BitBtn2->click();
+        });
+        lista->btnNuevo->click();
+        QCoreApplication::processEvents();
+    }
+
+    // Each list's entry, its dataset, the field naming its records and how the editor writes a new one.
+    struct Lista {
+        QAction *accion;
+        db::Dataset *ds;
+        QString clave;
+        std::function<void(forms::TfrmBaseEdita *, const QString &)> llena;
+    };
+    Lista lista(app::TfrmMain &w, const QString &cual)
+    {
+        if (cual == QLatin1String("entregas"))
+            return {w.AccEntrega, d_->Entrega, QStringLiteral("idactaentrega"),
+                    [](forms::TfrmBaseEdita *e, const QString &lector) {
+                        auto *ed = qobject_cast<collection::TfrmEdEntrega *>(e);
+                        QVERIFY(ed);
+                        ed->idLector->setFocus();
+                        QTest::keyClicks(ed->idLector, lector);
+                    }};
+        return {w.AccLector, d_->Lector, QStringLiteral("idlector"),
+                [](forms::TfrmBaseEdita *e, const QString &id) {
+                    auto *ed = qobject_cast<forms::TfrmEdLector *>(e);
+                    QVERIFY(ed);
+                    ed->IdLector->setFocus();
+                    QTest::keyClicks(ed->IdLector, id);
+                    QTest::keyClicks(ed->Nombre, QStringLiteral("lector ") + id);
+                }};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("PGPORT", QByteArray::number(testdb::server().port));
+        QVERIFY(QDir::setCurrent(dir_.path()));
+        QFile f("Server.txt");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(testdb::server().host.toUtf8());
+        f.close();
+        p_ = testdb::freshDemo(QStringLiteral("tst_app_listas"));
+        d_ = new TfrmDatos(p_.host, nullptr, p_.database);
+        TipoUsuarioActual = 0;
+    }
+    void cleanupTestCase() { delete d_; }
+    void init() { rec_.emplace(); }
+    void cleanup() { rec_.reset(); }
+
+    // Two records added one over the other (the readers sorted by name first): the second is the
+    // current record of the dataset and of the grid, and the action works on it.
+    void accionSobreLoAgregado_data()
+    {
+        QTest::addColumn<QString>("cual");
+        QTest::addColumn<QString>("accion");
+        QTest::addColumn<QStringList>("nuevos");   // what the editor's first field gets, in order
+        for (const char *accion : {"Modificar", "Mostrar Detalles", "Eliminar"})
+            QTest::addRow("entregas, %s", accion) << "entregas" << accion << QStringList{"1", "2"};
+        QTest::addRow("lectores, Modificar") << "lectores" << "Modificar" << QStringList{"77", "78"};
+        QTest::addRow("lectores, Eliminar") << "lectores" << "Eliminar" << QStringList{"87", "88"};
+    }
+    void accionSobreLoAgregado()
+    {
+        QFETCH(QString, cual);
+        QFETCH(QString, accion);
+        QFETCH(QStringList, nuevos);
+        app::TfrmMain w;
+        new app::Acciones(w, *d_);
+        const Lista l = lista(w, cual);
+        const QString tabla = cual == QLatin1String("entregas") ? QStringLiteral("recibo_entrega")
+                                                                 : QStringLiteral("lectorcobrador");
+        const QStringList antes = ids(QStringLiteral("select %1 from %2 order by 1").arg(l.clave, tabla));
+        QString nueva, enGrid, abierto;
+        QStringList despues;
+        enLaSiguiente(nullptr, [&](QWidget *v) {
+            auto *lista = qobject_cast<forms::TfrmBaseMostrar *>(v);
+            QVERIFY(lista);
+            if (cual == QLatin1String("lectores")) {
+                const int nombre = 1;
+                QCOMPARE(lista->DBGrid1->columnField(nombre)->name().toLower(), QStringLiteral("nombre"));
+                lista->tituloClic(nombre);
+            }
+            for (const QString &n : nuevos)
+                agrega(lista, [&](forms::TfrmBaseEdita *e) { l.llena(e, n); });
+            nueva = ids(QStringLiteral("select max(%1) from %2").arg(l.clave, tabla)).value(0);
+            enGrid = l.ds->value(l.clave).toString() + QStringLiteral(" | ") + marcas(lista->DBGrid1, l.clave);
+            if (accion == QLatin1String("Modificar")) {
+                enLaSiguiente(lista, [&](QWidget *e) {
+                    abierto = l.ds->value(l.clave).toString();
+                    e->close();
+                });
+                lista->btnEditar->click();
+            } else if (accion == QLatin1String("Mostrar Detalles")) {
+                auto *documentos = qobject_cast<collection::TfrmBaseMostrar1 *>(lista);
+                QVERIFY(documentos);
+                enLaSiguiente(lista, [&](QWidget *det) {
+                    auto *acta = det->findChild<QLabel *>(QStringLiteral("ResumenActa"));
+                    abierto = acta ? acta->text() : QStringLiteral("(sin acta)");
+                    det->close();
+                });
+                documentos->BitBtn2->click();
+            } else {
+                lista->btnEliminar->click();
+                abierto = QStringLiteral("eliminado");
+                despues = ids(QStringLiteral("select %1 from %2 order by 1").arg(l.clave, tabla));
+            }
+            lista->close();
+        });
+        l.accion->trigger();
+        QVERIFY2(rec_->errors.isEmpty(), qPrintable(rec_->errors.join('\n')));
+        QCOMPARE(enGrid, QStringLiteral("%1 | %1 / %1").arg(nueva));
+        if (accion == QLatin1String("Eliminar")) {
+            // The record added last is gone, and nothing else.
+            QCOMPARE(despues, QStringList(antes) << QString::number(nueva.toInt() - 1));
+        } else {
+            QCOMPARE(abierto, nueva);
+        }
+    }
+
+    // The server refuses a new reader (its id is taken) and the clerk cancels the editor: the grid
+    // and the dataset are back on the record added before, and "Eliminar" deletes that one only.
+    void eliminarTrasAgregadoRechazado()
+    {
+        app::TfrmMain w;
+        new app::Acciones(w, *d_);
+        const Lista l = lista(w, QStringLiteral("lectores"));
+        const QStringList antes = ids(QStringLiteral("select idlector from lectorcobrador order by 1"));
+        QString enGrid;
+        QStringList despues;
+        enLaSiguiente(nullptr, [&](QWidget *v) {
+            auto *lista = qobject_cast<forms::TfrmBaseMostrar *>(v);
+            QVERIFY(lista);
+            lista->tituloClic(1);
+            agrega(lista, [&](forms::TfrmBaseEdita *e) { l.llena(e, QStringLiteral("90")); });
+            enLaSiguiente(lista, [&](QWidget *e) {
+                auto *ed = qobject_cast<forms::TfrmEdLector *>(e);
+                QVERIFY(ed);
+                l.llena(ed, QStringLiteral("3"));
+                ed->BitBtn1->click();   // refused: reader 3 is there
+                ed->BitBtn2->click();
+            });
+            lista->btnNuevo->click();
+            QCoreApplication::processEvents();
+            enGrid = l.ds->value(l.clave).toString() + QStringLiteral(" | ") + marcas(lista->DBGrid1, l.clave);
+            lista->btnEliminar->click();
+            despues = ids(QStringLiteral("select idlector from lectorcobrador order by 1"));
+            lista->close();
+        });
+        l.accion->trigger();
+        QCOMPARE(rec_->errors.size(), 1);   // the server's refusal of the second reader
+        QCOMPARE(enGrid, QStringLiteral("90 | 90 / 90"));
+        QCOMPARE(despues, antes);
+    }
+};
+
+QTEST_MAIN(TstListas)
+#include "tst_listas.moc"
