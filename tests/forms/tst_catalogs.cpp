@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -246,6 +247,46 @@ private slots:
         // The editor's flags concern the route row only.
         QCOMPARE(sql(servicios), antes);
         testdb::exec(p_, QStringLiteral("update ruta set paralizada = false where idruta = 2"));
+    }
+
+    // A text the field refuses, in a new route: leaving the edit by Tab or by "&Aceptar"'s Alt+A
+    // tells it once; Aceptar then stops without telling it again, back in the edit, nothing written.
+    void valorRechazadoSeDiceUnaVez_data()
+    {
+        QTest::addColumn<bool>("tab");
+        QTest::newRow("Alt+A") << false;
+        QTest::newRow("Tab, Alt+A") << true;
+    }
+    void valorRechazadoSeDiceUnaVez()
+    {
+        QFETCH(bool, tab);
+        db::Dataset *ds = datos_->Ruta;
+        ds->close();
+        ds->open();
+        const QString rutas = sql(QStringLiteral("select count(*) from ruta"));
+        forms::TfrmEdRuta ed;
+        ds->insert();
+        ed.show();
+        ed.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&ed));
+        ed.idRuta->setFocus();
+        QTest::keyClicks(ed.idRuta, QStringLiteral("7X"));
+        const QStringList unaVez{QStringLiteral("'7X' no es un valor entero válido.")};
+        if (tab) {
+            QTest::keyClick(ed.idRuta, Qt::Key_Tab);
+            QCOMPARE(rec_->errors, unaVez);
+            QVERIFY(!ed.idRuta->hasFocus());
+        }
+        QSignalSpy aceptar(ed.BitBtn1, &QPushButton::clicked);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+        QTRY_COMPARE(aceptar.size(), 1);
+        QCOMPARE(rec_->errors, unaVez);
+        QVERIFY(ed.idRuta->hasFocus());
+        QCOMPARE(ed.idRuta->text(), QStringLiteral("7X"));
+        QCOMPARE(ds->state(), db::Dataset::Insert);
+        QCOMPARE(sql(QStringLiteral("select count(*) from ruta")), rutas);
+        ed.close();
+        QCOMPARE(ds->state(), db::Dataset::Browse);
     }
 
     void tipoMetroConIdNuevo()
