@@ -14,6 +14,7 @@
 #include "platform/db/dbwidgets.h"
 #include "testdb.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -165,6 +166,8 @@ private slots:
         enLaSiguiente(nullptr, [&](QWidget *v) {
             auto *lista = qobject_cast<forms::TfrmBaseMostrar *>(v);
             QVERIFY(lista);
+            QAbstractItemModelTester tester(lista->DBGrid1->model(),
+                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
             if (cual == QLatin1String("lectores")) {
                 const int nombre = 1;
                 QCOMPARE(lista->DBGrid1->columnField(nombre)->name().toLower(), QStringLiteral("nombre"));
@@ -220,6 +223,8 @@ private slots:
         enLaSiguiente(nullptr, [&](QWidget *v) {
             auto *lista = qobject_cast<forms::TfrmBaseMostrar *>(v);
             QVERIFY(lista);
+            QAbstractItemModelTester tester(lista->DBGrid1->model(),
+                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
             lista->tituloClic(1);
             agrega(lista, [&](forms::TfrmBaseEdita *e) { l.llena(e, QStringLiteral("90")); });
             enLaSiguiente(lista, [&](QWidget *e) {

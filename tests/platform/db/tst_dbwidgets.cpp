@@ -150,6 +150,7 @@ private slots:
         db::DBGrid grid;
         grid.setDataSource(&src);
         grid.setMultiSelect(true);
+        QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         ds.open();
         const db::Field &id = ds.fieldByName("id");
         auto shown = [&] {
@@ -296,6 +297,7 @@ private slots:
         grid.setMultiSelect(true);
         grid.resize(700, 300);
         grid.show();
+        QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         ds.open();
         for (int row : {1, 3})
             grid.selectionModel()->select(grid.model()->index(row, 0),
