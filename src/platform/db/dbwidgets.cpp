@@ -71,12 +71,11 @@ Field *FieldLink::field() const
 // ---- DBEdit ---------------------------------------------------------------------------------
 
 DBEdit::DBEdit(QWidget *parent)
-    : QLineEdit(parent), link_(this, [this] { load(); }, [this] { commitForPost(); }, true)
+    : QLineEdit(parent), link_(this, [this] { load(); }, [this] { commit(); }, true)
 {
     connect(this, &QLineEdit::textEdited, this, [this](const QString &t) {
         if (loading_)
             return;
-        refused_.reset();
         if (upper_ && t != t.toUpper()) {
             const int pos = cursorPosition();
             setText(t.toUpper());
@@ -97,7 +96,6 @@ void DBEdit::load()
     if (dirty_ && link_.isEditing())
         return;
     dirty_ = false;
-    refused_.reset();
     loading_ = true;
     Field *f = field();
     const QString m = f ? f->editMask() : QString();
@@ -133,27 +131,17 @@ void DBEdit::commit()
     }
     f->setEditText(t);   // raises MaskError on a text that does not fit
     dirty_ = false;
-    refused_.reset();
-}
-
-void DBEdit::commitForPost()
-{
-    if (dirty_ && refused_ && *refused_ == text()) {
-        setFocus();
-        selectAll();
-        throw Abort();
-    }
-    commit();
 }
 
 void DBEdit::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
-    if (dirty_ && !guard([this] { commit(); })) {
-        if (dirty_)
-            refused_ = text();
+    // Another window taking the focus (a message, a list dropped down) leaves the clerk in the edit:
+    // the typed text waits, and is written when the edit is left or its record posted.
+    if (dirty_ && (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason))
         return;
-    }
+    if (dirty_ && !guard([this] { commit(); }))
+        return;
     load();
 }
 

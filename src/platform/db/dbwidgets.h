@@ -18,7 +18,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 
 namespace db {
 
@@ -70,12 +69,8 @@ protected:
 
 private:
     void load();
-    // Before a post: commit(), but a text refused when the edit was left (the clerk was told why
-    // then) stops the post silently, back in the edit.
-    void commitForPost();
     FieldLink link_;
     bool upper_ = false, dirty_ = false, loading_ = false;
-    std::optional<QString> refused_;   // the typed text refused on leaving the edit, while it stays
 };
 
 // A multi-line text control bound to a field: follows the current row and writes the typed text

@@ -426,7 +426,9 @@ private slots:
             ds.setFilter("id <> 2");
             ds.setFiltered(true);
         }
-        ds.setRecNo(3);
+        // The clerk clicks the third row.
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(2, 1)).center());
+        QCOMPARE(ds.currentViewRow(), 2);
         const db::Field &id = ds.fieldByName("id"), &nombre = ds.fieldByName("nombre");
         // "current id / highlighted ids" as the dataset, the grid's rows and its current row see them.
         auto seen = [&] {
