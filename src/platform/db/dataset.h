@@ -2,6 +2,7 @@
 // A dataset: the rows of a query held in memory (static cursor) with a current row, edit states,
 // client-side sort, filter and bookmarks, and write-back to its table (immediate or batch).
 
+#include "platform/db/calcmemo.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/filterexpr.h"
@@ -263,12 +264,8 @@ private:
     int calcRow_ = -1;           // row whose calculated fields are being computed
     QVector<QVariant> *calcBuf_ = nullptr;
     mutable std::vector<QVector<QVariant>> calcCache_;   // by row; empty: not calculated yet
-    struct CalcMemo;
-    struct CalcMemoKey;
-    mutable std::unique_ptr<CalcMemo> calcMemo_;
-    mutable int calcMemoSize_ = 0;
-    static constexpr int kCalcMemoSize = 4096;
-    std::vector<std::pair<const Field *, QVariant>> *calcReads_ = nullptr;   // values a calculation read
+    mutable CalcMemo calcMemo_;
+    CalcMemo::Reads *calcReads_ = nullptr;   // values a calculation read
 
     int disabled_ = 0;
     bool rowsDirty_ = false, currentDirty_ = false, detailsDirty_ = false;

@@ -67,6 +67,7 @@ void RowView::rebuild()
 {
     std::vector<int> rows = passing(filtered_ ? filterExpr_.get() : nullptr);
     sort(rows);
+    ds_.announceRows();
     rows_.swap(rows);
     posValid_ = false;
 }

@@ -32,7 +32,8 @@ public:
     void insert(int viewIdx, int row);
     void erase(int viewIdx);
     void clear();
-    void rebuild();                              // filtered and sorted again
+    // Filtered and sorted again, the views told it is coming (the dataset tells them it is done).
+    void rebuild();
 
     // Bookmarks: rows read again get new ones.
     void forgetBookmarks(int rowsRead) { bmBase_ += rowsRead + 1; }
