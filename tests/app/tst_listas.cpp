@@ -6,10 +6,9 @@
 #include "app/acciones.h"
 #include "app/tfrmmain.h"
 #include "collection/tfrmbasemostrar1.h"
-#include "collection/tfrmedentrega.h"
 #include "data/datos.h"
 #include "fakeprompts.h"
-#include "forms/catalogs/tfrmedlector.h"
+#include "forms/tfrmbaseedita.h"
 #include "forms/tfrmbasemostrar.h"
 #include "platform/db/dbwidgets.h"
 #include "testdb.h"
@@ -17,12 +16,9 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -93,43 +89,36 @@ class TstListas : public QObject
         QCoreApplication::processEvents();
     }
 
-    // Each list's entry, its dataset, the field naming its records and how the editor writes a new one.
+    // A list's entry, its dataset and table, the field naming its records, and the editor's fields a
+    // new record gets: the first its key, the second (if any) a name made of it.
     struct Lista {
         QAction *accion;
         db::Dataset *ds;
-        QString clave;
-        std::function<void(forms::TfrmBaseEdita *, const QString &)> llena;
+        QString tabla, clave;
+        QStringList campos;
+        void llena(QWidget *editor, const QString &valor) const
+        {
+            for (int i = 0; i < campos.size(); ++i) {
+                auto *e = editor->findChild<db::DBEdit *>(campos[i]);
+                QVERIFY2(e, qPrintable(campos[i]));
+                e->setFocus();
+                QTest::keyClicks(e, i == 0 ? valor : QStringLiteral("lector ") + valor);
+            }
+        }
     };
     Lista lista(app::TfrmMain &w, const QString &cual)
     {
         if (cual == QLatin1String("entregas"))
-            return {w.AccEntrega, d_->Entrega, QStringLiteral("idactaentrega"),
-                    [](forms::TfrmBaseEdita *e, const QString &lector) {
-                        auto *ed = qobject_cast<collection::TfrmEdEntrega *>(e);
-                        QVERIFY(ed);
-                        ed->idLector->setFocus();
-                        QTest::keyClicks(ed->idLector, lector);
-                    }};
-        return {w.AccLector, d_->Lector, QStringLiteral("idlector"),
-                [](forms::TfrmBaseEdita *e, const QString &id) {
-                    auto *ed = qobject_cast<forms::TfrmEdLector *>(e);
-                    QVERIFY(ed);
-                    ed->IdLector->setFocus();
-                    QTest::keyClicks(ed->IdLector, id);
-                    QTest::keyClicks(ed->Nombre, QStringLiteral("lector ") + id);
-                }};
+            return {w.AccEntrega, d_->Entrega, QStringLiteral("recibo_entrega"), QStringLiteral("idactaentrega"),
+                    {QStringLiteral("idLector")}};
+        return {w.AccLector, d_->Lector, QStringLiteral("lectorcobrador"), QStringLiteral("idlector"),
+                {QStringLiteral("IdLector"), QStringLiteral("Nombre")}};
     }
 
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        qputenv("PGPORT", QByteArray::number(testdb::server().port));
-        QVERIFY(QDir::setCurrent(dir_.path()));
-        QFile f("Server.txt");
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(testdb::server().host.toUtf8());
-        f.close();
+        QVERIFY(testdb::programFolder(dir_.path()));
         p_ = testdb::freshDemo(QStringLiteral("tst_app_listas"));
         d_ = new TfrmDatos(p_.host, nullptr, p_.database);
         TipoUsuarioActual = 0;
@@ -138,31 +127,34 @@ private slots:
     void init() { rec_.emplace(); }
     void cleanup() { rec_.reset(); }
 
-    // Two records added one over the other (the readers sorted by name first): the second is the
-    // current record of the dataset and of the grid, and the action works on it.
+    // Records added one over the other (the readers sorted by name first): the last one stored is
+    // the current record of the dataset and of the grid, and the action works on it, also when
+    // the server refused the last add and the clerk cancelled it.
     void accionSobreLoAgregado_data()
     {
         QTest::addColumn<QString>("cual");
         QTest::addColumn<QString>("accion");
         QTest::addColumn<QStringList>("nuevos");   // what the editor's first field gets, in order
+        QTest::addColumn<bool>("rechazado");       // the last one is refused
         for (const char *accion : {"Modificar", "Mostrar Detalles", "Eliminar"})
-            QTest::addRow("entregas, %s", accion) << "entregas" << accion << QStringList{"1", "2"};
-        QTest::addRow("lectores, Modificar") << "lectores" << "Modificar" << QStringList{"77", "78"};
-        QTest::addRow("lectores, Eliminar") << "lectores" << "Eliminar" << QStringList{"87", "88"};
+            QTest::addRow("entregas, %s", accion) << "entregas" << accion << QStringList{"1", "2"} << false;
+        QTest::addRow("lectores, Modificar") << "lectores" << "Modificar" << QStringList{"77", "78"} << false;
+        QTest::addRow("lectores, Eliminar") << "lectores" << "Eliminar" << QStringList{"87", "88"} << false;
+        QTest::addRow("lectores, Eliminar tras un rechazo") << "lectores" << "Eliminar" << QStringList{"90", "3"}
+                                                            << true;
     }
     void accionSobreLoAgregado()
     {
         QFETCH(QString, cual);
         QFETCH(QString, accion);
         QFETCH(QStringList, nuevos);
+        QFETCH(bool, rechazado);
         app::TfrmMain w;
         new app::Acciones(w, *d_);
         const Lista l = lista(w, cual);
-        const QString tabla = cual == QLatin1String("entregas") ? QStringLiteral("recibo_entrega")
-                                                                 : QStringLiteral("lectorcobrador");
-        const QStringList antes = ids(QStringLiteral("select %1 from %2 order by 1").arg(l.clave, tabla));
+        const QString todos = QStringLiteral("select %1 from %2 order by 1").arg(l.clave, l.tabla);
         QString nueva, enGrid, abierto;
-        QStringList despues;
+        QStringList antes, despues;
         enLaSiguiente(nullptr, [&](QWidget *v) {
             auto *lista = qobject_cast<forms::TfrmBaseMostrar *>(v);
             QVERIFY(lista);
@@ -175,8 +167,9 @@ private slots:
             }
             for (const QString &n : nuevos)
                 agrega(lista, [&](forms::TfrmBaseEdita *e) { l.llena(e, n); });
-            nueva = ids(QStringLiteral("select max(%1) from %2").arg(l.clave, tabla)).value(0);
+            nueva = ids(QStringLiteral("select max(%1) from %2").arg(l.clave, l.tabla)).value(0);
             enGrid = l.ds->value(l.clave).toString() + QStringLiteral(" | ") + marcas(lista->DBGrid1, l.clave);
+            antes = ids(todos);
             if (accion == QLatin1String("Modificar")) {
                 enLaSiguiente(lista, [&](QWidget *e) {
                     abierto = l.ds->value(l.clave).toString();
@@ -194,57 +187,20 @@ private slots:
                 documentos->BitBtn2->click();
             } else {
                 lista->btnEliminar->click();
-                abierto = QStringLiteral("eliminado");
-                despues = ids(QStringLiteral("select %1 from %2 order by 1").arg(l.clave, tabla));
+                abierto = nueva;
+                despues = ids(todos);
             }
             lista->close();
         });
         l.accion->trigger();
-        QVERIFY2(rec_->errors.isEmpty(), qPrintable(rec_->errors.join('\n')));
+        QCOMPARE(rec_->errors.size(), rechazado ? 1 : 0);   // the server's refusal of the last one
         QCOMPARE(enGrid, QStringLiteral("%1 | %1 / %1").arg(nueva));
+        QCOMPARE(abierto, nueva);
         if (accion == QLatin1String("Eliminar")) {
             // The record added last is gone, and nothing else.
-            QCOMPARE(despues, QStringList(antes) << QString::number(nueva.toInt() - 1));
-        } else {
-            QCOMPARE(abierto, nueva);
+            antes.removeOne(nueva);
+            QCOMPARE(despues, antes);
         }
-    }
-
-    // The server refuses a new reader (its id is taken) and the clerk cancels the editor: the grid
-    // and the dataset are back on the record added before, and "Eliminar" deletes that one only.
-    void eliminarTrasAgregadoRechazado()
-    {
-        app::TfrmMain w;
-        new app::Acciones(w, *d_);
-        const Lista l = lista(w, QStringLiteral("lectores"));
-        const QStringList antes = ids(QStringLiteral("select idlector from lectorcobrador order by 1"));
-        QString enGrid;
-        QStringList despues;
-        enLaSiguiente(nullptr, [&](QWidget *v) {
-            auto *lista = qobject_cast<forms::TfrmBaseMostrar *>(v);
-            QVERIFY(lista);
-            QAbstractItemModelTester tester(lista->DBGrid1->model(),
-                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
-            lista->tituloClic(1);
-            agrega(lista, [&](forms::TfrmBaseEdita *e) { l.llena(e, QStringLiteral("90")); });
-            enLaSiguiente(lista, [&](QWidget *e) {
-                auto *ed = qobject_cast<forms::TfrmEdLector *>(e);
-                QVERIFY(ed);
-                l.llena(ed, QStringLiteral("3"));
-                ed->BitBtn1->click();   // refused: reader 3 is there
-                ed->BitBtn2->click();
-            });
-            lista->btnNuevo->click();
-            QCoreApplication::processEvents();
-            enGrid = l.ds->value(l.clave).toString() + QStringLiteral(" | ") + marcas(lista->DBGrid1, l.clave);
-            lista->btnEliminar->click();
-            despues = ids(QStringLiteral("select idlector from lectorcobrador order by 1"));
-            lista->close();
-        });
-        l.accion->trigger();
-        QCOMPARE(rec_->errors.size(), 1);   // the server's refusal of the second reader
-        QCOMPARE(enGrid, QStringLiteral("90 | 90 / 90"));
-        QCOMPARE(despues, antes);
     }
 };
 
