@@ -773,9 +773,9 @@ void Dataset::deleteRecord()
     writer_->postDeleted(row, batch);
     if (tx)
         tx->commit();
+    rows_[size_t(row)].deleted = true;
     const int at = cur_;
     announceRows(RowsChange::Removed, at);
-    rows_[size_t(row)].deleted = true;
     view_->erase(cur_);
     if (cur_ >= view_->size())
         cur_ = view_->size() - 1;
