@@ -12,6 +12,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -147,7 +148,7 @@ void Connection::open()
                         .arg(dbName_, host_.trimmed(), db.lastError().databaseText().trimmed()),
                     QString::fromLatin1(errors::kConnectionLost));
     }
-    lostTransaction_ = txOpen_ = false;
+    lostTransaction_ = failedTransaction_ = txOpen_ = false;
     setUpSession(handle());
 }
 
@@ -185,7 +186,7 @@ void Connection::close()
             ds->close();
     if (QSqlDatabase::contains(connName_))
         QSqlDatabase::database(connName_, false).close();
-    lostTransaction_ = txOpen_ = false;
+    lostTransaction_ = failedTransaction_ = txOpen_ = false;
     endTransaction(false);
     emit closed();
 }
@@ -225,18 +226,42 @@ void Connection::endTransaction(bool committed)
 {
     auto hooks = std::move(txHooks_);
     txHooks_.clear();
-    for (auto &[owner, fn] : hooks)
-        if (owner)
+    if (!committed)
+        std::reverse(hooks.begin(), hooks.end());
+    // Each is told, whatever another one raised (a dataset reading its details again, say).
+    for (auto &[owner, fn] : hooks) {
+        if (!owner)
+            continue;
+        try {
             fn(committed);
+        } catch (const std::exception &e) {
+            qWarning("After the end of a transaction: %s", e.what());
+        }
+    }
+}
+
+void Connection::failTransaction()
+{
+    if (inTransaction())
+        failedTransaction_ = true;
+}
+
+void Connection::checkTransaction() const
+{
+    if (lostTransaction_)
+        throw Error(lostAndNotDone(QStringLiteral("La transacción en curso se deshizo: nada de lo que hacía quedó "
+                                                  "guardado.")),
+                    QString::fromLatin1(errors::kConnectionLost));
+    if (failedTransaction_)
+        throw Error(QStringLiteral("La transacción en curso falló en una de sus partes y sólo puede deshacerse: "
+                                   "la operación no se hizo."),
+                    QStringLiteral("25P02"));
 }
 
 Result Connection::run(const QString &sql, bool allowCopy)
 {
     PGconn *c = handle();
-    if (lostTransaction_)
-        throw Error(lostAndNotDone(QStringLiteral("La transacción en curso se deshizo: nada de lo que hacía quedó "
-                                                  "guardado.")),
-                    QString::fromLatin1(errors::kConnectionLost));
+    checkTransaction();
     const QByteArray text = sql.toUtf8();
     Result r(PQexec(c, text.constData()));
     if (PQstatus(c) != CONNECTION_OK) {
@@ -337,7 +362,7 @@ bool Connection::inTransaction()
     if (!isOpen())
         return false;
     PGconn *c = handle();
-    return lostTransaction_ || PQtransactionStatus(c) != PQTRANS_IDLE;
+    return lostTransaction_ || failedTransaction_ || PQtransactionStatus(c) != PQTRANS_IDLE;
 }
 
 void Connection::beginTrans()
@@ -352,9 +377,14 @@ void Connection::commitTrans()
     if (!inTransaction())
         throw Error(QStringLiteral("No hay ninguna transacción en curso."));
     if (lostTransaction_) {
-        lostTransaction_ = false;
+        lostTransaction_ = failedTransaction_ = false;
         throw Error(lostAndNotDone(QStringLiteral("La transacción se deshizo: nada de lo que hacía quedó guardado.")),
                     QString::fromLatin1(errors::kConnectionLost));
+    }
+    if (failedTransaction_) {
+        rollbackTrans();
+        throw Error(QStringLiteral("La transacción se deshizo porque falló una de sus partes: nada de lo que hacía "
+                                   "quedó guardado."));
     }
     Result r;
     try {
@@ -373,6 +403,7 @@ void Connection::rollbackTrans()
 {
     if (!inTransaction())
         throw Error(QStringLiteral("No hay ninguna transacción en curso."));
+    failedTransaction_ = false;
     if (lostTransaction_) {   // already undone with the connection it was on
         lostTransaction_ = false;
         return;

@@ -113,8 +113,10 @@ signals:
 private:
     friend class Dataset;
     friend class DatasetWriter;
+    friend class Transaction;
     void attach(Dataset *ds);
-    // Called once with true at the next commit, false at the next rollback or close.
+    // Called once with true at the next commit, false at the next rollback or close (the later
+    // registered first then, so that undoing steps goes back in order); what it raises is logged.
     void onTransactionEnd(QObject *owner, std::function<void(bool)> fn);
     void endTransaction(bool committed);
     std::vector<std::pair<QPointer<QObject>, std::function<void(bool)>>> txHooks_;
@@ -130,8 +132,14 @@ private:
     // Reads what is left of a COPY's results, then raises: a lost connection as not done, our own
     // failure (a source or sink that failed), then the server's first error.
     void finishCopy(PGconn *c, const QString &failure, bool sendFailed = false);
+    // A part that joined the open transaction failed: the transaction can only be rolled back, its
+    // statements are refused and its commit rolls it back.
+    void failTransaction();
+    // Raises when the open transaction went with a lost connection or failed.
+    void checkTransaction() const;
     bool txOpen_ = false;            // a transaction was open after the last statement
     bool lostTransaction_ = false;   // it went with a lost connection: its owner must still end it
+    bool failedTransaction_ = false; // a part of it failed (failTransaction)
     template <typename Sink>
     void copyOutTo(const QString &statement, Sink sink);
     template <typename Source>

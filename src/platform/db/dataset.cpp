@@ -740,15 +740,48 @@ std::unique_ptr<Transaction> Dataset::writeTransaction(bool batch)
 
 void Dataset::commitWrite(std::unique_ptr<Transaction> &tx, int row, const Row &before)
 {
-    if (!tx)
-        return;
-    try {
-        tx->commit();
-    } catch (...) {
-        rows_[size_t(row)] = before;   // the row as the database still holds it
-        forgetCalculated(row);
-        throw;
+    if (tx) {
+        try {
+            tx->commit();
+        } catch (...) {
+            rows_[size_t(row)] = before;   // the row as the database still holds it
+            forgetCalculated(row);
+            throw;
+        }
     }
+    if (lockType_ == BatchOptimistic || !conn_->inTransaction())
+        return;
+    // Written in the caller's transaction: its rollback gives the row back what the database holds.
+    if (writtenInTransaction_.empty())
+        conn_->onTransactionEnd(this, [this](bool committed) {
+            const auto written = std::move(writtenInTransaction_);
+            writtenInTransaction_.clear();
+            if (!committed)
+                undoWrites(written);
+        });
+    writtenInTransaction_.emplace_back(view_->bookmarkOf(row), before);
+}
+
+void Dataset::undoWrites(const std::vector<std::pair<Bookmark, Row>> &written)
+{
+    if (!isOpen())
+        return;
+    if (isEditing())
+        cancel();
+    const Bookmark at = bookmark();
+    bool undone = false;
+    for (auto it = written.rbegin(); it != written.rend(); ++it) {
+        const int row = view_->rowOf(it->first);
+        if (row < 0)
+            continue;   // read again since
+        rows_[size_t(row)] = it->second;
+        forgetCalculated(row);
+        undone = true;
+    }
+    if (!undone)
+        return;
+    view_->rebuild();
+    view_->showAt(at);
 }
 
 void Dataset::deleteRecord()
@@ -771,8 +804,7 @@ void Dataset::deleteRecord()
     const bool batch = lockType_ == BatchOptimistic;
     std::unique_ptr<Transaction> tx = writeTransaction(batch);
     writer_->postDeleted(row, batch);
-    if (tx)
-        tx->commit();
+    commitWrite(tx, row, rows_[size_t(row)]);
     rows_[size_t(row)].deleted = true;
     const int at = cur_;
     announceRows(RowsChange::Removed, at);

@@ -100,7 +100,9 @@ public:
         afterScroll, onCalcFields;
     // Set: each record posted or deleted at once (not batch) is written in a transaction (the caller's
     // when one is open) that runs this first, right before the statement; it may lock and check rows
-    // and raise to refuse the write, or set values of the record being inserted.
+    // and raise to refuse the write (failing the caller's transaction), or set values of the record
+    // being inserted. Rows written in the caller's transaction get their old values back when it
+    // is rolled back.
     Event beforeWrite;
 
     // Finds the first visible row whose fields (";"-separated) match the values; moves there when found.
@@ -235,9 +237,13 @@ private:
     Params boundParams() const;
     void startInsert(bool append);
     // The transaction of a write that runs beforeWrite (none without it or in batch mode), and its
-    // commit; a commit that fails gives row `row` back its values `before`.
+    // commit; a commit that fails gives row `row` back its values `before`, and so does the rollback
+    // of the caller's transaction when the write was part of it.
     std::unique_ptr<Transaction> writeTransaction(bool batch);
     void commitWrite(std::unique_ptr<Transaction> &tx, int row, const Row &before);
+    // The caller's transaction was rolled back: the rows written in it (latest last) as they were
+    // before; a record being edited is dropped.
+    void undoWrites(const std::vector<std::pair<Bookmark, Row>> &written);
 
     QPointer<Connection> conn_;
     QString sql_;
@@ -274,6 +280,7 @@ private:
     int rowSet_ = 0;
 
     std::unique_ptr<DatasetWriter> writer_;   // write-back, pending batch changes
+    std::vector<std::pair<Bookmark, Row>> writtenInTransaction_;   // rows written in the caller's open transaction
     bool readOnly_ = false;
     LockType lockType_ = Optimistic;
 };

@@ -65,12 +65,19 @@ void Transaction::start(Join join, Isolation isolation, Access access, std::opti
     } catch (...) {
         active_ = false;
         try {
-            if (conn_.inTransaction())
-                conn_.rollbackTrans();
+            undo();
         } catch (...) {
         }
         throw;
     }
+}
+
+void Transaction::undo()
+{
+    if (joined_)
+        conn_.failTransaction();
+    else if (conn_.inTransaction())
+        conn_.rollbackTrans();
 }
 
 Transaction::~Transaction()
@@ -79,8 +86,7 @@ Transaction::~Transaction()
         return;
     active_ = false;
     try {
-        if (conn_.inTransaction())
-            conn_.rollbackTrans();
+        undo();
     } catch (const std::exception &e) {
         qWarning("Rollback failed: %s", e.what());
     } catch (...) {
@@ -92,9 +98,13 @@ void Transaction::commit()
 {
     if (!active_ || (joined_ && !conn_.inTransaction()))
         throw Error(QStringLiteral("No hay ninguna transacción en curso."));
+    if (joined_) {
+        conn_.checkTransaction();   // a part of a failed transaction did not do its part
+        active_ = false;
+        return;
+    }
     active_ = false;
-    if (!joined_)
-        conn_.commitTrans();
+    conn_.commitTrans();
 }
 
 void Transaction::rollback()
@@ -104,7 +114,7 @@ void Transaction::rollback()
     active_ = false;
     if (joined_ && !conn_.inTransaction())
         return;   // the owner ended it already
-    conn_.rollbackTrans();
+    undo();
 }
 
 } // namespace db

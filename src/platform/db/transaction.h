@@ -27,16 +27,17 @@ public:
     // Joining an open transaction of a weaker isolation raises; a joined one keeps its access.
     Transaction(Connection &conn, Isolation isolation, Access access = Access::ReadWrite, Join join = Join::New);
     // Rolls back unless commit() succeeded; never throws (a failing rollback is logged). A joined
-    // transaction left without commit() rolls back the whole open transaction: its owner cannot
-    // commit a part.
+    // transaction left without commit() fails the whole open transaction: from then on its
+    // statements are refused and its owner's commit rolls it back, as the owner cannot commit a part.
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
-    // Commits; a joined transaction only marks its part done, the owner commits.
+    // Commits; a joined transaction only marks its part done (raises when the open transaction
+    // failed), the owner commits.
     void commit();
-    // Rolls back now (raises on failure), the owner's transaction too when joined; the destructor
-    // then does nothing.
+    // Rolls back now (raises on failure); a joined one fails the owner's transaction instead. The
+    // destructor then does nothing.
     void rollback();
     bool isActive() const { return active_; }
     // True when it took part in a transaction opened before it.
@@ -45,6 +46,8 @@ public:
 
 private:
     void start(Join join, Isolation isolation, Access access, std::optional<qint64> lockKey);
+    // Left without commit: rolls back its own transaction, or fails the one it joined.
+    void undo();
 
     Connection &conn_;
     bool active_ = false;

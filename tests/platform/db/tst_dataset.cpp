@@ -5,11 +5,14 @@
 #include "platform/db/errors.h"
 #include "platform/db/field.h"
 #include "platform/db/sqltext.h"
+#include "platform/db/transaction.h"
 #include "testconn.h"
 #include "testdb.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 using db::Dataset;
 
@@ -435,6 +438,96 @@ private slots:
         QCOMPARE(ds.value("nombre").toString(), QStringLiteral("Beto"));
     }
 
+    // Rows written in the caller's transaction (through a write hook, or with none) show what the
+    // database holds again when it is rolled back, however it ends: a changed row its old values, a
+    // deleted row back, an inserted one gone, in the dataset's order. A record left being edited by
+    // a write the hook refused is dropped with the transaction.
+    void rollbackGivesRowsBack_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("fin");   // rollback, destructor, commit (refused: a later write failed)
+        QTest::addColumn<bool>("gancho");
+        for (const char *op : {"inserta", "cambia", "elimina", "varias"})
+            for (const char *fin : {"rollback", "destructor", "commit"})
+                QTest::addRow("%s, %s", op, fin) << op << fin << true;
+        QTest::newRow("varias, sin gancho") << "varias" << "rollback" << false;
+    }
+    void rollbackGivesRowsBack()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, fin);
+        QFETCH(bool, gancho);
+        testdb::exec(p_, "drop table if exists hw; create table hw (id int primary key, nombre varchar(10));"
+                         "insert into hw values (1, 'Ana'), (2, 'Beto'), (3, 'Carla')");
+        const auto stored = [&] {
+            return testdb::value(p_, "select string_agg(id || ':' || nombre, ',' order by id) from hw");
+        };
+        Dataset ds(conn_.get(), QStringLiteral("select * from hw"));
+        ds.open();
+        ds.setSort(QStringLiteral("nombre DESC"));
+        bool refuse = false;
+        if (gancho)
+            ds.beforeWrite = [&](Dataset &) {
+                if (refuse)
+                    throw db::Error(QStringLiteral("No."));
+            };
+        const auto shown = [&] {
+            QStringList rows;
+            for (int i = 0; i < ds.viewCount(); ++i)
+                rows << ds.viewValue(i, ds.fieldByName("id")).toString() + ":"
+                            + ds.viewValue(i, ds.fieldByName("nombre")).toString();
+            return rows.join(",");
+        };
+        const auto change = [&](int id, const QString &nombre) {
+            QVERIFY(ds.locate("id", id));
+            ds.edit();
+            ds.setValue("nombre", nombre);
+            ds.post();
+        };
+        const auto remove = [&](int id) {
+            QVERIFY(ds.locate("id", id));
+            ds.deleteRecord();
+        };
+        const QString before = shown();
+        QCOMPARE(before, QString("3:Carla,2:Beto,1:Ana"));
+        {
+            std::optional<db::Transaction> tx(std::in_place, *conn_);
+            if (op == "inserta" || op == "varias") {
+                ds.append();
+                ds.setValue("id", 4);
+                ds.setValue("nombre", "Dora");
+                ds.post();
+            }
+            if (op == "cambia" || op == "varias")
+                change(2, "Zoe");
+            if (op == "varias") {
+                change(2, "Abel");
+                remove(4);
+            }
+            if (op == "elimina" || op == "varias")
+                remove(1);
+            QVERIFY(shown() != before);
+            if (fin == "commit") {
+                refuse = true;
+                QVERIFY_THROWS_EXCEPTION(db::Error, change(3, "Eva"));
+                QVERIFY(ds.isEditing());
+                QVERIFY_THROWS_EXCEPTION(db::Error, tx->commit());
+            } else if (fin == "rollback") {
+                tx->rollback();
+            }
+        }
+        QVERIFY(!conn_->inTransaction());
+        QCOMPARE(ds.state(), Dataset::Browse);
+        QCOMPARE(shown(), before);
+        QCOMPARE(stored(), QString("1:Ana,2:Beto,3:Carla"));
+        // The rows given back are the database's: writing them again finds them.
+        refuse = false;
+        change(2, "Bea");
+        remove(1);
+        QCOMPARE(shown(), QString("3:Carla,2:Bea"));
+        QCOMPARE(stored(), QString("2:Bea,3:Carla"));
+    }
+
     void copyRoundTrip()
     {
         testdb::exec(p_, "create table cp (a int, b text)");
@@ -845,7 +938,8 @@ private slots:
         ds.cancelBatch();
 
         // In the caller's transaction, a batch failing on a row another clerk removed (no server
-        // error) undoes that transaction with it: the caller cannot commit half a batch.
+        // error) fails that transaction with it: the caller cannot commit half a batch, nor write on
+        // without it.
         ds.append();
         ds.setValue("idruta", 12);
         ds.post();
@@ -855,6 +949,9 @@ private slots:
         conn_->beginTrans();
         conn_->exec("update ruta set nombre = 'Oeste' where idruta = 2");
         QVERIFY_THROWS_EXCEPTION(db::Error, ds.updateBatch());
+        QVERIFY(conn_->inTransaction());
+        QVERIFY_THROWS_EXCEPTION(db::Error, conn_->exec("update ruta set nombre = 'Este' where idruta = 2"));
+        QVERIFY_THROWS_EXCEPTION(db::Error, conn_->commitTrans());
         QVERIFY(!conn_->inTransaction());
         QVERIFY(ds.hasPendingChanges());
         QCOMPARE(testdb::column(p_, "select idruta || nombre from ruta order by 1"), QStringList({"2Sur"}));

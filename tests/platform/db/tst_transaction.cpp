@@ -8,6 +8,7 @@
 
 #include <QtTest>
 
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -29,7 +30,7 @@ private slots:
     {
         p_ = testdb::fresh(QStringLiteral("tst_platform_db_transaction"), QStringLiteral("template1"));
         testdb::exec(p_, QStringLiteral("CREATE TABLE t (id int PRIMARY KEY, nombre text, importe numeric(19,2), "
-                                        "activo boolean)"));
+                                        "activo boolean); CREATE SEQUENCE s"));
     }
 
     void init() { testdb::exec(p_, QStringLiteral("DELETE FROM t")); }
@@ -140,7 +141,7 @@ private slots:
     }
 
     // A part that joins the caller's transaction commits with it and only with it; left without
-    // commit it undoes the whole, so the owner cannot commit half of it.
+    // commit it fails the whole, so the owner cannot commit half of it.
     void joinsOpenTransaction()
     {
         auto c = connect();
@@ -178,8 +179,9 @@ private slots:
                 throw std::runtime_error("a check of the part failed");
             } catch (const std::runtime_error &) {
             }
-            QVERIFY(!c->inTransaction());
+            QVERIFY(c->inTransaction());   // failed, not gone: its owner ends it
             QVERIFY_THROWS_EXCEPTION(db::Error, owner.commit());
+            QVERIFY(!c->inTransaction());
         }
         QCOMPARE(ids(), (QStringList{"1", "2", "3"}));
 
@@ -187,13 +189,130 @@ private slots:
         {
             db::Transaction owner(*c);
             QVERIFY_THROWS_EXCEPTION(db::Error, db::Transaction(*c, Isolation::RepeatableRead, Access::ReadOnly, Join::JoinOpen));
-            QVERIFY(!c->inTransaction());
+            QVERIFY(c->inTransaction());
         }
+        QVERIFY(!c->inTransaction());
         {
             db::Transaction owner(*c, Isolation::Serializable);
             db::Transaction part(*c, Isolation::RepeatableRead, Access::ReadOnly, Join::JoinOpen);
             QVERIFY(part.joined());
         }
+    }
+
+    void failedPartFailsItsOwner_data()
+    {
+        QTest::addColumn<QString>("fallo");    // how the innermost part fails
+        QTest::addColumn<int>("partes");       // parts joined one inside the other
+        QTest::addColumn<QString>("fin");      // how the owner ends
+        QTest::addColumn<QString>("aviso");    // what its commit says
+        const QString parte = QStringLiteral("falló una de sus partes");
+        const QString perdida = QStringLiteral("Se perdió la conexión");
+        for (int partes : {1, 2}) {
+            QTest::addRow("excepción, %d", partes) << "excepción" << partes << "commit" << parte;
+            QTest::addRow("sentencia, %d", partes) << "sentencia" << partes << "commit" << parte;
+            QTest::addRow("rollback, %d", partes) << "rollback" << partes << "commit" << parte;
+            QTest::addRow("aislamiento, %d", partes) << "aislamiento" << partes << "commit" << parte;
+            QTest::addRow("conexión perdida, %d", partes) << "conexión" << partes << "commit" << perdida;
+        }
+        QTest::newRow("excepción, rollback del dueño") << "excepción" << 1 << "rollback" << QString();
+        QTest::newRow("sentencia, destructor del dueño") << "sentencia" << 2 << "destructor" << QString();
+    }
+
+    // A part that fails leaves its owner failed, not gone: the owner's statements (and an outer
+    // part's) are refused without reaching the server, its commit says so and rolls back, and
+    // nothing of it is stored; the connection then works as before.
+    void failedPartFailsItsOwner()
+    {
+        QFETCH(QString, fallo);
+        QFETCH(int, partes);
+        QFETCH(QString, fin);
+        QFETCH(QString, aviso);
+        testdb::exec(p_, QStringLiteral("ALTER SEQUENCE s RESTART"));
+        auto c = connect();
+        const QString pid = c->value(QStringLiteral("SELECT pg_backend_pid()"));
+        const auto ids = [&] { return testdb::column(p_, QStringLiteral("SELECT id FROM t ORDER BY id")); };
+        const auto insert = [&](int id) {
+            c->exec(QStringLiteral("INSERT INTO t VALUES (:id, 'x', 1, true)"), {{QStringLiteral("id"), id}});
+        };
+        // A sequence is outside transactions: a statement that reached the server leaves it moved.
+        const auto refused = [&] {
+            try {
+                c->value(QStringLiteral("SELECT nextval('s')"));
+                return QStringLiteral("(aceptada)");
+            } catch (const db::Error &e) {
+                return e.message();
+            }
+        };
+        const auto partFails = [&] {
+            if (fallo == QLatin1String("aislamiento")) {
+                QVERIFY_THROWS_EXCEPTION(db::Error, db::Transaction(*c, Isolation::Serializable, Access::ReadWrite,
+                                                                    Join::JoinOpen));
+                return;
+            }
+            try {
+                db::Transaction part(*c, Join::JoinOpen);
+                QVERIFY(part.joined());
+                insert(2);
+                if (fallo == QStringLiteral("excepción"))
+                    throw std::runtime_error("a check of the part failed");
+                if (fallo == QLatin1String("sentencia"))
+                    insert(2);
+                if (fallo == QStringLiteral("conexión")) {
+                    testdb::value(p_, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+                    for (int i = 0; i < 500 && testdb::value(p_, QStringLiteral("SELECT count(*) FROM "
+                                                                             "pg_stat_activity WHERE pid = %1")
+                                                                  .arg(pid)) != QLatin1String("0");
+                         ++i)
+                        QThread::msleep(10);
+                    insert(3);
+                }
+                if (fallo == QLatin1String("rollback")) {
+                    part.rollback();
+                    return;
+                }
+                QFAIL("the part did not fail");
+            } catch (const std::exception &) {
+            }
+        };
+
+        std::optional<db::Transaction> owner(std::in_place, *c);
+        insert(1);
+        if (partes == 2) {
+            db::Transaction outer(*c, Join::JoinOpen);
+            insert(4);
+            partFails();
+            QVERIFY(c->inTransaction());
+            const QString why = refused();
+            QVERIFY2(why.contains(QStringLiteral("transacción")), qPrintable(why));
+            QVERIFY_THROWS_EXCEPTION(db::Error, outer.commit());
+        } else {
+            partFails();
+        }
+        QVERIFY(c->inTransaction());
+        const QString why = refused();
+        QVERIFY2(why.contains(QStringLiteral("transacción")), qPrintable(why));
+        QVERIFY_THROWS_EXCEPTION(db::Error, insert(5));
+        QVERIFY_THROWS_EXCEPTION(db::Error, db::Transaction{*c});
+        if (fin == QLatin1String("commit")) {
+            try {
+                owner->commit();
+                QFAIL("a failed transaction was committed");
+            } catch (const db::Error &e) {
+                QVERIFY2(e.message().contains(aviso), qPrintable(e.message()));
+            }
+        } else if (fin == QLatin1String("rollback")) {
+            owner->rollback();
+        }
+        owner.reset();
+        QVERIFY(!c->inTransaction());
+        QCOMPARE(ids(), QStringList());
+        QCOMPARE(testdb::value(p_, QStringLiteral("SELECT is_called FROM s")), QStringLiteral("f"));
+        {
+            db::Transaction tx(*c);
+            insert(9);
+            tx.commit();
+        }
+        QCOMPARE(ids(), QStringList{"9"});
     }
 
     void typedValues()
