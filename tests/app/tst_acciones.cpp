@@ -21,13 +21,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
-#include <QFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -95,13 +92,7 @@ class TstAcciones : public QObject
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        qputenv("PGPORT", QByteArray::number(testdb::server().port));
-        QVERIFY(QDir::setCurrent(dir_.path()));
-        QFile f("Server.txt");
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(testdb::server().host.toUtf8());
-        f.close();
+        QVERIFY(testdb::programFolder(dir_.path()));
         const testdb::Params p = testdb::freshDemo(QStringLiteral("tst_app_acciones"));
         d_ = new TfrmDatos(p.host, nullptr, p.database);
         TipoUsuarioActual = 0;

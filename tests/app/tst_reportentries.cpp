@@ -10,9 +10,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QSet>
 #include <QTest>
@@ -48,13 +45,7 @@ private slots:
     void initTestCase()
     {
         guard_ = std::make_unique<sys::ScopedPrompts>(fake_);
-        QStandardPaths::setTestModeEnabled(true);
-        qputenv("PGPORT", QByteArray::number(testdb::server().port));
-        QVERIFY(QDir::setCurrent(dir_.path()));
-        QFile f("Server.txt");
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(testdb::server().host.toUtf8());
-        f.close();
+        QVERIFY(testdb::programFolder(dir_.path()));
         p_ = testdb::freshDemo(QStringLiteral("tst_app_reportentries"));
         d_ = new TfrmDatos(p_.host, nullptr, p_.database);
         TipoUsuarioActual = 0;

@@ -8,6 +8,7 @@
 #include "forms/tfrmfiltro.h"
 #include "platform/db/dbwidgets.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -327,6 +328,7 @@ private slots:
         const forms::TfrmBaseMostrar::ScopedInsertHook hook([&] { ++inserts; });
         EdCatalogo ed(ds_.get());
         forms::TfrmBaseMostrar w;
+        QAbstractItemModelTester tester(w.DBGrid1->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         w.FormaEdicion = &ed;
         w.LlenarGrid(ds_.get());
         w.show();

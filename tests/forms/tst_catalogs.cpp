@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -51,6 +52,24 @@ void teclea(QWidget *editor, const QString &campo, const QString &text)
     for (const QChar ch : text)
         QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
+
+// Records what is said and, as a message box does, takes the focus from the window while it speaks.
+struct CajaDeMensaje : testdb::Recorder {
+    void inform(QWidget *parent, const QString &text, const QString &title, Kind kind) override
+    {
+        Recorder::inform(parent, text, title, kind);
+        QWidget *ventana = QApplication::activeWindow();
+        QWidget caja;
+        caja.show();
+        caja.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&caja));
+        caja.close();
+        if (ventana) {
+            ventana->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(ventana));
+        }
+    }
+};
 } // namespace
 
 class TstCatalogs : public QObject
@@ -246,6 +265,45 @@ private slots:
         // The editor's flags concern the route row only.
         QCOMPARE(sql(servicios), antes);
         testdb::exec(p_, QStringLiteral("update ruta set paralizada = false where idruta = 2"));
+    }
+
+    // A text the field refuses, in a new route: "&Aceptar" by its Alt+A, or Tab out of the edit,
+    // tells it once, also while the message takes the focus as a message box does; nothing is
+    // written and the record is still being inserted.
+    void valorRechazadoSeDiceUnaVez_data()
+    {
+        QTest::addColumn<bool>("tab");
+        QTest::newRow("Alt+A") << false;
+        QTest::newRow("Tab") << true;
+    }
+    void valorRechazadoSeDiceUnaVez()
+    {
+        QFETCH(bool, tab);
+        db::Dataset *ds = datos_->Ruta;
+        ds->close();
+        ds->open();
+        const QString rutas = sql(QStringLiteral("select count(*) from ruta"));
+        forms::TfrmEdRuta ed;
+        ds->insert();
+        ed.show();
+        ed.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&ed));
+        ed.idRuta->setFocus();
+        QTest::keyClicks(ed.idRuta, QStringLiteral("7X"));
+        CajaDeMensaje caja;
+        if (tab) {
+            QTest::keyClick(ed.idRuta, Qt::Key_Tab);
+        } else {
+            QSignalSpy aceptar(ed.BitBtn1, &QPushButton::clicked);
+            QTest::keyClick(ed.idRuta, Qt::Key_A, Qt::AltModifier);
+            QTRY_COMPARE(aceptar.size(), 1);
+        }
+        QCOMPARE(caja.errors, QStringList{QStringLiteral("'7X' no es un valor entero válido.")});
+        QCOMPARE(ed.idRuta->text(), QStringLiteral("7X"));
+        QCOMPARE(ds->state(), db::Dataset::Insert);
+        QCOMPARE(sql(QStringLiteral("select count(*) from ruta")), rutas);
+        ed.close();
+        QCOMPARE(ds->state(), db::Dataset::Browse);
     }
 
     void tipoMetroConIdNuevo()

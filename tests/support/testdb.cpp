@@ -1,6 +1,9 @@
 #include "testdb.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTest>
@@ -110,6 +113,19 @@ Params fresh(const QString &name, const QString &templ)
 
 Params freshDemo(const QString &name) { return fresh(name, QStringLiteral("tornak_demo")); }
 Params freshExportar(const QString &name) { return fresh(name, QStringLiteral("exportar_tpl")); }
+
+bool programFolder(const QString &dir)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("PGPORT", QByteArray::number(server().port));
+    if (!QDir::setCurrent(dir))
+        return false;
+    QFile f(QStringLiteral("Server.txt"));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(server().host.toUtf8());
+    return true;
+}
 
 void exec(const Params &p, const QString &sql)
 {

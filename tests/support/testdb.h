@@ -30,6 +30,11 @@ Params server();
 Params fresh(const QString &name, const QString &templ = QStringLiteral("tornak_tpl"));
 Params freshDemo(const QString &name);
 Params freshExportar(const QString &name);
+
+// The program's working folder for a test (with QStandardPaths in test mode): `dir` made current,
+// with a Server.txt naming the test server, whose port the program takes from PGPORT. False when
+// the file cannot be written.
+bool programFolder(const QString &dir);
 // Drops `name` if it exists, ending the sessions on it.
 void drop(const QString &name);
 

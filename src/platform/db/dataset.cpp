@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <unordered_map>
 
 namespace db {
 
@@ -22,49 +21,6 @@ namespace {
 QString notEditing() { return QStringLiteral("El conjunto de datos no está en modo de edición o inserción."); }
 
 } // namespace
-
-// Calculated values by the values their calculation read: a node asks for one field of the row and
-// goes on by its value; a node that asks for none holds the values calculated.
-struct Dataset::CalcMemoKey {
-    // Values of one type and text are one key; whole numbers and texts are hashed without a copy.
-    size_t operator()(const QVariant &v) const
-    {
-        if (v.isNull())
-            return 0;
-        switch (v.typeId()) {
-        case QMetaType::Int:
-            return qHash(*static_cast<const int *>(v.constData()));
-        case QMetaType::LongLong:
-            return qHash(*static_cast<const qlonglong *>(v.constData()));
-        case QMetaType::QString:
-            return qHash(*static_cast<const QString *>(v.constData()));
-        default:
-            return qHash(v.toString());
-        }
-    }
-    bool operator()(const QVariant &a, const QVariant &b) const
-    {
-        if (a.isNull() || b.isNull())
-            return a.isNull() && b.isNull();
-        if (a.typeId() != b.typeId())
-            return false;
-        switch (a.typeId()) {
-        case QMetaType::Int:
-            return *static_cast<const int *>(a.constData()) == *static_cast<const int *>(b.constData());
-        case QMetaType::QString:
-            return *static_cast<const QString *>(a.constData()) == *static_cast<const QString *>(b.constData());
-        default:
-            return a == b;
-        }
-    }
-};
-
-struct Dataset::CalcMemo {
-    const Field *reads = nullptr;
-    bool done = false;
-    QVector<QVariant> values;
-    std::unordered_map<QVariant, std::unique_ptr<CalcMemo>, CalcMemoKey, CalcMemoKey> next;
-};
 
 Dataset::Dataset(Connection *conn, const QString &sql, QObject *parent)
     : QObject(parent), conn_(conn), sql_(sql), view_(std::make_unique<RowView>(*this)),
@@ -166,32 +122,39 @@ void Dataset::open()
     if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
         throw Error(QStringLiteral("La sentencia no devuelve filas."));
     lastBound_ = p;
-    readResult(res);
+    announceRows();
     try {
-        view_->compileFilter();
+        readResult(res);
+        try {
+            view_->compileFilter();
+        } catch (...) {
+            res_.reset();
+            rows_.clear();
+            throw;
+        }
+        state_ = Browse;
+        try {
+            view_->rebuild();
+        } catch (...) {
+            // A filter that fails on these rows is switched off; the dataset stays closed.
+            state_ = Inactive;
+            view_->dropFilter();
+            res_.reset();
+            rows_.clear();
+            view_->clear();
+            throw;
+        }
+        moveTo(view_->empty() ? -1 : 0, true, view_->empty());
+        if (afterOpen)
+            afterOpen(*this);
     } catch (...) {
-        res_.reset();
-        rows_.clear();
+        rowsRead();
+        notifyRows();
         throw;
     }
-    state_ = Browse;
-    try {
-        view_->rebuild();
-    } catch (...) {
-        // A filter that fails on these rows is switched off; the dataset stays closed.
-        state_ = Inactive;
-        view_->dropFilter();
-        res_.reset();
-        rows_.clear();
-        view_->clear();
-        throw;
-    }
-    moveTo(view_->empty() ? -1 : 0, true, view_->empty());
-    if (afterOpen)
-        afterOpen(*this);
     rowsRead();
-    emit stateChanged();
     notifyRows();
+    emit stateChanged();
     scrolled();
 }
 
@@ -252,6 +215,7 @@ void Dataset::close()
 {
     if (!isOpen())
         return;
+    announceRows();
     state_ = Inactive;
     res_.reset();
     view_->forgetBookmarks(int(rows_.size()));
@@ -268,8 +232,8 @@ void Dataset::close()
     eof_ = bof_ = true;
     lastBound_.reset();
     rowsRead();
-    emit stateChanged();
     notifyRows();
+    emit stateChanged();
     notifyDetails();
 }
 
@@ -299,6 +263,7 @@ void Dataset::refresh()
         const Params p = boundParams();
         Result res = conn_->query(sql_, p);
         lastBound_ = p;
+        announceRows();
         readResult(res);
         state_ = Browse;
         try {
@@ -330,273 +295,6 @@ void Dataset::checkActive() const
     if (!isOpen())
         throw Error(QStringLiteral("El conjunto de datos está cerrado."));
 }
-
-// ---- fields ---------------------------------------------------------------------------------
-
-Field *Dataset::findField(const QString &name) const
-{
-    const QString n = name.trimmed();
-    for (Field *f : fields_)
-        if (f->name_.compare(n, Qt::CaseInsensitive) == 0)
-            return f;
-    if (!isOpen())
-        for (auto &f : all_)
-            if (f->name_.compare(n, Qt::CaseInsensitive) == 0)
-                return f.get();
-    return nullptr;
-}
-
-Field &Dataset::fieldByName(const QString &name) const
-{
-    Field *f = findField(name);
-    if (!f)
-        throw Error(QStringLiteral("%1: no se encuentra el campo '%2'.").arg(objectName(), name));
-    return *f;
-}
-
-Field &Dataset::define(const QString &name)
-{
-    for (auto &f : all_)
-        if (f->name_.compare(name, Qt::CaseInsensitive) == 0)
-            return *f;
-    all_.push_back(std::make_unique<Field>(this, name));
-    all_.back()->declared_ = true;
-    return *all_.back();
-}
-
-Field &Dataset::addCalculated(const QString &name, FieldType type, int size)
-{
-    if (isOpen())
-        throw Error(QStringLiteral("Los campos calculados se definen con el conjunto de datos cerrado."));
-    all_.push_back(std::make_unique<Field>(this, name, FieldKind::Calculated, type));
-    all_.back()->size_ = size;
-    return *all_.back();
-}
-
-Field &Dataset::addLookup(const QString &name, Dataset *lookupDataset, const QString &keyFields,
-                          const QString &lookupKeyFields, const QString &resultField)
-{
-    if (isOpen())
-        throw Error(QStringLiteral("Los campos de búsqueda se definen con el conjunto de datos cerrado."));
-    all_.push_back(std::make_unique<Field>(this, name, FieldKind::Lookup, FieldType::String));
-    all_.back()->setLookup(lookupDataset, keyFields, lookupKeyFields, resultField);
-    return *all_.back();
-}
-
-// ---- values ---------------------------------------------------------------------------------
-
-QVariant Dataset::rowValue(int row, int col) const
-{
-    const Row &r = rows_[size_t(row)];
-    if (!r.vals.isEmpty())
-        return r.vals[col];
-    PGresult *res = res_.get();
-    if (PQgetisnull(res, r.src, col))
-        return QVariant();
-    return fromText(PQgetvalue(res, r.src, col), PQgetlength(res, r.src, col), fields_[size_t(col)]->type_);
-}
-
-QVariant Dataset::oldValue(const QString &fieldName) const
-{
-    const Field &f = fieldByName(fieldName);
-    if (state_ == Insert || cur_ < 0 || view_->empty())
-        return QVariant();
-    return rowValue(view_->row(cur_), f);
-}
-
-QVector<QVariant> Dataset::rowValues(int row) const
-{
-    const Row &r = rows_[size_t(row)];
-    if (!r.vals.isEmpty())
-        return r.vals;
-    QVector<QVariant> v(nCols_);
-    for (int c = 0; c < nCols_; ++c)
-        v[c] = rowValue(row, c);
-    return v;
-}
-
-QVariant Dataset::rowValue(int row, const Field &f) const
-{
-    if (f.kind_ == FieldKind::Data)
-        return f.col_ < 0 ? QVariant() : rowValue(row, f.col_);
-    if (f.kind_ == FieldKind::Lookup)
-        return lookupValue(f, [this, row](const Field &k) { return rowValue(row, k); });
-    return calcValue(row, f);
-}
-
-QVariant Dataset::calcValue(int row, const Field &f) const
-{
-    if (size_t(row) >= calcCache_.size())
-        calcCache_.resize(std::max(rows_.size(), size_t(row) + 1));
-    QVector<QVariant> &vals = calcCache_[size_t(row)];
-    if (vals.isEmpty())
-        vals = calcRow(row);
-    return vals.value(f.index_);
-}
-
-QVector<QVariant> Dataset::calcRow(int row) const
-{
-    if (!onCalcFields)
-        return QVector<QVariant>(int(fields_.size()));
-    // The calculation reads the row only through its fields' values: rows whose fields read hold the
-    // same values get the same results, calculated once (a few readers' names over thousands of rows).
-    const CalcMemo *node = calcMemo_.get();
-    while (node && !node->done && node->reads) {
-        const auto next = node->next.find(rowValue(row, *node->reads));
-        node = next == node->next.end() ? nullptr : next->second.get();
-    }
-    if (node && node->done)
-        return node->values;
-
-    QVector<QVariant> vals(int(fields_.size()));
-    auto *self = const_cast<Dataset *>(this);
-    std::vector<std::pair<const Field *, QVariant>> reads;
-    {
-        const sys::ScopedValue<State> calcState(self->state_, CalcFields);
-        const sys::ScopedValue<int> calcRow(self->calcRow_, row);
-        const sys::ScopedValue<QVector<QVariant> *> calcBuf(self->calcBuf_, &vals);
-        const sys::ScopedValue<std::vector<std::pair<const Field *, QVariant>> *> recorded(self->calcReads_, &reads);
-        onCalcFields(*self);
-    }
-    if (calcMemoSize_ >= kCalcMemoSize)
-        return vals;
-    // The path of the values read, from the first field the calculation asked for.
-    if (!calcMemo_)
-        calcMemo_ = std::make_unique<CalcMemo>();
-    CalcMemo *at = calcMemo_.get();
-    for (const auto &[field, value] : reads) {
-        if (at->done || (at->reads && at->reads != field))
-            return vals;   // another path for the same values: not a calculation of the row alone
-        at->reads = field;
-        auto &child = at->next[value];
-        if (!child)
-            child = std::make_unique<CalcMemo>();
-        at = child.get();
-    }
-    if (at->reads || at->done)
-        return vals;
-    at->done = true;
-    at->values = vals;
-    ++calcMemoSize_;
-    return vals;
-}
-
-void Dataset::forgetCalculated()
-{
-    calcCache_.clear();
-    calcMemo_.reset();
-    calcMemoSize_ = 0;
-}
-
-void Dataset::forgetCalculated(int row)
-{
-    if (size_t(row) < calcCache_.size())
-        calcCache_[size_t(row)].clear();
-}
-
-QVariant Dataset::lookupValue(const Field &f, const std::function<QVariant(const Field &)> &get) const
-{
-    Dataset *ld = f.lookupDs_;
-    if (!ld)
-        return QVariant();
-    QVariantList keys;
-    for (const QString &k : splitNames(f.keyFields_)) {
-        const Field *kf = findField(k);
-        if (!kf)
-            return QVariant();
-        keys << get(*kf);
-    }
-    if (!ld->isOpen())
-        ld->open();
-    return ld->lookup(f.lookupKeys_, keys, f.lookupResult_);
-}
-
-QVariant Dataset::currentValue(const Field &f) const
-{
-    // A view asking for another row's text, also while the current record is being edited.
-    if (peekRow_ >= 0 && state_ != Inactive && state_ != CalcFields)
-        return rowValue(peekRow_, f);
-    switch (state_) {
-    case Inactive:
-        return QVariant();
-    case CalcFields:
-        if (calcRow_ >= 0 && f.kind_ != FieldKind::Calculated) {
-            QVariant v = rowValue(calcRow_, f);
-            if (calcReads_)
-                calcReads_->emplace_back(&f, v);
-            return v;
-        }
-        if (f.kind_ == FieldKind::Data)
-            return buf_.value(f.index_);
-        return calcBuf_ ? calcBuf_->value(f.index_) : QVariant();
-    case Edit:
-    case Insert:
-    case SetKey:
-        if (f.kind_ == FieldKind::Lookup)
-            return lookupValue(f, [this](const Field &k) { return buf_.value(k.index_); });
-        return buf_.value(f.index_);
-    case Browse:
-        break;
-    }
-    if (cur_ < 0 || cur_ >= view_->size())
-        return QVariant();
-    return rowValue(view_->row(cur_), f);
-}
-
-void Dataset::setFieldValue(Field &f, const QVariant &v)
-{
-    if (state_ == CalcFields) {
-        if (f.kind_ == FieldKind::Data || !calcBuf_)
-            throw Error(QStringLiteral("Sólo los campos calculados se asignan al calcular."));
-        (*calcBuf_)[f.index_] = f.convert(v);
-        return;
-    }
-    if (!isEditing())
-        throw Error(notEditing());
-    if (f.readOnly_)
-        throw Error(QStringLiteral("El campo '%1' no se puede modificar.").arg(f.displayLabel()));
-    if (f.kind_ == FieldKind::Lookup) {
-        // Choosing a lookup value sets the key fields from the lookup row.
-        Dataset *ld = f.lookupDs_;
-        const QStringList keys = splitNames(f.keyFields_), lkeys = splitNames(f.lookupKeys_);
-        if (!ld || keys.size() != lkeys.size())
-            return;
-        if (!ld->isOpen())
-            ld->open();
-        for (int i = 0; i < keys.size(); ++i)
-            fieldByName(keys[i]).setValue(v.isNull() ? QVariant() : ld->lookup(f.lookupResult_, {v}, lkeys[i]));
-        return;
-    }
-    const QVariant c = f.convert(v);
-    buf_[f.index_] = c;
-    if (f.kind_ == FieldKind::Data)
-        assigned_[f.index_] = true;
-    else
-        emit fieldChanged(&f);
-    if (f.kind_ == FieldKind::Data) {
-        recalcBuffer();
-        if (!disabled_)
-            emit fieldChanged(&f);
-    }
-}
-
-void Dataset::recalcBuffer()
-{
-    if (!onCalcFields)
-        return;
-    QVector<QVariant> vals = buf_;
-    {
-        const sys::ScopedValue<State> calcState(state_, CalcFields);
-        const sys::ScopedValue<int> calcRow(calcRow_, -1);
-        const sys::ScopedValue<QVector<QVariant> *> calcBuf(calcBuf_, &vals);
-        onCalcFields(*this);
-    }
-    for (Field *f : fields_)
-        if (f->kind_ == FieldKind::Calculated)
-            buf_[f->index_] = vals[f->index_];
-}
-
-bool Dataset::isModified() const { return isEditing() && std::find(assigned_.begin(), assigned_.end(), true) != assigned_.end(); }
 
 // ---- view, sort, filter (see RowView) -------------------------------------------------------
 
@@ -772,13 +470,31 @@ void Dataset::enableControls()
     if (disabled_ == 0 || --disabled_ > 0)
         return;
     const bool rows = rowsDirty_, current = currentDirty_, details = detailsDirty_;
-    rowsDirty_ = currentDirty_ = detailsDirty_ = false;
+    rowsDirty_ = currentDirty_ = detailsDirty_ = rowsAnnounced_ = false;
     if (rows)
         emitRows(pendingRows_);
     if (current || rows)
         emit currentChanged();
     if (details)
         notifyDetails();
+}
+
+void Dataset::announceRows(RowsChange::Kind kind, int viewRow)
+{
+    RowsChange change;
+    change.kind = kind;
+    change.viewRow = viewRow;
+    change.seq = lastRows_.seq + 1;
+    if (disabled_) {
+        // What changes while disabled is told as rows listed anew, once enabled.
+        if (rowsAnnounced_)
+            return;
+        rowsAnnounced_ = rowsDirty_ = true;
+        pendingRows_ = RowsChange();
+        change.kind = RowsChange::Any;
+        change.viewRow = -1;
+    }
+    emit rowsAboutToChange(change);
 }
 
 void Dataset::notifyRows(RowsChange::Kind kind, int viewRow)
@@ -789,7 +505,7 @@ void Dataset::notifyRows(RowsChange::Kind kind, int viewRow)
     change.viewRow = viewRow;
     if (disabled_) {
         // Two changes while disabled are told as one of any kind.
-        pendingRows_ = rowsDirty_ ? RowsChange() : change;
+        pendingRows_ = rowsDirty_ || rowsAnnounced_ ? RowsChange() : change;
         rowsDirty_ = true;
     } else {
         emitRows(change);
@@ -909,21 +625,23 @@ void Dataset::startInsert(bool appendAtEnd)
     buf_ = QVector<QVariant>(int(fields_.size()));
     assigned_ = QVector<bool>(int(fields_.size()), false);
     insertAt_ = appendAtEnd || cur_ < 0 ? view_->size() : cur_;
+    announceRows(RowsChange::Inserted, insertAt_);
     state_ = Insert;
+    notifyRows(RowsChange::Inserted, insertAt_);
     try {
         if (onNewRecord)
             onNewRecord(*this);
         recalcBuffer();
     } catch (...) {
+        announceRows(RowsChange::Removed, insertAt_);
         state_ = Browse;
         buf_.clear();
         assigned_.clear();
-        notifyRows();
+        notifyRows(RowsChange::Removed, insertAt_);
         emit stateChanged();
         throw;
     }
     emit stateChanged();
-    notifyRows(RowsChange::Inserted, insertAt_);
     notifyCurrent();
     notifyDetails();
 }
@@ -959,12 +677,14 @@ void Dataset::cancel()
     if (!isEditing())
         return;
     const bool wasInsert = state_ == Insert;
+    if (wasInsert)
+        announceRows(RowsChange::Removed, insertAt_);
     state_ = Browse;
     buf_.clear();
     assigned_.clear();
-    emit stateChanged();
     if (wasInsert)
         notifyRows(RowsChange::Removed, insertAt_);
+    emit stateChanged();
     notifyCurrent();
     notifyDetails();
 }
@@ -1087,6 +807,7 @@ void Dataset::deleteRecord()
     commitWrite(tx, row, rows_[size_t(row)]);
     rows_[size_t(row)].deleted = true;
     const int at = cur_;
+    announceRows(RowsChange::Removed, at);
     view_->erase(cur_);
     if (cur_ >= view_->size())
         cur_ = view_->size() - 1;
@@ -1118,8 +839,14 @@ void Dataset::cancelBatch()
     if (!writer_->hasPending())
         return;
     const Bookmark bm = bookmark();
+    announceRows();
     writer_->restore();
-    view_->rebuild();
+    try {
+        view_->rebuild();
+    } catch (...) {
+        notifyRows();
+        throw;
+    }
     view_->showAt(bm);
 }
 

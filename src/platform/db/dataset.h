@@ -2,6 +2,7 @@
 // A dataset: the rows of a query held in memory (static cursor) with a current row, edit states,
 // client-side sort, filter and bookmarks, and write-back to its table (immediate or batch).
 
+#include "platform/db/calcmemo.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/filterexpr.h"
@@ -185,6 +186,10 @@ public:
 
 signals:
     void stateChanged();
+    // Before the visible rows change in number or order: `change` says how (views that list the
+    // rows begin following it here and end at the next rowsChanged). While controls are disabled
+    // the first such change is told as Any, and the rows changed once they are enabled again.
+    void rowsAboutToChange(db::Dataset::RowsChange change);
     void rowsChanged();                  // rows or their order changed
     void currentChanged();               // the current row moved
     void fieldChanged(db::Field *field); // a value of the current record changed
@@ -217,6 +222,9 @@ private:
     void recalcBuffer();
     void moveTo(int viewIdx, bool bofFlag, bool eofFlag);
     void scrolled();
+    // Views are told a change of the visible rows before it (announceRows) and after it (notifyRows);
+    // what lies between may not throw.
+    void announceRows(RowsChange::Kind kind = RowsChange::Any, int viewRow = -1);
     void notifyRows(RowsChange::Kind kind = RowsChange::Any, int viewRow = -1);
     void emitRows(RowsChange change);
     // The rows were read or filtered anew.
@@ -262,15 +270,12 @@ private:
     int calcRow_ = -1;           // row whose calculated fields are being computed
     QVector<QVariant> *calcBuf_ = nullptr;
     mutable std::vector<QVector<QVariant>> calcCache_;   // by row; empty: not calculated yet
-    struct CalcMemo;
-    struct CalcMemoKey;
-    mutable std::unique_ptr<CalcMemo> calcMemo_;
-    mutable int calcMemoSize_ = 0;
-    static constexpr int kCalcMemoSize = 4096;
-    std::vector<std::pair<const Field *, QVariant>> *calcReads_ = nullptr;   // values a calculation read
+    mutable CalcMemo calcMemo_;
+    CalcMemo::Reads *calcReads_ = nullptr;   // values a calculation read
 
     int disabled_ = 0;
     bool rowsDirty_ = false, currentDirty_ = false, detailsDirty_ = false;
+    bool rowsAnnounced_ = false;   // a change was announced while controls were disabled
     RowsChange pendingRows_, lastRows_;
     int rowSet_ = 0;
 

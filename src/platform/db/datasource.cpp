@@ -12,6 +12,8 @@ void DataSource::setDataset(Dataset *ds)
     ds_ = ds;
     if (ds) {
         links_ << connect(ds, &Dataset::stateChanged, this, [this] { if (enabled_) emit stateChanged(); })
+               << connect(ds, &Dataset::rowsAboutToChange, this,
+                          [this](Dataset::RowsChange c) { if (enabled_) emit rowsAboutToChange(c); })
                << connect(ds, &Dataset::rowsChanged, this, [this] { if (enabled_) emit rowsChanged(); })
                << connect(ds, &Dataset::currentChanged, this, [this] { if (enabled_) emit currentChanged(); })
                << connect(ds, &Dataset::fieldChanged, this, [this](Field *f) { if (enabled_) emit fieldChanged(f); })

@@ -23,6 +23,7 @@ public:
 signals:
     void datasetChanged();
     void stateChanged();
+    void rowsAboutToChange(db::Dataset::RowsChange change);
     void rowsChanged();
     void currentChanged();
     void fieldChanged(db::Field *field);

@@ -1,20 +1,17 @@
 #pragma once
-// Data-aware controls: edit, memo, label, combo boxes, check box, grid and navigator bound to a
-// DataSource field.
+// Data-aware controls bound to a field of a DataSource: edit, memo, label, combo boxes and check
+// box. The grid and the navigator over a DataSource have their own files, included here too.
 
 #include "platform/db/datasource.h"
+#include "platform/db/dbgrid.h"
+#include "platform/db/dbnavigator.h"
 
-#include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFont>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QTableView>
-#include <QToolButton>
 #include <QWidget>
 
 #include <functional>
@@ -188,152 +185,6 @@ private:
     void load();
     FieldLink link_;
     ReadOnlyGate gate_;
-};
-
-// Table model over a dataset's visible rows; columns are fields. It follows the dataset row by row
-// (a row added, taken away or written; a state change redraws the current row) and is reset only
-// when the rows are read again, filtered or put in another order.
-class DatasetModel : public QAbstractTableModel
-{
-    Q_OBJECT
-public:
-    explicit DatasetModel(DataSource *src, QObject *parent = nullptr);
-    struct Column {
-        QString field;
-        QString title;     // empty: the field's display label
-        int width = 0;     // pixels; 0: from the field's display width
-        bool visible = true;
-    };
-    void setColumns(const QList<Column> &cols);
-    const QList<Column> &columns() const { return cols_; }
-    Field *fieldAt(int column) const;
-    void setEditable(bool e) { editable_ = e; }
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation o, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
-    void reset();
-    // A column title drawn in its own font; the view's header font otherwise.
-    void setTitleFont(int column, const QFont &font);
-    // Between the dataset's adding or taking away a row and the views' being told: the rows shown
-    // and the dataset's differ by that row.
-    bool isMovingRows() const { return movingRows_; }
-
-signals:
-    // After a reset that shows rows read anew (opened, re-queried, filtered), another dataset or other
-    // columns, or after rows written together: what fits the columns is to be measured again.
-    void rowsRead();
-    // A row was added or written: its values may want wider columns.
-    void rowWritten(int row);
-
-private:
-    void endReset();
-    void followRows();
-    void followState();
-    int liveCount() const;
-    // What the rows shown come from: the dataset, its rows as read and the columns.
-    struct Source {
-        const Dataset *ds = nullptr;
-        int rowSet = -1;
-        QStringList fields;
-        bool operator==(const Source &o) const { return ds == o.ds && rowSet == o.rowSet && fields == o.fields; }
-    };
-    Source source() const;
-    QHash<int, QFont> titleFonts_;
-    QList<Column> effective() const;
-    QPointer<DataSource> src_;
-    QList<Column> cols_;
-    mutable QList<Column> eff_;
-    bool editable_ = false;
-    int count_ = 0;       // rows the views were told of
-    int seenSeq_ = -1;    // the dataset's last rows change followed
-    bool movingRows_ = false;
-    Source shown_;
-};
-
-// Grid over a DataSource: columns with titles and widths (each wide enough for its title and its
-// widest value unless given one), title clicks, multi-row selection as bookmarks in selection
-// order, in-grid editing on or off.
-class DBGrid : public QTableView
-{
-    Q_OBJECT
-public:
-    explicit DBGrid(QWidget *parent = nullptr);
-    void setDataSource(DataSource *src);
-    DataSource *dataSource() const { return src_; }
-    DatasetModel *datasetModel() const { return model_; }
-    void addColumn(const QString &field, const QString &title = QString(), int width = 0);
-    void clearColumns();
-    Field *columnField(int column) const { return model_ ? model_->fieldAt(column) : nullptr; }
-    void setEditing(bool on);
-    bool isEditing() const { return editing_; }
-    void setRowSelect(bool on);
-    void setMultiSelect(bool on);
-    QList<Dataset::Bookmark> selectedRows() const;   // in the order they were selected
-    // One column's title in bold or not, in the header's font otherwise.
-    void setTitleBold(int column, bool bold);
-    bool isTitleBold(int column) const;
-    // How many times the columns were fitted by reading every row: when the dataset is opened,
-    // re-queried or filtered, or the columns change; never on an edit, a post, a scroll or a sort.
-    int fullMeasures() const { return fullMeasures_; }
-
-signals:
-    void titleClicked(int column);
-
-protected:
-    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
-    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
-
-private:
-    // Wide enough for the column's title and its widest value (up to kMaxColumnChars average
-    // characters); a column given a width keeps it. The values' part is what measureColumns and
-    // widenFor found.
-    int fittedWidth(int column) const;
-    static constexpr int kMaxColumnChars = 80;
-    // Every row of the auto-width columns, in one pass; a column stops once a value reaches the cap.
-    void measureColumns();
-    // A row written: a column it needs wider grows.
-    void widenFor(int row);
-    // The room row `row` of `column` needs, `advances` being its text's sum of advances.
-    int rowWidth(int column, int row, qreal advances) const;
-    struct Fit {
-        qreal widest = -1;   // the widest value's sum of advances
-        int width = 0;       // the room that value needs (0: no rows)
-    };
-    QVector<Fit> fits_;
-    int fullMeasures_ = 0;
-    void syncCurrent();
-    // After the rows were listed again: the rows still selected are shown so, the others forgotten.
-    void restoreSelection();
-    QPointer<DataSource> src_;
-    DatasetModel *model_ = nullptr;
-    bool editing_ = false, syncing_ = false;
-    QList<Dataset::Bookmark> order_;
-};
-
-// Navigator buttons over a DataSource.
-class DBNavigator : public QWidget
-{
-    Q_OBJECT
-public:
-    enum Button { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh };
-    explicit DBNavigator(QWidget *parent = nullptr);
-    void setDataSource(DataSource *src);
-    void setVisibleButtons(const QList<Button> &buttons);
-    QToolButton *button(Button b) const { return buttons_[b]; }
-    // Runs before a button acts; setting abort skips the button's own action.
-    std::function<void(Button, bool &abort)> beforeAction;
-    void click(Button b);
-
-signals:
-    void clicked(db::DBNavigator::Button button);
-
-private:
-    void updateButtons();
-    QPointer<DataSource> src_;
-    QToolButton *buttons_[10] = {};
 };
 
 } // namespace db

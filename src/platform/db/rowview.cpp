@@ -66,8 +66,9 @@ std::vector<int> RowView::passing(const FilterExpr *expr) const
 void RowView::rebuild()
 {
     std::vector<int> rows = passing(filtered_ ? filterExpr_.get() : nullptr);
+    sort(rows);
+    ds_.announceRows();
     rows_.swap(rows);
-    sort();
     posValid_ = false;
 }
 
@@ -79,18 +80,17 @@ int RowView::rowOf(Bookmark b) const
 
 // ---- sort -----------------------------------------------------------------------------------
 
-void RowView::sort()
+void RowView::sort(std::vector<int> &rows) const
 {
-    posValid_ = false;
-    if (sortKeys_.empty() || rows_.size() < 2)
+    if (sortKeys_.empty() || rows.size() < 2)
         return;
     // Extract each key once, then order row positions.
-    const size_t n = rows_.size();
+    const size_t n = rows.size();
     std::vector<std::vector<QVariant>> keys(sortKeys_.size(), std::vector<QVariant>(n));
     for (size_t k = 0; k < sortKeys_.size(); ++k) {
         const bool decimal = sortKeys_[k].field->type() == FieldType::Numeric;
         for (size_t i = 0; i < n; ++i) {
-            keys[k][i] = ds_.rowValue(rows_[i], *sortKeys_[k].field);
+            keys[k][i] = ds_.rowValue(rows[i], *sortKeys_[k].field);
             if (decimal && !keys[k][i].isNull())
                 keys[k][i] = keys[k][i].toDouble();   // convert decimal text once, not per comparison
         }
@@ -113,8 +113,8 @@ void RowView::sort()
     });
     std::vector<int> sorted(n);
     for (size_t i = 0; i < n; ++i)
-        sorted[i] = rows_[size_t(order[i])];
-    rows_.swap(sorted);
+        sorted[i] = rows[size_t(order[i])];
+    rows.swap(sorted);
 }
 
 std::vector<RowView::SortKey> RowView::parseSort(const QString &text, bool indexNames) const
@@ -152,10 +152,8 @@ void RowView::setIndexFieldNames(const QString &names)
     indexNames_ = names;
     sortText_ = names;
     sortKeys_ = std::move(keys);
-    if (!ds_.isOpen())
-        return;
-    sort();
-    showReordered(bm);
+    if (ds_.isOpen())
+        showReordered(bm);
 }
 
 void RowView::setSort(const QString &sortText)
@@ -166,22 +164,31 @@ void RowView::setSort(const QString &sortText)
     sortText_ = sortText;
     indexNames_.clear();
     sortKeys_ = std::move(keys);
-    if (!ds_.isOpen())
-        return;
-    if (sortKeys_.empty())
-        rebuild();
-    else
-        sort();
-    showReordered(bm);
+    if (ds_.isOpen())
+        showReordered(bm);
 }
 
 void RowView::showReordered(Bookmark bm)
 {
+    // Without an order the rows come as read; with a filter, the rows written since it was set that
+    // it does not pass go (a new order shows what the filter passes).
+    const FilterExpr *expr = filtered_ ? filterExpr_.get() : nullptr;
+    std::vector<int> rows = sortKeys_.empty() || expr ? passing(expr) : rows_;
+    sort(rows);
+    ds_.announceRows(Dataset::RowsChange::Reordered);
+    rows_.swap(rows);
+    posValid_ = false;
     const int at = indexOf(rowOf(bm));
-    if (at >= 0)
+    if (at >= 0) {
         ds_.moveTo(at, false, false);
+        ds_.notifyRows(Dataset::RowsChange::Reordered);
+        ds_.notifyCurrent();
+        return;
+    }
+    // The current row is hidden now.
+    ds_.moveTo(rows_.empty() ? -1 : 0, true, rows_.empty());
     ds_.notifyRows(Dataset::RowsChange::Reordered);
-    ds_.notifyCurrent();
+    ds_.scrolled();
 }
 
 // ---- filter ---------------------------------------------------------------------------------
@@ -258,8 +265,9 @@ void RowView::dropFilter()
 
 void RowView::showFiltered(std::vector<int> rows, Bookmark bm)
 {
+    sort(rows);
+    ds_.announceRows();
     rows_.swap(rows);
-    sort();
     posValid_ = false;
     showAt(bm);
 }
@@ -355,7 +363,7 @@ int RowView::currentRow() const
 {
     if (ds_.state_ == Dataset::Insert)
         return ds_.insertAt_;
-    return ds_.cur_;
+    return ds_.cur_ >= 0 && ds_.cur_ < size() ? ds_.cur_ : -1;
 }
 
 QVariant RowView::value(int viewRow, const Field &f) const

@@ -32,7 +32,8 @@ public:
     void insert(int viewIdx, int row);
     void erase(int viewIdx);
     void clear();
-    void rebuild();                              // filtered and sorted again
+    // Filtered and sorted again, the views told it is coming (the dataset tells them it is done).
+    void rebuild();
 
     // Bookmarks: rows read again get new ones.
     void forgetBookmarks(int rowsRead) { bmBase_ += rowsRead + 1; }
@@ -81,8 +82,10 @@ private:
     std::vector<int> passing(const FilterExpr *expr) const;
     // These rows (a new filter's) sorted and shown, back on the row `bm`.
     void showFiltered(std::vector<int> rows, Bookmark bm);
-    void sort();
-    // After a sort change: back on the row `bm`, the views told.
+    // `rows` in the order set.
+    void sort(std::vector<int> &rows) const;
+    // After a sort change: the rows listed in the new order, back on the row `bm` (the first row
+    // when it is hidden now), the views told.
     void showReordered(Bookmark bm);
     std::vector<SortKey> parseSort(const QString &text, bool indexNames) const;
 

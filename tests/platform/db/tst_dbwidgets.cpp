@@ -7,7 +7,9 @@
 #include "testconn.h"
 #include "testdb.h"
 
+#include <QAbstractItemModelTester>
 #include <QPushButton>
+#include <QThread>
 #include <QtTest>
 
 #include <optional>
@@ -148,6 +150,7 @@ private slots:
         db::DBGrid grid;
         grid.setDataSource(&src);
         grid.setMultiSelect(true);
+        QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         ds.open();
         const db::Field &id = ds.fieldByName("id");
         auto shown = [&] {
@@ -166,9 +169,11 @@ private slots:
             std::sort(ids.begin(), ids.end());
             return ids;
         };
-        for (int row : {1, 3})
-            grid.selectionModel()->select(grid.model()->index(row, 0),
-                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        // A click on the second row, a Ctrl+click on the fourth.
+        grid.selectionModel()->select(grid.model()->index(1, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        grid.selectionModel()->select(grid.model()->index(3, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QCOMPARE(chosen(), QList<int>({2, 4}));
         // A new order keeps the same rows selected, and shows them so.
         ds.setSort("id DESC");
@@ -292,6 +297,7 @@ private slots:
         grid.setMultiSelect(true);
         grid.resize(700, 300);
         grid.show();
+        QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         ds.open();
         for (int row : {1, 3})
             grid.selectionModel()->select(grid.model()->index(row, 0),
@@ -374,6 +380,188 @@ private slots:
         fresh.show();
         for (int col = 0; col < m->columnCount(); ++col)
             QCOMPARE(grid.columnWidth(col), fresh.columnWidth(col));
+        if (ds.isEditing())
+            ds.cancel();
+    }
+
+    // After every step, in read order, sorted and filtered: the grid's model keeps Qt's contract (its
+    // tester stops the program otherwise), its rows are the dataset's, and the dataset's current
+    // record, the grid's current row and its highlight name the same record; a view without rows
+    // has none.
+    void oneCurrentRecord_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("step");
+        for (const char *view : {"as read", "sorted", "filtered"})
+            for (const char *step : {"open", "filter", "unfilter", "sort", "sort desc", "insert", "append",
+                                     "cancel insert", "post insert", "edit", "post", "cancel", "delete",
+                                     "batch send", "batch cancel", "refresh", "requery while editing",
+                                     "deleted by another, refresh", "post refused", "insert refused",
+                                     "post on a lost connection", "hidden batch insert, unsorted",
+                                     "hidden batch insert, sorted desc"})
+                QTest::addRow("%s, %s", view, step) << QString(view) << QString(step);
+    }
+    void oneCurrentRecord()
+    {
+        QFETCH(QString, view);
+        QFETCH(QString, step);
+        testdb::exec(p_, "DROP TABLE IF EXISTS uno; CREATE TABLE uno (id int PRIMARY KEY, "
+                         "nombre varchar(30) CHECK (nombre <> 'MAL'));"
+                         "INSERT INTO uno VALUES (1, 'ANA'), (2, 'BETO'), (3, 'CARLOS'), (4, 'DORA'), (5, 'EVA'),"
+                         "(6, 'FELIX')");
+        db::Connection c;
+        toTestDatabase(c);
+        db::Dataset ds(&c, "select * from uno order by id");
+        db::DataSource src(&ds);
+        db::DBGrid grid;
+        grid.setDataSource(&src);
+        grid.setMultiSelect(true);
+        grid.resize(400, 300);
+        grid.show();
+        QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        ds.open();
+        if (view == "sorted")
+            ds.setSort("nombre DESC");
+        if (view == "filtered") {
+            ds.setFilter("id <> 2");
+            ds.setFiltered(true);
+        }
+        // The clerk clicks the third row.
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(2, 1)).center());
+        QCOMPARE(ds.currentViewRow(), 2);
+        const db::Field &id = ds.fieldByName("id"), &nombre = ds.fieldByName("nombre");
+        // "current id / highlighted ids" as the dataset, the grid's rows and its current row see them.
+        auto seen = [&] {
+            QAbstractItemModel *m = grid.model();
+            if (m->rowCount() != ds.viewCount())
+                return QString("%1 rows shown of %2").arg(m->rowCount()).arg(ds.viewCount());
+            for (int row = 0; row < m->rowCount(); ++row)
+                if (m->data(m->index(row, 1)).toString() != ds.viewText(row, nombre))
+                    return QString("row %1 shows %2").arg(row).arg(m->data(m->index(row, 1)).toString());
+            const int r = ds.currentViewRow();
+            if (grid.currentIndex().row() != r)
+                return QString("grid on row %1, dataset on %2").arg(grid.currentIndex().row()).arg(r);
+            if (r >= 0 && ds.state() != db::Dataset::Insert && ds.viewBookmark(r) != ds.bookmark())
+                return QString("row %1 is not the dataset's record").arg(r);
+            QStringList sel;
+            for (const QModelIndex &i : grid.selectionModel()->selectedRows())
+                sel << ds.viewValue(i.row(), id).toString();
+            return (r < 0 ? QString("-") : ds.viewValue(r, id).toString()) + " / " + sel.join(',');
+        };
+        auto same = [&](const QString &was) { return was == QString("%1 / %1").arg(ds.value("id").toString()); };
+        QVERIFY2(same(seen()), qPrintable(seen()));
+
+        const QString current = ds.value("id").toString();
+        auto write = [&](const QString &name) {
+            ds.edit();
+            ds.setValue("nombre", name);
+        };
+        auto batchInsert = [&] {
+            ds.setLockType(db::Dataset::BatchOptimistic);
+            ds.insert();
+            ds.setValue("id", 9);
+            ds.setValue("nombre", "ZOE");
+            ds.post();
+        };
+        if (step == "open") {
+            ds.close();
+            ds.open();
+        } else if (step == "filter") {
+            ds.setFilter("id <> " + current);   // hides the current record
+            ds.setFiltered(true);
+        } else if (step == "unfilter")
+            ds.setFiltered(false);
+        else if (step == "sort")
+            ds.setSort("nombre");
+        else if (step == "sort desc")
+            ds.setSort("nombre DESC");
+        else if (step == "insert")
+            ds.insert();
+        else if (step == "append")
+            ds.append();
+        else if (step == "cancel insert") {
+            ds.insert();
+            ds.cancel();
+        } else if (step == "post insert") {
+            ds.insert();
+            ds.setValue("id", 9);
+            ds.setValue("nombre", "ZOE");
+            ds.post();
+            QCOMPARE(ds.value("id").toInt(), 9);   // the new record is current, wherever it shows
+        } else if (step == "edit")
+            write("OTTO");
+        else if (step == "post") {
+            write("OTTO");
+            ds.post();
+        } else if (step == "cancel") {
+            write("OTTO");
+            ds.cancel();
+        } else if (step == "delete")
+            ds.deleteRecord();
+        else if (step == "batch send") {
+            batchInsert();
+            ds.prior();
+            ds.deleteRecord();
+            ds.updateBatch();
+        } else if (step == "batch cancel") {
+            batchInsert();
+            ds.prior();
+            ds.deleteRecord();
+            ds.cancelBatch();
+        } else if (step == "refresh") {
+            testdb::exec(p_, "INSERT INTO uno VALUES (7, 'ABEL'), (8, 'ZACARIAS')");
+            ds.refresh();
+        } else if (step == "requery while editing") {
+            write("OTTO");
+            ds.refresh();
+            QCOMPARE(testdb::value(p_, "select nombre from uno where id = " + current), QString("OTTO"));
+        } else if (step == "deleted by another, refresh") {
+            testdb::exec(p_, "DELETE FROM uno WHERE id = " + current);
+            ds.refresh();
+        } else if (step == "post refused") {
+            write("MAL");
+            QVERIFY_THROWS_EXCEPTION(db::Error, ds.post());
+            QVERIFY2(same(seen()), qPrintable(seen()));
+            ds.cancel();
+        } else if (step == "insert refused") {
+            ds.insert();
+            ds.setValue("id", 1);
+            QVERIFY_THROWS_EXCEPTION(db::Error, ds.post());
+            QCOMPARE(ds.state(), db::Dataset::Insert);
+            QVERIFY2(same(seen()), qPrintable(seen()));
+            ds.cancel();
+        } else if (step == "post on a lost connection") {
+            // The session ends right before the statement, inside the write's transaction.
+            const QString pid = c.value("SELECT pg_backend_pid()");
+            ds.beforeWrite = [&](db::Dataset &) {
+                testdb::value(p_, "SELECT pg_terminate_backend(" + pid + ")");
+                for (int i = 0; i < 200 && testdb::value(p_, "SELECT count(*) FROM pg_stat_activity WHERE pid = " +
+                                                                 pid) != "0";
+                     ++i)
+                    QThread::msleep(10);
+            };
+            write("OTTO");
+            QVERIFY_THROWS_EXCEPTION(db::Error, ds.post());
+            QVERIFY2(same(seen()), qPrintable(seen()));
+            ds.cancel();
+        } else if (step.startsWith("hidden batch insert")) {
+            // Filtered to show nothing, a record begun, written and posted by a new order: the filter
+            // hides it whatever the order, and the view has no current row.
+            ds.setLockType(db::Dataset::BatchOptimistic);
+            ds.setFilter("id < 0");
+            ds.setFiltered(true);
+            ds.edit();
+            QCOMPARE(ds.state(), db::Dataset::Insert);
+            ds.setValue("id", 9);
+            ds.setValue("nombre", "ZOE");
+            ds.setSort(step.endsWith("desc") ? "nombre DESC" : "");
+            QCOMPARE(ds.viewCount(), 0);
+            QCOMPARE(ds.currentViewRow(), -1);
+            QCOMPARE(seen(), QString("- / "));
+            QVERIFY(ds.hasPendingChanges());
+            return;
+        }
+        QVERIFY2(same(seen()), qPrintable(seen()));
         if (ds.isEditing())
             ds.cancel();
     }
