@@ -121,6 +121,12 @@ QString Entorno::carpetaOficina() const
     return carpeta.isEmpty() ? sys::officeFolder() : carpeta;
 }
 
+// The tools are the program's, not the office's: a clerk's shared folder never supplies them.
+QString Entorno::carpetaHerramientas() const
+{
+    return herramientas.isEmpty() ? QCoreApplication::applicationDirPath() : herramientas;
+}
+
 QString CarpetaSalvas(const QString &programa) { return programa + QStringLiteral("/Datos/Salvas"); }
 
 QString CarpetaExportar(const QString &programa) { return programa + QStringLiteral("/Datos/Exportar"); }
@@ -331,9 +337,8 @@ QString TextoError(const sys::ProcessResult &r)
 
 bool HazDump(const Entorno &e, db::Connection &conn, const QString &dump)
 {
-    const QString programa = e.carpetaOficina();
     QFile::remove(dump);
-    const Ejecucion r = EjecutaSalvaRestaura(conn, programa, dump, false);
+    const Ejecucion r = EjecutaSalvaRestaura(conn, e.carpetaHerramientas(), dump, false);
     if (!r.herramienta)
         return false;
     if (r.correcta() && QFileInfo(dump).size() > 0)

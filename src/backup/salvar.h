@@ -31,8 +31,10 @@ struct Entorno {
     QString idOficina;                  // text of the office id
     int idMesAno = 0;                   // work month
     QString carpeta;                    // office folder; empty: sys::officeFolder()
+    QString herramientas;               // folder looked in first for pg_dump and pg_restore; empty: the program's
     QWidget *parent = nullptr;
     QString carpetaOficina() const;
+    QString carpetaHerramientas() const;
 };
 
 QString CarpetaSalvas(const QString &programa);
@@ -52,8 +54,9 @@ QString NombreExportacion(quint8 modo, const QDate &fecha, const QString &oficin
 // The audit action of a mode.
 QString AccionBitacora(quint8 modo);
 
-// The dump or restore tool: the program folder's, else PostgreSQL 15's; empty when neither exists.
-QString Herramienta(const QString &programa, bool restaura);
+// The dump or restore tool: the one in `carpeta` (the program's folder), else PostgreSQL 15's; empty
+// when neither exists.
+QString Herramienta(const QString &carpeta, bool restaura);
 
 struct Ejecucion {
     bool herramienta = false;    // false: the tool was missing (its message was shown)
@@ -71,7 +74,9 @@ sys::ProcessResult EjecutaYEspera(const QString &programa, const QStringList &ar
 // A restore is one transaction of the tool: it drops and re-creates what the dump holds and
 // nothing else, so whatever stops it leaves the database as it was, audit triggers included. A
 // dump without the office's tables is not restored (proceso.errorText says why).
-Ejecucion EjecutaSalvaRestaura(db::Connection &conn, const QString &programa, const QString &fichero, bool restaura);
+// The tool is looked for in `herramientas` first.
+Ejecucion EjecutaSalvaRestaura(db::Connection &conn, const QString &herramientas, const QString &fichero,
+                               bool restaura);
 
 // Spanish text of a tool that failed: its error lines (asked for in Spanish), or its exit code, or
 // why it was not run (a restore's dump of another database).

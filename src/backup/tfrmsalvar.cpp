@@ -230,7 +230,7 @@ void TfrmSalvar::restaura(const QString &dump)
         return;
     }
 
-    const Ejecucion r = EjecutaSalvaRestaura(conec, programa, dump, true);
+    const Ejecucion r = EjecutaSalvaRestaura(conec, entorno_.carpetaHerramientas(), dump, true);
     if (!r.herramienta)
         return;
     // A failed or refused restore rolled back whole, or never ran: there is nothing to mend.

@@ -136,6 +136,7 @@ int exportaEnHijo(char *argv[])
     e.idOficina = QStringLiteral("3");
     e.idMesAno = 57;
     e.carpeta = QString::fromLocal8Bit(argv[2]);
+    e.herramientas = e.carpeta;   // the stand-in tools are written there too
     testdb::FakePrompts fake;
     sys::ScopedPrompts guard(fake);
     return LlenaExportar(e, QStringLiteral("Todo")) ? 0 : 1;
@@ -210,6 +211,7 @@ class TstExportar : public QObject
         e.idOficina = QStringLiteral("3");
         e.idMesAno = 57;
         e.carpeta = programa_;
+        e.herramientas = e.carpeta;   // the stand-in tools are written there too
         return e;
     }
     QStringList filas(const QString &tabla)

@@ -84,6 +84,7 @@ int clerkEnHijo(char *argv[])
     e.conec = &conec;
     e.idOficina = QStringLiteral("3");
     e.carpeta = QString::fromLocal8Bit(argv[2]);
+    e.herramientas = e.carpeta;   // the stand-in tools are written there too
     const QString archivo = QString::fromLocal8Bit(argv[4]);
     testdb::FakePrompts fake;
     sys::ScopedPrompts guard(fake);
@@ -124,6 +125,7 @@ class TstSalvar : public QObject
         e.conec = &conec_;
         e.idOficina = QStringLiteral("3");
         e.carpeta = programa_;
+        e.herramientas = e.carpeta;   // the stand-in tools are written there too
         return e;
     }
     // What backups and restores leave in Datos/Salvas: their runs' folders and dumps.
@@ -221,6 +223,20 @@ private slots:
         QCOMPARE(modo == Salva ? NombreSalva(QStringLiteral("Tornak"), fecha, oficina)
                                : NombreExportacion(quint8(modo), fecha, oficina),
                  nombre);
+    }
+
+    // A tool left in the office folder, which clerks share, is never run: the program's own or
+    // PostgreSQL's is.
+    void toolsAreTheProgramsNotTheOffices()
+    {
+        const QString planted = programa_ + QStringLiteral("/pg_dump");
+        QVERIFY(writeFile(planted, "#!/bin/sh\nexit 1\n"));
+        QVERIFY(QFile::setPermissions(planted, QFile::permissions(planted) | QFile::ExeOwner));
+        Entorno e;
+        e.carpeta = programa_;
+        QCOMPARE(e.carpetaHerramientas(), QCoreApplication::applicationDirPath());
+        QCOMPARE(Herramienta(e.carpetaHerramientas(), false), QStringLiteral("/usr/lib/postgresql/15/bin/pg_dump"));
+        QCOMPARE(Herramienta(e.carpetaOficina(), false), QFileInfo(planted).absoluteFilePath());
     }
 
     void progressBar_data()
