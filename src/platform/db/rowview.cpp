@@ -146,26 +146,31 @@ std::vector<RowView::SortKey> RowView::parseSort(const QString &text, bool index
 
 void RowView::setIndexFieldNames(const QString &names)
 {
-    auto keys = parseSort(names, true);
-    ds_.checkBrowseMode();
-    const Bookmark bm = ds_.bookmark();
-    indexNames_ = names;
-    sortText_ = names;
-    sortKeys_ = std::move(keys);
-    if (ds_.isOpen())
-        showReordered(bm);
+    order(parseSort(names, true), names, names);
 }
 
 void RowView::setSort(const QString &sortText)
 {
-    auto keys = parseSort(sortText, false);
+    order(parseSort(sortText, false), sortText, QString());
+}
+
+void RowView::order(std::vector<SortKey> keys, const QString &sortText, const QString &indexNames)
+{
     ds_.checkBrowseMode();
     const Bookmark bm = ds_.bookmark();
+    const QString oldText = sortText_, oldNames = indexNames_;
+    std::swap(sortKeys_, keys);
     sortText_ = sortText;
-    indexNames_.clear();
-    sortKeys_ = std::move(keys);
-    if (ds_.isOpen())
-        showReordered(bm);
+    indexNames_ = indexNames;
+    try {
+        if (ds_.isOpen())
+            showReordered(bm);   // the filter, run again, may refuse a row written since
+    } catch (...) {
+        std::swap(sortKeys_, keys);
+        sortText_ = oldText;
+        indexNames_ = oldNames;
+        throw;
+    }
 }
 
 void RowView::showReordered(Bookmark bm)

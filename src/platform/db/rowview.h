@@ -87,6 +87,8 @@ private:
     // After a sort change: the rows listed in the new order, back on the row `bm` (the first row
     // when it is hidden now), the views told.
     void showReordered(Bookmark bm);
+    // Sets the order and shows it; a filter that fails on a row leaves the order as it was.
+    void order(std::vector<SortKey> keys, const QString &sortText, const QString &indexNames);
     std::vector<SortKey> parseSort(const QString &text, bool indexNames) const;
 
     Dataset &ds_;

@@ -794,6 +794,36 @@ private slots:
         QCOMPARE(ds.recordCount(), 3);
     }
 
+    // A new order runs the filter again; one that fails on a row written since it was set refuses
+    // the order and leaves the old one, shown and named.
+    void orderRefusedByTheFilter()
+    {
+        Dataset ds(conn_.get(), QStringLiteral("select * from cliente where id <= 5 order by id"));
+        ds.setLockType(Dataset::BatchOptimistic);
+        ds.open();
+        ds.setSort("id DESC");
+        ds.setFilter("1 * nota > 0 OR id > 0");
+        ds.setFiltered(true);
+        QCOMPARE(ds.recordCount(), 5);
+        QVERIFY(ds.locate("id", 3));
+        ds.edit();
+        ds.setValue("nota", "abc");
+        ds.post();
+        const auto ids = [&] {
+            QList<int> r;
+            for (int i = 0; i < ds.viewCount(); ++i)
+                r << ds.viewValue(i, ds.fieldByName("id")).toInt();
+            return r;
+        };
+        QVERIFY_THROWS_EXCEPTION(db::Error, ds.setSort("nombre"));
+        QCOMPARE(ds.sort(), QString("id DESC"));
+        QCOMPARE(ids(), QList<int>({5, 4, 3, 2, 1}));
+        QCOMPARE(ds.value("id").toInt(), 3);
+        QVERIFY_THROWS_EXCEPTION(db::Error, ds.setIndexFieldNames("nombre"));
+        QCOMPARE(ds.sort(), QString("id DESC"));
+        ds.cancelBatch();
+    }
+
     void eofBofAndControls()
     {
         Dataset ds(conn_.get(), QStringLiteral("select * from ruta order by idruta"));
