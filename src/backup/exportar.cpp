@@ -25,18 +25,6 @@ const QString kOficina = QStringLiteral("(select max(idoficina) from oficina)");
 // The name of the export database's dump in Datos/Exportar.
 const QString kBaseExportar = QStringLiteral("Exportar");
 
-// Which export database a run's files belong to: its name (letters, digits and '_' only) and a
-// mark of its server, port and name, "Exportar-1f3a09c2".
-QString duenoExportar(const db::Connection &io)
-{
-    QString nombre = io.databaseName();
-    for (QChar &c : nombre)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_'))
-            c = QLatin1Char('_');
-    const QByteArray servidor = QStringLiteral("%1:%2/%3").arg(io.host().trimmed()).arg(io.port()).arg(io.databaseName()).toUtf8();
-    return nombre + QLatin1Char('-')
-           + QString::fromLatin1(QCryptographicHash::hash(servidor, QCryptographicHash::Sha1).toHex().left(8));
-}
 
 // The name of a run's own work file of `fichero` for the export database `dueno`, with six
 // `comodin`s for the run's mark: 'X' for QTemporaryFile's template, '?' for the pattern that finds
@@ -178,6 +166,17 @@ bool tomaCerrojo(const Entorno &e, std::optional<CerrojoExportar> &cerrojo)
 
 } // namespace
 
+QString DuenoExportar(const db::Connection &io)
+{
+    QString nombre = io.databaseName();
+    for (QChar &c : nombre)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    const QByteArray servidor = QStringLiteral("%1:%2/%3").arg(io.host().trimmed()).arg(io.port()).arg(io.databaseName()).toUtf8();
+    return nombre + QLatin1Char('-')
+           + QString::fromLatin1(QCryptographicHash::hash(servidor, QCryptographicHash::Sha1).toHex().left(8));
+}
+
 QString ExportacionInterrumpida()
 {
     return QStringLiteral("Se perdió la conexión con la base de datos de exportación y otro usuario está exportando "
@@ -245,7 +244,7 @@ namespace {
 // on in this folder meanwhile) and files of other names are left alone.
 void borraRestos(const Entorno &e)
 {
-    const QString dueno = duenoExportar(*e.conecIO);
+    const QString dueno = DuenoExportar(*e.conecIO);
     const QDir trabajo(CarpetaTrabajo(e.carpetaOficina()));
     QStringList patrones;
     for (const FicheroExportar &f : FicherosExportar(QStringLiteral("Todo"), 0, 0))
@@ -255,7 +254,8 @@ void borraRestos(const Entorno &e)
     const QDir volcados(CarpetaExportar(e.carpetaOficina()));
     for (const QString &nombre :
          volcados.entryList({dueno + QStringLiteral("-??????")}, QDir::Dirs | QDir::Hidden | QDir::CaseSensitive))
-        QDir(volcados.filePath(nombre)).removeRecursively();
+        if (!TurnoVivo(volcados.filePath(nombre)))   // a run whose lock went with a lost connection lives on
+            QDir(volcados.filePath(nombre)).removeRecursively();
 }
 
 // LlenaExportar with the export database's lock already held by the caller.
@@ -264,7 +264,7 @@ bool llena(const Entorno &e, const QString &modo)
     borraRestos(e);
     const QDir trabajo(CarpetaTrabajo(e.carpetaOficina()));
     QDir().mkpath(trabajo.path());
-    const QString dueno = duenoExportar(*e.conecIO);
+    const QString dueno = DuenoExportar(*e.conecIO);
 
     // Every file shows the same moment of the main database. The files are this run's own and go
     // with it, whatever the outcome.
@@ -337,7 +337,7 @@ void ExportaDatos(const Entorno &e, const QString &modo)
     std::optional<CerrojoExportar> cerrojo;
     if (!tomaCerrojo(e, cerrojo) || !llena(e, modo))
         return;
-    const auto propia = CarpetaDeTurno(CarpetaExportar(e.carpetaOficina()), duenoExportar(*e.conecIO));
+    const auto propia = CarpetaDeTurno(CarpetaExportar(e.carpetaOficina()), DuenoExportar(*e.conecIO), e.parent);
     if (!propia->isValid())
         return;
     const QString dump = FicheroDump(propia->path(), kBaseExportar);

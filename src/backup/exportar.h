@@ -11,6 +11,9 @@ namespace backup {
 
 // Work folder of the export: the office folder's "Datos".
 QString CarpetaTrabajo(const QString &programa);
+// Which export database a run's files belong to: its name (letters, digits and '_' only) and a
+// mark of its server, port and name, "Exportar-1f3a09c2".
+QString DuenoExportar(const db::Connection &io);
 
 // One work file: written from the main database, loaded into its table of the export database.
 struct FicheroExportar {

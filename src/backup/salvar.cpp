@@ -31,6 +31,8 @@ const QString kBaseSalvas = QStringLiteral("Tornak");
 // their turn there.
 const QString kTurnoSalva = QStringLiteral("salva");
 const QString kFicheroTurno = QStringLiteral(".salvas");
+// In each run's own folder: held while the run lives.
+const QString kEnUso = QStringLiteral(".en-uso");
 
 // The tables every dump leaves out (users, their passwords and types, the audit log): the dump's
 // pattern and the same as an SQL pattern.
@@ -388,15 +390,42 @@ void BorraRestosSalvas(const QString &programa)
     QFile::remove(FicheroLista(dump));
 }
 
-std::unique_ptr<QTemporaryDir> CarpetaDeTurno(const QString &carpeta, const QString &prefijo)
+CarpetaTurno::CarpetaTurno(const QString &carpeta, const QString &prefijo)
 {
     QDir().mkpath(carpeta);
-    auto turno = std::make_unique<QTemporaryDir>(QDir(carpeta).filePath(prefijo + QStringLiteral("-XXXXXX")));
+    dir_ = std::make_unique<QTemporaryDir>(QDir(carpeta).filePath(prefijo + QStringLiteral("-XXXXXX")));
+    if (dir_->isValid()) {
+        enUso_ = std::make_unique<sys::FileLock>(dir_->filePath(kEnUso));
+        if (enUso_->tryLock() != sys::FileLock::State::Held)
+            enUso_.reset();
+    }
+}
+
+CarpetaTurno::~CarpetaTurno() = default;
+
+bool CarpetaTurno::isValid() const { return dir_->isValid() && enUso_; }
+
+QString CarpetaTurno::path() const { return dir_->path(); }
+
+QString CarpetaTurno::errorString() const
+{
+    return dir_->isValid() ? QStringLiteral("no se pudo marcar la carpeta en uso") : sys::reasonText(dir_->errorString());
+}
+
+std::unique_ptr<CarpetaTurno> CarpetaDeTurno(const QString &carpeta, const QString &prefijo, QWidget *parent)
+{
+    auto turno = std::make_unique<CarpetaTurno>(carpeta, prefijo);
     if (!turno->isValid())
-        sys::prompts().inform(nullptr, QStringLiteral("No se pudo crear una carpeta en %1: %2. No se ha realizado la "
-                                                      "operación.")
-                                           .arg(nativo(carpeta), turno->errorString()));
+        sys::prompts().inform(parent, QStringLiteral("No se pudo crear una carpeta en %1: %2. No se ha realizado la "
+                                                     "operación.")
+                                          .arg(nativo(carpeta), turno->errorString()));
     return turno;
+}
+
+bool TurnoVivo(const QString &carpeta)
+{
+    sys::FileLock enUso(QDir(carpeta).filePath(kEnUso));
+    return enUso.tryLock() == sys::FileLock::State::Busy;
 }
 
 QString AnotaOperacion(db::Connection &conn, quint8 modo, const QString &archivo)
@@ -423,7 +452,7 @@ void AccSalvar(const Entorno &e)
     sys::FileLock turno(CarpetaSalvas(e.carpetaOficina()) + QLatin1Char('/') + kFicheroTurno, 0666);
     if (!TomaTurnoSalvas(e, turno))
         return;
-    const auto propia = CarpetaDeTurno(CarpetaSalvas(e.carpetaOficina()), kTurnoSalva);
+    const auto propia = CarpetaDeTurno(CarpetaSalvas(e.carpetaOficina()), kTurnoSalva, e.parent);
     if (!propia->isValid())
         return;
     const QString dump = FicheroDump(propia->path(), kBaseSalvas);
@@ -452,7 +481,7 @@ void AccRestaurar(const Entorno &e, const std::function<void()> &refresca)
             refresca();
     };
     try {
-        const auto propia = CarpetaDeTurno(CarpetaSalvas(e.carpetaOficina()), kTurnoSalva);
+        const auto propia = CarpetaDeTurno(CarpetaSalvas(e.carpetaOficina()), kTurnoSalva, e.parent);
         if (!propia->isValid()) {
             despues();
             return;

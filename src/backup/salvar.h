@@ -100,8 +100,26 @@ bool TomaTurnoSalvas(const Entorno &e, sys::FileLock &turno);
 // runs' own folders with their dumps and restore lists. Only under the turn of TomaTurnoSalvas.
 void BorraRestosSalvas(const QString &programa);
 
-// The folder of one run's dump, inside `carpeta`: "<prefijo>-XXXXXX"; removed with the object.
-std::unique_ptr<QTemporaryDir> CarpetaDeTurno(const QString &carpeta, const QString &prefijo);
+// The folder of one run's dump, inside `carpeta`: "<prefijo>-XXXXXX", removed with the object. The
+// run holds the lock of its ".en-uso" file meanwhile, so a clean-up whose own lock went with a lost
+// connection still tells it from a dead run's (TurnoVivo).
+class CarpetaTurno
+{
+public:
+    CarpetaTurno(const QString &carpeta, const QString &prefijo);
+    ~CarpetaTurno();
+    bool isValid() const;
+    QString path() const;
+    QString errorString() const;
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<sys::FileLock> enUso_;
+};
+// Made, or why not told to the clerk (in `parent`).
+std::unique_ptr<CarpetaTurno> CarpetaDeTurno(const QString &carpeta, const QString &prefijo, QWidget *parent);
+// True while the run that made the folder `carpeta` goes on.
+bool TurnoVivo(const QString &carpeta);
 
 // The audit row of a finished operation of mode `modo` on `archivo`, after the audit statement,
 // on `conn`. A connection lost since the operation started (a server restarted while the clerk

@@ -471,6 +471,26 @@ private slots:
     // A clerk's program killed while it loads the export database leaves its seven work files;
     // the next export, once it holds the export database, removes them, and leaves files of
     // other names alone.
+    // A run whose export lock went with a lost connection still holds its own folder: another
+    // export to the same database, cleaning up, leaves it and removes a dead run's.
+    void liveRunsFolderIsKept()
+    {
+        const QString volcados = CarpetaExportar(programa_);
+        const QString dueno = DuenoExportar(conecIO_);
+        const auto viva = CarpetaDeTurno(volcados, dueno, nullptr);
+        QVERIFY(viva->isValid());
+        const QString suyo = viva->path() + QStringLiteral("/Exportar.backup");
+        QVERIFY(writeFile(suyo, "volcado en curso"));
+        const QString muerta = volcados + QLatin1Char('/') + dueno + QStringLiteral("-MUERTO");
+        QVERIFY(QDir().mkpath(muerta));
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        QVERIFY(LlenaExportar(entorno(), QStringLiteral("Consolidado")));
+        QCOMPARE(fake.messages, QStringList());
+        QVERIFY(QFileInfo::exists(suyo));
+        QVERIFY(!QFileInfo::exists(muerta));
+    }
+
     void killedExportLeavesNothing()
     {
         const QString ajeno = programa_ + QStringLiteral("/Datos/ex_FoliarT.copy");

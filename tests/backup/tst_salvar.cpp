@@ -239,6 +239,20 @@ private slots:
         QCOMPARE(Herramienta(e.carpetaOficina(), false), QFileInfo(planted).absoluteFilePath());
     }
 
+    // A run's own folder that cannot be made is told in Spanish, in the clerk's window.
+    void runFolderRefusedInSpanish()
+    {
+        const QString fichero = tmp_.filePath(QStringLiteral("no-es-carpeta"));
+        QVERIFY(writeFile(fichero, "x"));
+        testdb::FakePrompts fake;
+        sys::ScopedPrompts guard(fake);
+        QVERIFY(!CarpetaDeTurno(fichero + QStringLiteral("/Salvas"), QStringLiteral("salva"), nullptr)->isValid());
+        QCOMPARE(fake.messages.size(), 1);
+        QVERIFY2(fake.messages.first().contains(QStringLiteral("una parte de la ruta no es una carpeta")),
+                 qPrintable(fake.messages.first()));
+        QVERIFY(QFile::remove(fichero));
+    }
+
     void progressBar_data()
     {
         QTest::addColumn<qint64>("size");
@@ -774,7 +788,7 @@ private slots:
                                                       {(qint64(1) << 32) - 4, "a caballo de los 4 GiB"},
                                                       {tamano - 5, "final"}};
         QVERIFY(CreaCarpetas(programa_));
-        const auto turno = CarpetaDeTurno(CarpetaSalvas(programa_), QStringLiteral("salva"));
+        const auto turno = CarpetaDeTurno(CarpetaSalvas(programa_), QStringLiteral("salva"), nullptr);
         QVERIFY(turno->isValid());
         const QString dump = FicheroDump(turno->path(), QStringLiteral("Tornak"));
         {

@@ -106,8 +106,7 @@ void DatasetModel::followRows()
         insert ? endInsertRows() : endRemoveRows();
         if (!asAnnounced)
             reset();
-        else if (insert)
-            emit rowWritten(changeRow_);   // a new record's first values
+        // A new record's first values are measured once it holds them (followState).
         return;
     }
     if (!ds || !src_->isEnabled()) {
