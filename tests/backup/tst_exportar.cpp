@@ -672,7 +672,9 @@ private slots:
             QCOMPARE(filasBitacora(), antes);
             QVERIFY(engine.tomado.isEmpty());
             // Still the other's, until it lets go.
-            QCOMPARE(testdb::value(io_, QStringLiteral("select count(*) from pg_locks where locktype = 'advisory'")),
+            QCOMPARE(testdb::value(io_, QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' "
+                                                       "and database = (select oid from pg_database "
+                                                       "where datname = current_database())")),
                      QStringLiteral("1"));
             otra->query(QStringLiteral("select pg_advisory_unlock(:k)"), {{QStringLiteral("k"), kCerrojoExportar}});
         } else {

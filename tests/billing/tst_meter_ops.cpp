@@ -300,7 +300,8 @@ private slots:
                 QDeadlineTimer deadline(5000);
                 while (!deadline.hasExpired()
                        && conn.value(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' "
-                                                    "and not granted")) == QLatin1String("0"))
+                                                    "and not granted and database = (select oid from pg_database "
+                                                    "where datname = current_database())")) == QLatin1String("0"))
                     QThread::msleep(20);
                 tx.commit();
             }
