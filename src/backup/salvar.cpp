@@ -394,10 +394,14 @@ CarpetaTurno::CarpetaTurno(const QString &carpeta, const QString &prefijo)
 {
     QDir().mkpath(carpeta);
     dir_ = std::make_unique<QTemporaryDir>(QDir(carpeta).filePath(prefijo + QStringLiteral("-XXXXXX")));
-    if (dir_->isValid()) {
-        enUso_ = std::make_unique<sys::FileLock>(dir_->filePath(kEnUso));
-        if (enUso_->tryLock() != sys::FileLock::State::Held)
-            enUso_.reset();
+    if (!dir_->isValid()) {
+        error_ = sys::reasonText(dir_->errorString());
+        return;
+    }
+    enUso_ = std::make_unique<sys::FileLock>(dir_->filePath(kEnUso));
+    if (enUso_->tryLock() != sys::FileLock::State::Held) {
+        error_ = enUso_->error();
+        enUso_.reset();
     }
 }
 
@@ -407,10 +411,7 @@ bool CarpetaTurno::isValid() const { return dir_->isValid() && enUso_; }
 
 QString CarpetaTurno::path() const { return dir_->path(); }
 
-QString CarpetaTurno::errorString() const
-{
-    return dir_->isValid() ? QStringLiteral("no se pudo marcar la carpeta en uso") : sys::reasonText(dir_->errorString());
-}
+QString CarpetaTurno::errorString() const { return error_; }
 
 std::unique_ptr<CarpetaTurno> CarpetaDeTurno(const QString &carpeta, const QString &prefijo, QWidget *parent)
 {

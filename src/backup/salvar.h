@@ -115,6 +115,7 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<sys::FileLock> enUso_;
+    QString error_;
 };
 // Made, or why not told to the clerk (in `parent`).
 std::unique_ptr<CarpetaTurno> CarpetaDeTurno(const QString &carpeta, const QString &prefijo, QWidget *parent);

@@ -1,5 +1,7 @@
 #include "platform/sys/filelock.h"
 
+#include "platform/sys/spanish.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -27,7 +29,7 @@ FileLock::State FileLock::tryLock()
         fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         error_ = QStringLiteral("No se pudo crear el fichero de bloqueo %1: %2")
-                     .arg(path_, QString::fromLocal8Bit(std::strerror(errno)));
+                     .arg(path_, reasonText(QString::fromLocal8Bit(std::strerror(errno))));
         return State::Failed;
     }
     int rc;
@@ -40,7 +42,7 @@ FileLock::State FileLock::tryLock()
         if (err == EWOULDBLOCK)
             return State::Busy;
         error_ = QStringLiteral("No se pudo bloquear el fichero %1: %2")
-                     .arg(path_, QString::fromLocal8Bit(std::strerror(err)));
+                     .arg(path_, reasonText(QString::fromLocal8Bit(std::strerror(err))));
         return State::Failed;
     }
     // The holder's process id, for whoever looks at the file; the lock is what counts.
